@@ -30,6 +30,8 @@
 #include "documents/DocumentStateRegistry.h"
 #include "documents/OpenDocumentLookup.h"
 #include "documents/TabManager.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/EditWithinMemory.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
@@ -355,6 +357,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);
+        environment_->openWindows = [this] { return menus_->openWindows(); };
+        environment_->raiseWindow = [this](WindowId id) { menus_->raise(id); };
         // Enabled states stay current while the menus are closed.
         menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
@@ -1056,9 +1060,32 @@ void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instanc
     instance_->deliverPending();
 }
 
+namespace {
+
+// The last stop of an edit that found no memory inside a widget's own call
+// (a panel's button, a timeline cell): the command's frame has put the
+// document and its history back already; the program goes on and the
+// canvas says why.
+class EditorQApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (!isOutOfMemory(std::current_exception())) throw;
+        }
+        postCanvasWarning(std::string(editWithoutMemoryMessage));
+        return true;
+    }
+};
+
+} // namespace
+
 int runFerno(int argc, char** argv)
 {
-    QApplication qtApp(argc, argv);
+    EditorQApplication qtApp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Ferno"));
     QApplication::setApplicationName(QStringLiteral("Ferno"));
     installReadableInterfaceFont();

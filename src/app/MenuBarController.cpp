@@ -82,6 +82,8 @@ void MenuBarController::detach(WindowId id)
 
 bool MenuBarController::eventFilter(QObject* watched, QEvent* event)
 {
+    // The Window menu lists the windows by their titles.
+    if (event->type() == QEvent::WindowTitleChange) scheduleRefresh();
     if (event->type() == QEvent::WindowActivate) {
         for (const auto& attached : windows_)
             if (attached.window == watched) env_.focus.activateWindow(attached.id);
@@ -100,6 +102,33 @@ bool MenuBarController::eventFilter(QObject* watched, QEvent* event)
             }
     }
     return QObject::eventFilter(watched, event);
+}
+
+std::vector<MenuEnvironment::OpenWindow> MenuBarController::openWindows() const
+{
+    std::vector<MenuEnvironment::OpenWindow> open;
+    for (const auto& attached : windows_) {
+        if (!attached.window) continue;
+        // The title bar's "name[*] — Ferno" without its marks.
+        QString title = attached.window->windowTitle();
+        title.remove(QStringLiteral("[*]"));
+        const QString suffix = QStringLiteral(" — Ferno");
+        if (title.endsWith(suffix) && title.size() > suffix.size()) title.chop(suffix.size());
+        open.push_back({attached.id, title.toStdString()});
+    }
+    return open;
+}
+
+void MenuBarController::raise(WindowId id)
+{
+    for (const auto& attached : windows_)
+        if (attached.id == id && attached.window) {
+            if (attached.window->isMinimized()) attached.window->showNormal();
+            attached.window->raise();
+            attached.window->activateWindow();
+            env_.focus.activateWindow(id);
+            return;
+        }
 }
 
 void MenuBarController::scheduleRefresh()

@@ -43,6 +43,12 @@ public:
     QAction* action(const std::string& id) const;
     const std::vector<Menu>& menus() const { return menus_; }
 
+    // The attached windows, in the order they were attached, with their
+    // titles (the document's name; "Ferno" on a home screen).
+    std::vector<MenuEnvironment::OpenWindow> openWindows() const;
+    // Brings an attached window to the front and gives it the focus.
+    void raise(WindowId id);
+
     // Every action that currently answers a key.
     std::vector<QAction*> actionsWithShortcuts() const;
     // Whether one of them answers this key.

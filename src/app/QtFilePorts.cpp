@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -36,6 +38,32 @@ QString nameFilter(const FilePanelRequest& request)
     return name + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
 
+// A save panel that writes the name under the requested extension, fixed
+// before its own accept so that its question about replacing a file asks
+// about the file that is written.
+class ExtensionSaveDialog : public QFileDialog {
+public:
+    ExtensionSaveDialog(QWidget* parent, const FilePanelRequest& request)
+        : QFileDialog(parent)
+        , request_(request)
+    {
+    }
+
+    void accept() override
+    {
+        if (request_.kind == FilePanelRequest::Kind::save && !selectedFiles().isEmpty()) {
+            const QFileInfo chosen(selectedFiles().front());
+            const std::string name = chosen.fileName().toStdString();
+            const std::string fixed = savedFileName(request_, name);
+            if (!name.empty() && fixed != name) selectFile(QDir(chosen.absolutePath()).filePath(text(fixed)));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const FilePanelRequest& request_;
+};
+
 } // namespace
 
 QStringList QtFilePanel::nameFilters(const FilePanelRequest& request)
@@ -47,7 +75,7 @@ QStringList QtFilePanel::nameFilters(const FilePanelRequest& request)
 
 std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    ExtensionSaveDialog dialog(QApplication::activeWindow(), request);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::WindowModal);
     if (!request.title.empty()) dialog.setWindowTitle(text(request.title));

@@ -1,6 +1,7 @@
 #include "canvas/ArtworkColorScan.h"
 
-#include "render/TextRasterCache.h"
+#include "render/Compositor.h"
+#include "render/EffectBakeCache.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -14,54 +15,18 @@ std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t 
     std::unordered_set<std::uint32_t> seen;
     colors.reserve(std::min<std::size_t>(maxColors, 1024));
     seen.reserve(std::min<std::size_t>(maxColors, 1024));
-    if (artwork.activeFrameIndex < 0 || static_cast<std::size_t>(artwork.activeFrameIndex) >= artwork.frames.size())
-        return colors;
-    // Tile by tile in the tile list's order: a cel opened from a file has no
-    // flat array until one is needed, and reading one here would build it
-    // for every cel of the document. True once the list is full.
-    const auto gather = [&](const PixelBuffer& image) {
-        for (std::size_t t = 0; t < image.tileCount(); ++t) {
-            const std::uint8_t* px = image.tile(t).data();
-            if (!px) continue;
-            for (std::size_t k = 0; k < PixelTile::byteCount; k += 4) {
-                if (px[k + 3] == 0) continue;
-                const PixelColor c {px[k], px[k + 1], px[k + 2], px[k + 3]};
-                if (!seen.insert(c.packed()).second) continue;
-                colors.push_back(c);
-                if (colors.size() >= maxColors) return true;
-            }
+    // What the canvas shows, frame by frame: the compositor's picture, with
+    // opacity, blend modes, masks, effects, tiles and texts.
+    EffectBakeCache bakes;
+    for (int f = 0; f < int(artwork.frames.size()); ++f) {
+        const std::vector<std::uint8_t> shown = compositeFrame(artwork, f, {}, &bakes);
+        for (std::size_t k = 0; k + 3 < shown.size(); k += 4) {
+            if (shown[k + 3] == 0) continue;
+            const PixelColor c {shown[k], shown[k + 1], shown[k + 2], shown[k + 3]};
+            if (!seen.insert(c.packed()).second) continue;
+            colors.push_back(c);
+            if (colors.size() >= maxColors) return colors;
         }
-        return false;
-    };
-    const Frame& frame = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)];
-    for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
-        // Group visibility walks the parent links with a visited set, so a
-        // looping file cannot hang the scan.
-        if (!artwork.isLayerEffectivelyVisible(int(i))) continue;
-        const ArtworkLayer& layer = artwork.layers[i];
-        // Each kind of layer by the picture it draws: a text its text, a
-        // tilemap the tiles its grid places (each once, in grid order).
-        if (const TextContent* text = drawnText(layer)) {
-            const TextLayerPicture picture
-                = TextRasterCache::shared().picture(layer.id, *text, artwork.width, artwork.height);
-            if (gather(picture.buffer)) return colors;
-            continue;
-        }
-        const Trace* cel = frame.trace(layer.id);
-        if (!cel) continue;
-        if (layer.isTilemap && layer.tilesetID && cel->tilemapGrid) {
-            const auto tileset = std::find_if(artwork.tilesets.begin(), artwork.tilesets.end(),
-                [&](const Tileset& t) { return t.id == *layer.tilesetID; });
-            if (tileset == artwork.tilesets.end()) continue;
-            std::unordered_set<std::uint32_t> placed;
-            for (const std::uint32_t cell : *cel->tilemapGrid) {
-                const std::uint32_t index = tilemapCell::tileIndex(cell);
-                if (index == 0 || index >= tileset->tiles.size() || !placed.insert(index).second) continue;
-                if (gather(tileset->tiles[index])) return colors;
-            }
-            continue;
-        }
-        if (gather(cel->image)) return colors;
     }
     return colors;
 }
@@ -72,7 +37,9 @@ ArtworkColorScan::ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worke
 }
 
 ArtworkColorScan::ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worker, Timing timing)
-    : scheduler_(scheduler), worker_(worker), timing_(timing)
+    : scheduler_(scheduler)
+    , worker_(worker)
+    , timing_(timing)
 {
 }
 

@@ -20,12 +20,11 @@
 
 namespace ferno {
 
-// The distinct colours (all four channels; alpha 0 never) of the pictures
-// the layers visible through their groups draw in the active frame (a
-// cel's pixels, a text layer's text, the tiles a tilemap's grid places), in
-// order of first appearance: layer by layer from the bottom, tile by tile,
-// row by row within a tile. Opacity, blend modes and effects play no part.
-// Stops at maxColors; each caller sets its own cap.
+// The distinct colours (all four channels; alpha 0 never) the canvas shows
+// in the frames: each frame composited as the canvas composites it
+// (opacity, blend modes, masks, effects, tiles and texts), so each is a
+// colour the Eyedropper picks there; in order of first appearance, frame
+// by frame, row by row. Stops at maxColors; each caller sets its own cap.
 std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t maxColors);
 
 class ArtworkColorScan {

@@ -1,5 +1,7 @@
 #include "commands/ArtworkSnapshotStep.h"
 
+#include "editor/FileBound.h"
+
 #include "canvas/CanvasViewModel.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
@@ -39,6 +41,7 @@ void recordArtworkSnapshotStep(
     EditorSession& session, const CommandStep& step, ArtworkSnapshot before, ArtworkSnapshot after, SnapshotRestore restore)
 {
     CommandFrame frame(session);
+    if (!admitsInFile(frame, after.artwork)) return;
     frame.write(after.artwork);
     // The window draws with its own symmetry and keeps it over undo and
     // redo; a step that moved the axis (turns, mirrors, canvas size) sets

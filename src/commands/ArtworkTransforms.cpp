@@ -140,10 +140,14 @@ PixelBuffer scale2xKeepingIndices(const PixelBuffer& image)
         sx = x;
         sy = y;
         // The same tests as the doubling itself, naming the neighbour taken.
-        if (!right && !down && before == above && before != below && above != after) sy = y - 1;
-        else if (right && !down && above == after && above != before && after != below) sx = x + 1;
-        else if (!right && down && below == before && below != after && before != above) sx = x - 1;
-        else if (right && down && after == below && after != above && below != before) sy = y + 1;
+        if (!right && !down && before == above && before != below && above != after)
+            sy = y - 1;
+        else if (right && !down && above == after && above != before && after != below)
+            sx = x + 1;
+        else if (!right && down && below == before && below != after && before != above)
+            sx = x - 1;
+        else if (right && down && after == below && after != above && below != before)
+            sy = y + 1;
         sx = std::clamp(sx, 0, w - 1);
         sy = std::clamp(sy, 0, h - 1);
         return true;
@@ -183,17 +187,24 @@ std::optional<int> clampedCanvasSide(std::int64_t requested)
     return int(std::min<std::int64_t>(requested, maxCanvasSide));
 }
 
-bool resizeArtworkCanvas(
-    Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight, AnchorPoint anchor,
-    std::vector<CanvasGuide>* guides)
+std::optional<CanvasChange> canvasSizeChange(
+    const Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight, AnchorPoint anchor)
 {
     const auto width = clampedCanvasSide(requestedWidth);
     const auto height = clampedCanvasSide(requestedHeight);
-    if (!width || !height || (*width == artwork.width && *height == artwork.height)) return false;
+    if (!width || !height || (*width == artwork.width && *height == artwork.height)) return std::nullopt;
     const auto [dx, dy] = anchorOffset(anchor, artwork.width, artwork.height, *width, *height);
     CanvasChange change = CanvasChange::placed(*width, *height, dx, dy);
     change.fillsBackground = true;
-    changeCanvas(artwork, change, {.guides = guides});
+    return change;
+}
+
+bool resizeArtworkCanvas(Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight,
+    AnchorPoint anchor, std::vector<CanvasGuide>* guides)
+{
+    const std::optional<CanvasChange> change = canvasSizeChange(artwork, requestedWidth, requestedHeight, anchor);
+    if (!change) return false;
+    changeCanvas(artwork, *change, {.guides = guides});
     artwork.selection.reset();
     return true;
 }

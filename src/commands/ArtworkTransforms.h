@@ -11,6 +11,7 @@
 // it. Pure value edits: no history, no notices.
 
 #include "canvas/CanvasDisplayOptions.h"
+#include "commands/CanvasChange.h"
 #include "documents/DialogState.h"
 #include "model/Artwork.h"
 #include "model/ScalingAlgorithm.h"
@@ -58,6 +59,11 @@ std::pair<int, int> anchorOffset(AnchorPoint anchor, int oldWidth, int oldHeight
 // The requested side as the commands use it: at most maxCanvasSide; none
 // below 1.
 std::optional<int> clampedCanvasSide(std::int64_t requested);
+
+// The change Canvas Size makes: none for a side below 1 or an unchanged
+// size. Sides above maxCanvasSide are clamped.
+std::optional<CanvasChange> canvasSizeChange(
+    const Artwork& artwork, std::int64_t width, std::int64_t height, AnchorPoint anchor);
 
 // False (nothing changed) for a side below 1 or an unchanged size. Sides
 // above maxCanvasSide are clamped before anything is allocated.

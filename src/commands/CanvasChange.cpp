@@ -63,13 +63,24 @@ bool hasGrid(const Trace& cel, const ArtworkLayer& layer)
         && layer.tileHeight && *layer.tileWidth > 0 && *layer.tileHeight > 0;
 }
 
-bool hasInkedCell(const Artwork& artwork, const ArtworkLayer& layer)
+// Whether a cell that shows a tile, at (column, row) of its grid, passes
+// the test in some frame.
+template <class Test> bool anyInkedCell(const Artwork& artwork, const ArtworkLayer& layer, Test test)
 {
     for (const Frame& frame : artwork.frames)
-        if (const Trace* cel = frame.trace(layer.id); cel && hasGrid(*cel, layer))
-            for (const std::uint32_t cell : *cel->tilemapGrid)
-                if (tilemapCell::tileIndex(cell) != 0) return true;
+        if (const Trace* cel = frame.trace(layer.id); cel && hasGrid(*cel, layer)) {
+            const std::vector<std::uint32_t>& grid = *cel->tilemapGrid;
+            const int gw = *cel->tilemapGridWidth;
+            for (std::size_t i = 0; i < grid.size(); ++i)
+                if (tilemapCell::tileIndex(grid[i]) != 0 && test(int(i % std::size_t(gw)), int(i / std::size_t(gw))))
+                    return true;
+        }
     return false;
+}
+
+bool hasInkedCell(const Artwork& artwork, const ArtworkLayer& layer)
+{
+    return anyInkedCell(artwork, layer, [](int, int) { return true; });
 }
 
 // A whole ratio new / old of a side: the factor a length takes.
@@ -469,14 +480,26 @@ int letterSpacingFor(int pixels)
     return pixels < 1 ? pixels - 1 : pixels;
 }
 
+bool uniform(const ChangeMap& map)
+{
+    return map.sx.num * map.sy.den == map.sy.num * map.sx.den;
+}
+
 // A scale the text can follow: the same on both sides and a whole size for
-// its glyphs. Spacing, gaps and boxes take the same factor.
+// its glyphs. canvasChangeRefusal lets no other through.
+bool textFollows(const TextContent& text, const ChangeMap& map)
+{
+    const Ratio& r = map.sx;
+    const int size = std::max(text.fontSize, 1);
+    return uniform(map) && r.whole(size) && r.of(size) >= 1 && r.of(size) <= maxDocumentSide;
+}
+
+// Spacing, gaps and boxes take the factor of the glyphs.
 void scaleText(TextContent& text, const ChangeMap& map)
 {
     const Ratio& r = map.sx;
     const int size = std::max(text.fontSize, 1);
-    const bool uniform = r.num * map.sy.den == map.sy.num * r.den;
-    if (!uniform || !r.whole(size) || r.of(size) < 1 || r.of(size) > maxDocumentSide) return;
+    if (!textFollows(text, map)) return;
     text.fontSize = int(r.of(size));
     const auto scaled = [&](int v) { return narrowed(r.of(v)); };
     text.letterSpacing = letterSpacingFor(scaled(letterSpacingPixels(text.letterSpacing)));
@@ -520,6 +543,72 @@ void changeTexts(Artwork& artwork, const CanvasChange& change, const ChangeMap& 
             origin = {narrowed(double(origin.x) + change.offsetX), narrowed(double(origin.y) + change.offsetY)};
         }
     }
+}
+
+// ---- Effect lengths --------------------------------------------------------------
+
+// The lengths of an effect scale with the art where they stay whole pixels
+// (a thickness, blur or radius only when both sides take one factor; an
+// offset along its own side); the others keep their length. Points on the
+// canvas (gradient ends, light anchors) move as the pixels do. False when
+// some length was kept.
+template <class Fields> bool scaleLengths(Fields& e, const ChangeMap& map)
+{
+    bool all = true;
+    const auto length = [&](std::optional<std::int64_t>& v, const Ratio& r, bool allowed) {
+        if (!v || *v == 0) return;
+        if (allowed && r.whole(*v))
+            v = std::int64_t(r.of(double(*v)));
+        else
+            all = false;
+    };
+    const bool same = uniform(map);
+    length(e.outlineThickness, map.sx, same);
+    length(e.shadowOffsetX, map.sx, true);
+    length(e.shadowOffsetY, map.sy, true);
+    length(e.shadowBlur, map.sx, same);
+    return all;
+}
+
+bool scaleEffect(LayerEffect& e, const ChangeMap& map)
+{
+    bool all = scaleLengths(e, map);
+    const bool same = uniform(map);
+    const auto length = [&](std::optional<std::int64_t>& v) {
+        if (!v || *v == 0) return;
+        if (same && map.sx.whole(*v))
+            v = std::int64_t(map.sx.of(double(*v)));
+        else
+            all = false;
+    };
+    length(e.blurRadius);
+    length(e.dlShadowLength);
+    const auto point = [](std::optional<std::int64_t>& v, const Ratio& r) {
+        if (v) v = std::int64_t(std::llround(r.of(double(*v))));
+    };
+    point(e.gradientStartX, map.sx);
+    point(e.gradientEndX, map.sx);
+    point(e.dlAnchorX, map.sx);
+    point(e.dlOriginX, map.sx);
+    point(e.gradientStartY, map.sy);
+    point(e.gradientEndY, map.sy);
+    point(e.dlAnchorY, map.sy);
+    point(e.dlOriginY, map.sy);
+    if (e.keyframes)
+        for (auto& [frame, key] : *e.keyframes) all = scaleLengths(key, map) && all;
+    return all;
+}
+
+// Every effect list of the artwork, the layers' and the cels' own; `visit`
+// gets the layer, the effect and where it may change it.
+template <class Visit> void forEachEffect(Artwork& artwork, Visit visit)
+{
+    for (ArtworkLayer& layer : artwork.layers)
+        for (LayerEffect& e : layer.effects) visit(layer, e);
+    for (Frame& frame : artwork.frames)
+        for (ArtworkLayer& layer : artwork.layers)
+            if (Trace* cel = frame.trace(layer.id); cel && cel->effects && !cel->effects->empty())
+                for (LayerEffect& e : cel->effects->mutableList()) visit(layer, e);
 }
 
 // ---- Slices, the axis, guides ---------------------------------------------------------
@@ -599,6 +688,10 @@ std::optional<std::string> canvasChangeRefusal(const Artwork& artwork, const Can
                         return std::string(command) + " would make the reference picture “" + layer.name
                             + "” larger than " + std::to_string(fileLimits::maxPictureSide) + " pixels on a side.";
                 }
+        if (map.scales() && layer.isText && layer.text && !textFollows(*layer.text, map))
+            return std::string(command) + " cannot scale the text “" + layer.name + "” of size "
+                + std::to_string(std::max(layer.text->fontSize, 1))
+                + " to a whole size: choose a size that scales it by whole pixels, or flatten the text first.";
         if (!layer.isTilemap || !layer.tileWidth || !layer.tileHeight || *layer.tileWidth < 1 || *layer.tileHeight < 1)
             continue;
         const int tw = *layer.tileWidth, th = *layer.tileHeight;
@@ -610,12 +703,60 @@ std::optional<std::string> canvasChangeRefusal(const Artwork& artwork, const Can
                     + "” into parts of pixels: choose a size that keeps them whole.";
             continue;
         }
-        if (change.orientation == Orientation::none && (change.offsetX % tw != 0 || change.offsetY % th != 0)
-            && hasInkedCell(artwork, layer))
-            return std::string(command) + " must start on the " + tileText(tw, th) + " tile grid of “" + layer.name
-                + "”.";
+        // The grid starts at the canvas origin and holds whole tiles only:
+        // the cells must land where the pixels they drew land, whole.
+        const std::string offGrid = std::string(command) + " would move the art off the " + tileText(tw, th)
+            + " tile grid of “" + layer.name + "”";
+        if (change.orientation != Orientation::none) {
+            // A mirror or turn takes a cell to whole cells only when the side
+            // it is mirrored across is whole tiles.
+            const Orientation o = change.orientation;
+            const bool acrossWidth
+                = o == Orientation::mirrorX || o == Orientation::half || o == Orientation::counterClockwise;
+            const bool acrossHeight
+                = o == Orientation::mirrorY || o == Orientation::half || o == Orientation::clockwise;
+            const bool wide = !acrossWidth || artwork.width % tw == 0;
+            const bool tall = !acrossHeight || artwork.height % th == 0;
+            if ((!wide || !tall) && hasInkedCell(artwork, layer))
+                return offGrid + ": the canvas is not whole tiles "
+                    + (!wide && !tall ? "wide and tall"
+                            : !wide   ? "wide"
+                                      : "tall")
+                    + ".";
+            continue;
+        }
+        if ((change.offsetX % tw != 0 || change.offsetY % th != 0) && hasInkedCell(artwork, layer))
+            return offGrid + ".";
+        // A cell the new edge runs through would go, its pixels half shown.
+        const bool cut = anyInkedCell(artwork, layer, [&](int c, int r) {
+            const std::int64_t x0 = std::int64_t(c) * tw + change.offsetX, y0 = std::int64_t(r) * th + change.offsetY;
+            const bool across = x0 < change.width && x0 + tw > change.width && y0 < change.height && y0 + th > 0;
+            const bool down = y0 < change.height && y0 + th > change.height && x0 < change.width && x0 + tw > 0;
+            return across || down;
+        });
+        if (cut)
+            return std::string(command) + " would cut through tiles of “" + layer.name
+                + "” at the canvas edge: choose a size of whole " + tileText(tw, th) + " tiles.";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> keptEffectLengths(const Artwork& artwork, const CanvasChange& change)
+{
+    const ChangeMap map = mapOf(artwork, change);
+    if (!map.scales()) return std::nullopt;
+    Artwork copy = artwork;
+    std::vector<std::string> kept;
+    forEachEffect(copy, [&](const ArtworkLayer& layer, LayerEffect& e) {
+        if (scaleEffect(e, map)) return;
+        const std::string name = std::string(displayName(e.type)) + " of “" + layer.name + "”";
+        if (std::ranges::find(kept, name) == kept.end()) kept.push_back(name);
+    });
+    if (kept.empty()) return std::nullopt;
+    std::string list;
+    for (std::size_t i = 0; i < kept.size() && i < 3; ++i) list += (i ? ", " : "") + kept[i];
+    if (kept.size() > 3) list += " and " + std::to_string(kept.size() - 3) + " more";
+    return "Effect lengths this scale cannot make whole pixels were kept: " + list + ".";
 }
 
 std::size_t resampledCelCount(const Artwork& artwork)
@@ -651,6 +792,7 @@ bool changeCanvas(Artwork& artwork, const CanvasChange& change, const CanvasChan
             if (context.report && total) context.report(double(++done) / double(total));
         }
     changeTexts(artwork, change, map, context.fonts);
+    if (map.scales()) forEachEffect(artwork, [&](const ArtworkLayer&, LayerEffect& e) { scaleEffect(e, map); });
     changeSlicesAndCutouts(artwork, map);
     changeSymmetry(artwork.symmetry, map);
     changeGuides(context.guides, map);

@@ -52,11 +52,18 @@ struct CanvasChangeContext {
 };
 
 // Why the change cannot keep everything where it belongs, as the message
-// shown to the person; none when it can. A placement keeps tile cells only
-// when the offset is whole cells (Canvas Size moves them by whole cells, as
-// it always did; a crop must start on the grid); a scale must make whole
-// pixels of every tile.
+// shown to the person; none when it can. Every command that changes the
+// canvas asks it first. Tile cells start at the canvas origin and hold
+// whole tiles, so they must land where the pixels they drew land: a
+// placement moves them by whole cells and cuts none at the new edges; a
+// mirror or turn needs whole tiles across the side it mirrors; a scale must
+// make whole pixels of every tile, and a whole font size of every text.
 std::optional<std::string> canvasChangeRefusal(const Artwork& artwork, const CanvasChange& change, const char* command);
+
+// After a scale, what it says of the effects: the effects whose lengths
+// (thickness, offsets, blur, radius) it kept, as they would not be whole
+// pixels at the new size; none when every length scales with the art.
+std::optional<std::string> keptEffectLengths(const Artwork& artwork, const CanvasChange& change);
 
 // Applies the change. False when cancelled (the artwork is then half done:
 // change a copy) or for a canvas under one pixel. The selection is the

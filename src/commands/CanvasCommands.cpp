@@ -14,18 +14,39 @@
 
 namespace ferno {
 
-bool isDocumentBusy(const EditorSession& session) { return bool(session.document().currentOperation()); }
+bool isDocumentBusy(const EditorSession& session)
+{
+    return bool(session.document().currentOperation());
+}
+
+namespace {
+
+// Asked before anything is built: a refused change shows its reason and
+// changes nothing.
+bool refused(EditorSession& session, const CanvasChange& change, const char* name)
+{
+    const CommandFrame frame(session);
+    const std::optional<std::string> refusal = canvasChangeRefusal(frame.artwork(), change, name);
+    if (refusal) frame.warn(*refusal);
+    return bool(refusal);
+}
+
+} // namespace
 
 bool rotateArtwork(EditorSession& session, int angle)
 {
     if (isDocumentBusy(session)) return false;
     const ArtworkTurn turn = artworkTurnFromAngle(angle);
-    ArtworkSnapshot before = ArtworkSnapshot::of(session);
-    ArtworkSnapshot after = before;
-    turnArtwork(after.artwork, turn, &after.guides);
     const char* name = turn == ArtworkTurn::half ? "Rotate 180°"
         : turn == ArtworkTurn::clockwise         ? "Rotate CW 90°"
                                                  : "Rotate CCW 90°";
+    const auto o = turn == ArtworkTurn::clockwise ? CanvasChange::Orientation::clockwise
+        : turn == ArtworkTurn::counterClockwise   ? CanvasChange::Orientation::counterClockwise
+                                                  : CanvasChange::Orientation::half;
+    if (refused(session, CanvasChange::oriented(CommandFrame(session).artwork(), o), name)) return false;
+    ArtworkSnapshot before = ArtworkSnapshot::of(session);
+    ArtworkSnapshot after = before;
+    turnArtwork(after.artwork, turn, &after.guides);
     recordArtworkSnapshotStep(session, CommandStep {name, "rotate.right"}, std::move(before), std::move(after),
         SnapshotRestore {.activeLayerOnUndo = true, .announce = true});
     return true;
@@ -34,19 +55,25 @@ bool rotateArtwork(EditorSession& session, int angle)
 bool flipArtwork(EditorSession& session, bool horizontal)
 {
     if (isDocumentBusy(session)) return false;
+    const char* name = horizontal ? "Flip Horizontal" : "Flip Vertical";
+    const auto o = horizontal ? CanvasChange::Orientation::mirrorX : CanvasChange::Orientation::mirrorY;
+    if (refused(session, CanvasChange::oriented(CommandFrame(session).artwork(), o), name)) return false;
     ArtworkSnapshot before = ArtworkSnapshot::of(session);
     ArtworkSnapshot after = before;
     flipArtwork(after.artwork, horizontal, &after.guides);
     recordArtworkSnapshotStep(session,
-        CommandStep {horizontal ? "Flip Horizontal" : "Flip Vertical",
-            "arrow.left.and.right.righttriangle.left.righttriangle.right"},
-        std::move(before), std::move(after), SnapshotRestore {.activeLayerOnUndo = false, .announce = true});
+        CommandStep {name, "arrow.left.and.right.righttriangle.left.righttriangle.right"}, std::move(before),
+        std::move(after), SnapshotRestore {.activeLayerOnUndo = false, .announce = true});
     return true;
 }
 
 bool resizeCanvas(EditorSession& session, std::int64_t width, std::int64_t height, AnchorPoint anchor)
 {
     if (isDocumentBusy(session)) return false;
+    if (const std::optional<CanvasChange> change
+        = canvasSizeChange(CommandFrame(session).artwork(), width, height, anchor);
+        change && refused(session, *change, "Canvas Size"))
+        return false;
     session.toolManager().commitActiveTransform();
     ArtworkSnapshot before = ArtworkSnapshot::of(session);
     ArtworkSnapshot after = before;
@@ -73,8 +100,7 @@ bool resizeCanvas(EditorSession& session, std::int64_t width, std::int64_t heigh
 std::string canvasScaleMemoryMessage(std::uint64_t neededBytes, std::uint64_t budgetBytes)
 {
     return "Canvas Scale needs " + fileLimits::byteSizeText(neededBytes)
-        + " of memory, more than half of this computer’s memory (" + fileLimits::byteSizeText(budgetBytes * 2)
-        + ").";
+        + " of memory, more than half of this computer’s memory (" + fileLimits::byteSizeText(budgetBytes * 2) + ").";
 }
 
 bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height, ScalingAlgorithm algorithm,
@@ -85,10 +111,7 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
     CommandFrame frame(session);
     // Asked before anything is built: a refused scale changes nothing.
     const CanvasChange change = CanvasChange::scaled(*clampedCanvasSide(width), *clampedCanvasSide(height), algorithm);
-    if (const auto refusal = canvasChangeRefusal(frame.artwork(), change, "Canvas Scale")) {
-        frame.warn(*refusal);
-        return false;
-    }
+    if (refused(session, change, "Canvas Scale")) return false;
     if (const std::uint64_t needed = scaledCanvasMemory(frame.artwork(), width, height); needed > memoryBudget) {
         frame.warn(canvasScaleMemoryMessage(needed, memoryBudget));
         return false;
@@ -97,7 +120,9 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
     auto before = std::make_shared<ArtworkSnapshot>(ArtworkSnapshot::of(session));
     const CommandStep step {"Canvas Scale", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"};
     const SnapshotRestore restore {.activeLayerOnUndo = true, .announce = true};
-    const auto land = [step, restore](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled,
+    // Said once the scale has landed: the effect lengths it kept.
+    const std::optional<std::string> kept = keptEffectLengths(frame.artwork(), change);
+    const auto land = [step, restore, kept](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled,
                           std::vector<CanvasGuide> guides) {
         ArtworkSnapshot after = from;
         after.artwork = std::move(scaled);
@@ -105,6 +130,7 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
         // The working state the scale does not own stays as it is now.
         after.artwork.selection = CommandFrame(s).artwork().selection;
         recordArtworkSnapshotStep(s, step, from, std::move(after), restore);
+        if (kept) CommandFrame(s).warn(*kept);
     };
 
     if (!session.services().tasks || !session.services().scheduler) {

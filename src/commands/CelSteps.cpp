@@ -1,5 +1,7 @@
 #include "commands/CelSteps.h"
 
+#include "editor/FileBound.h"
+
 #include "canvas/CanvasViewModel.h"
 #include "editor/EditorSession.h"
 #include "model/TilemapGridCopy.h"
@@ -122,6 +124,7 @@ void commitCelEdit(EditorSession& session, const CommandStep& step, const Artwor
             before.frames[std::size_t(cell.frameIndex)].id, optionalCel(before, cell), optionalCel(after, cell)});
     }
     CommandFrame frame(session);
+    if (!admitsInFile(frame, after)) return;
     frame.write(std::move(after));
     frame.record(
         step, [kept](EditorSession& s) { kept->apply(s, true); }, [kept](EditorSession& s) { kept->apply(s, false); });

@@ -3,6 +3,7 @@
 #include "commands/CycleCommands.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "history/HistoryManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -65,7 +66,7 @@ void EditCyclesModel::addLabel()
     const std::vector<Cycle> before = cycles();
     const std::int64_t frames = frameCount();
     Cycle label;
-    label.name = "Label " + decimal(std::int64_t(before.size()) + 1);
+    label.name = newCycleName(before, CycleKind::tag);
     label.frameRange = FrameRange {0, std::max<std::int64_t>(frames, 1) - 1};
     const auto& rgb = newLabelColors[before.size() % newLabelColors.size()];
     label.color = CodableColor {rgb[0], rgb[1], rgb[2], 1.0};
@@ -73,7 +74,9 @@ void EditCyclesModel::addLabel()
     label.loopMode = LoopMode::forward;
     label.repeatCount = 0;
     const Uuid id = label.id;
+    const std::int64_t at = s->history().currentIndex();
     recordCycleEdit(*s, step("Add Label"), [&](std::vector<Cycle>& list) { list.push_back(label); });
+    noteRecorded(*s, at);
     selectCycle(id);
 }
 
@@ -85,9 +88,11 @@ void EditCyclesModel::deleteSelectedCycle()
     const auto it = std::find_if(list.begin(), list.end(), [&](const Cycle& c) { return c.id == *selected_; });
     if (it == list.end()) return;
     const std::size_t index = std::size_t(it - list.begin());
+    const std::int64_t at = s->history().currentIndex();
     recordCycleEdit(*s, step("Delete Label"), [&](std::vector<Cycle>& cycles) {
         if (index < cycles.size()) cycles.erase(cycles.begin() + std::ptrdiff_t(index));
     });
+    noteRecorded(*s, at);
     selected_.reset();
     changed();
 }
@@ -120,14 +125,35 @@ bool EditCyclesModel::applyCycleEdits()
         && edited.loopMode == was.loopMode && edited.color == was.color)
         return false;
     const Uuid id = *selected_;
-    recordCycleEdit(*s, step("Edit Cycle"), [&](std::vector<Cycle>& cycles) {
-        for (Cycle& c : cycles)
-            if (c.id == id) {
-                c = edited;
-                break;
-            }
-    });
+    const std::int64_t at = s->history().currentIndex();
+    recordCycleEdit(*s, step(edited.kind == CycleKind::tag ? "Edit Label" : "Edit Cycle"),
+        [&](std::vector<Cycle>& cycles) {
+            for (Cycle& c : cycles)
+                if (c.id == id) {
+                    c = edited;
+                    break;
+                }
+        });
+    noteRecorded(*s, at);
     return true;
+}
+
+void EditCyclesModel::noteRecorded(EditorSession& session, std::int64_t before)
+{
+    const std::int64_t after = session.history().currentIndex();
+    if (after > before) recordedAt_.push_back(after);
+}
+
+void EditCyclesModel::cancelEdits()
+{
+    const auto s = session_.lock();
+    if (!s) return;
+    HistoryManager& history = s->history();
+    while (!recordedAt_.empty() && history.currentIndex() == recordedAt_.back() && history.canUndo()) {
+        recordedAt_.pop_back();
+        history.undo();
+    }
+    recordedAt_.clear();
 }
 
 } // namespace ferno

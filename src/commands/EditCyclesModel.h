@@ -2,9 +2,10 @@
 
 // The labels and cycles dialog over a session: the list's selection and
 // the editor's fields. Adding, deleting and editing change the document at
-// once, one undo step each ("Add Label", "Delete Label", "Edit Cycle", icon
-// "tag"), through the cycle commands' one step mechanism; selecting records
-// nothing, and an edit that changes nothing records nothing.
+// once, one undo step each ("Add Label", "Delete Label", "Edit Label" or
+// "Edit Cycle", icon "tag"), through the cycle commands' one step mechanism;
+// selecting records nothing, and an edit that changes nothing records
+// nothing. Cancel takes back the steps the dialog recorded.
 
 #include "base/Signal.h"
 #include "base/Uuid.h"
@@ -60,10 +61,15 @@ public:
     void deleteSelectedCycle();
     // From and To kept on the artwork's frames, To never before From.
     void clampFrameRange();
-    // Writes every field into the selected cycle as one "Edit Cycle" step;
+    // Writes every field into the selected cycle as one "Edit Label" (or,
+    // for a cycle, "Edit Cycle") step;
     // nothing when none is selected, it is gone, or nothing would change.
     // True when a step was recorded.
     bool applyCycleEdits();
+
+    // Undoes the steps this dialog recorded, newest first, while they are
+    // still the history's latest (an undo the dialog did not make stops it).
+    void cancelEdits();
 
     // After every change of the selection or the fields.
     Signal<> changed;
@@ -72,6 +78,9 @@ private:
     std::weak_ptr<EditorSession> session_;
     std::optional<Uuid> selected_;
     Fields fields_;
+    // The history position after each step this dialog recorded.
+    std::vector<std::int64_t> recordedAt_;
+    void noteRecorded(EditorSession& session, std::int64_t before);
 };
 
 } // namespace ferno

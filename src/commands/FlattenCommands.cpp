@@ -1,4 +1,5 @@
 #include "commands/FlattenCommands.h"
+#include "model/GroupChains.h"
 
 #include "commands/CompositeCelOver.h"
 #include "commands/LayerCommandSupport.h"
@@ -46,6 +47,7 @@ bool flattenLayers(Artwork& art)
     std::vector<Uuid> drawn;
     std::vector<ArtworkLayer> references;
     std::unordered_set<Uuid> gone;
+    const std::vector<bool> visible = effectiveVisibility(art);
     for (std::size_t i = 0; i < art.layers.size(); ++i) {
         const ArtworkLayer& layer = art.layers[i];
         if (layer.isReference) {
@@ -53,7 +55,7 @@ bool flattenLayers(Artwork& art)
             continue;
         }
         gone.insert(layer.id);
-        if (!layer.isMask && art.isLayerEffectivelyVisible(int(i))) drawn.push_back(layer.id);
+        if (!layer.isMask && visible[i]) drawn.push_back(layer.id);
     }
     MergedPicture pictures(art, drawn);
     const int w = std::max(art.width, 0);
@@ -96,9 +98,10 @@ bool mergeVisibleLayers(Artwork& art)
     std::vector<Uuid> shown;
     std::unordered_set<Uuid> maskIds;
     int b = -1;
+    const std::vector<bool> visible = effectiveVisibility(art);
     for (std::size_t i = 0; i < art.layers.size(); ++i) {
         const ArtworkLayer& layer = art.layers[i];
-        if (layer.isReference || layer.isMask || !art.isLayerEffectivelyVisible(int(i))) continue;
+        if (layer.isReference || layer.isMask || !visible[i]) continue;
         if (b < 0) b = int(i);
         shown.push_back(layer.id);
         if (layer.maskLayerID) maskIds.insert(*layer.maskLayerID);

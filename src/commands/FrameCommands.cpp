@@ -3,6 +3,7 @@
 #include "commands/FrameNumbering.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
+#include "editor/FileBound.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "model/CelLinks.h"
@@ -190,6 +191,7 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
     renumberForInsert(artwork, position, 1);
     if (afterRenumbering) afterRenumbering(artwork);
     artwork.activeFrameIndex = position;
+    if (!admitsInFile(frame, artwork)) return false;
     kept->frame = artwork.frames[std::size_t(position)];
     kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));

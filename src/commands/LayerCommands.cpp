@@ -1,5 +1,7 @@
 #include "commands/LayerCommands.h"
 
+#include "editor/FileBound.h"
+
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
 #include "model/NewLayerGroup.h"
@@ -95,6 +97,7 @@ bool addLayer(EditorSession& session)
     const int numberBefore = art.nextLayerNumber;
     const LayerRecord record = insertEmptyLayer(art, q, groupForLayerAt(art, q));
     const int numberAfter = art.nextLayerNumber;
+    if (!admitsInFile(frame, art)) return false;
     setBothActive(frame, art, q);
     tools.selectedLayerIndices.set({});
 
@@ -173,6 +176,7 @@ bool insertNewLayer(EditorSession& session, int position, std::optional<Uuid> pa
     const std::optional<Uuid> oldActiveId = layerIdAt(before, oldActive);
     const int q = std::clamp(position, 0, count);
     const LayerRecord record = insertEmptyLayer(art, q, std::move(parent));
+    if (!admitsInFile(frame, art)) return false;
     keepSelectionOnLayers(tools, before, art);
     setBothActive(frame, art, q);
 
@@ -238,6 +242,7 @@ bool duplicateLayerAt(EditorSession& session, int i)
     const auto r = art.duplicateLayer(i);
     if (!r) return false;
     // The copy and, for a group, the copies inside it.
+    if (!admitsInFile(frame, art)) return false;
     const std::vector<LayerRecord> copies = keepLayerWithContents(art, *r);
     keepSelectionOnLayers(session.toolManager(), before, art);
     setBothActive(frame, art, *r);

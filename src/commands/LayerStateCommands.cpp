@@ -106,6 +106,9 @@ bool createLayerGroup(EditorSession& session)
     const std::optional<Uuid> oldParent = art.layers[std::size_t(i)].parentGroupId;
     const auto g = art.groupLayers(std::nullopt, {i});
     if (!g) return false;
+    // The new group stays where the layer was, inside the layer's own group,
+    // so the picture stays as it was.
+    art.layers[std::size_t(*g)].parentGroupId = oldParent;
     const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
     frame.write(art);
     frame.setActiveLayerIndex(*g);
@@ -190,7 +193,8 @@ bool groupSelectedLayers(EditorSession& session)
         if (names(art, i)) indices.push_back(i);
     // Each member's parent from before, by id, so undo can give it back.
     std::vector<std::pair<Uuid, std::optional<Uuid>>> parents;
-    for (const int i : indices) parents.emplace_back(art.layers[std::size_t(i)].id, art.layers[std::size_t(i)].parentGroupId);
+    for (const int i : indices)
+        parents.emplace_back(art.layers[std::size_t(i)].id, art.layers[std::size_t(i)].parentGroupId);
     const auto g = art.groupLayers(std::nullopt, indices);
     if (!g) return false;
     const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
@@ -256,7 +260,8 @@ bool removeFromGroup(EditorSession& session, int i)
                 [&](const Artwork&) { return active; });
         };
     };
-    frame.record({"Remove from Group", "rectangle.portrait.and.arrow.right"}, setParent(parent), setParent(std::nullopt));
+    frame.record(
+        {"Remove from Group", "rectangle.portrait.and.arrow.right"}, setParent(parent), setParent(std::nullopt));
     return true;
 }
 

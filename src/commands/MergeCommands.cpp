@@ -75,13 +75,17 @@ void unlinkWhatDiffers(Artwork& art, int layerIndex, bool layerWideLink)
 }
 
 // Merges the layers at `uppers` into the layer at `base`, in every frame,
-// each drawn as the canvas draws it when shown, into the base's own
-// picture: the base keeps its blend mode, opacity and visibility, so where
-// the uppers drew nothing it looks as before; its effects and mask are
-// baked and it becomes a plain raster layer; the uppers and the masks of
-// merged layers go. mergeRefusal has let only layers through that are all
-// shown or all hidden, so the merged picture shows as they did.
-void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
+// each drawn as the canvas draws it when shown, the base too (its opacity
+// and blend mode baked into the pixels: mergeRefusal and modeRefusal have
+// let through only a base whose mode changes nothing below it), so the
+// merged layer is normal at full opacity and keeps only the base's
+// visibility; its effects and mask are baked and it becomes a plain raster
+// layer; the uppers and the masks of merged layers go. Only layers that are
+// all shown or all hidden get here, so the merged picture shows as they
+// did. With `placeAtTop` the merged layer takes the place of the highest
+// of them (and its group): betweenRefusal has let through only layers
+// between them that paint nowhere a lower merged layer does.
+void mergeInto(Artwork& art, int base, const std::vector<int>& uppers, bool placeAtTop = false)
 {
     std::vector<int> merged {base};
     merged.insert(merged.end(), uppers.begin(), uppers.end());
@@ -97,7 +101,14 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
                 gone.push_back(*layer.maskLayerID);
         if (!layer.isMask) drawn.push_back(layer.id);
     }
-    MergedPicture pictures(art, drawn, art.layers[std::size_t(base)].id);
+    MergedPicture pictures(art, drawn);
+    // Where the merged layer goes: below the first layer that stays above
+    // the highest merged one, in that one's group.
+    const int top = uppers.empty() ? base : *std::max_element(uppers.begin(), uppers.end());
+    std::optional<Uuid> placeBelow;
+    for (std::size_t i = std::size_t(top) + 1; i < art.layers.size() && !placeBelow; ++i)
+        if (std::find(gone.begin(), gone.end(), art.layers[i].id) == gone.end()) placeBelow = art.layers[i].id;
+    const std::optional<Uuid> topGroup = art.layers[std::size_t(top)].parentGroupId;
 
     ArtworkLayer& target = art.layers[std::size_t(base)];
     const bool layerWideLink = target.isLinked || target.isAutoLink;
@@ -124,6 +135,8 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
     }
     target.width = w;
     target.height = h;
+    target.blendMode = BlendMode::normal;
+    target.opacity = 1.0;
     target.effects.clear();
     target.maskLayerID.reset();
     target.isText = false;
@@ -135,7 +148,87 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
     target.gridWidth.reset();
     target.gridHeight.reset();
     unlinkWhatDiffers(art, base, layerWideLink);
+    const Uuid targetId = target.id;
     removeLayers(art, gone);
+    if (placeAtTop && top != base) {
+        const std::size_t from = *art.layerIndex(targetId);
+        ArtworkLayer moved = std::move(art.layers[from]);
+        art.layers.erase(art.layers.begin() + std::ptrdiff_t(from));
+        moved.parentGroupId = topGroup;
+        const std::size_t to = placeBelow ? *art.layerIndex(*placeBelow) : art.layers.size();
+        art.layers.insert(art.layers.begin() + std::ptrdiff_t(to), std::move(moved));
+    }
+}
+
+// A base in another mode than normal acts on what lies below it, which a
+// merged picture cannot hold: it merges only where nothing below shows
+// under what it paints (its mode then draws as the normal one does).
+std::optional<std::string> modeRefusal(const Artwork& art, int base)
+{
+    const ArtworkLayer& layer = art.layers[std::size_t(base)];
+    if (layer.blendMode == BlendMode::normal || !(layer.opacity > 0.0)) return std::nullopt;
+    MergedPicture own(art, {layer.id});
+    for (int f = 0; f < int(art.frames.size()); ++f) {
+        if (!own.hasContent(f)) continue;
+        const std::vector<bool> painted = own.painted(f);
+        const std::vector<std::uint8_t> below = pictureBelow(art, base, f);
+        for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below.size(); ++i)
+            if (painted[i] && below[i * 4 + 3] != 0)
+                return "Cannot merge into a layer in " + std::string(displayName(layer.blendMode))
+                    + " mode over other layers: set its mode to Normal first";
+    }
+    return std::nullopt;
+}
+
+// Whether the layer paints, in some frame, where one of the others does.
+bool paintsWhereOthersDo(const Artwork& art, const Uuid& layer, const std::vector<Uuid>& others)
+{
+    if (others.empty()) return false;
+    MergedPicture own(art, {layer});
+    MergedPicture theirs(art, others);
+    for (int f = 0; f < int(art.frames.size()); ++f) {
+        if (!own.hasContent(f) || !theirs.hasContent(f)) continue;
+        const std::vector<bool> a = own.painted(f);
+        const std::vector<bool> b = theirs.painted(f);
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] && b[i]) return true;
+    }
+    return false;
+}
+
+// The drawn layers between the lowest and the highest merged one that are
+// not merged. Merged together at the lowest place, the merged layers above
+// such a layer come down under it; at the highest place, those below it go
+// up over it. The picture holds where they paint nowhere that layer does:
+// the lowest place when that holds for the layers above, else the highest
+// when it holds for those below; else refused with the reason.
+std::optional<std::string> betweenRefusal(const Artwork& art, const std::vector<int>& order, bool& placeAtTop)
+{
+    placeAtTop = false;
+    const std::unordered_set<int> merged(order.begin(), order.end());
+    const auto ids = [&](auto keep) {
+        std::vector<Uuid> out;
+        for (const int i : order)
+            if (keep(i) && !art.layers[std::size_t(i)].isMask) out.push_back(art.layers[std::size_t(i)].id);
+        return out;
+    };
+    bool lowestHolds = true, highestHolds = true;
+    const ArtworkLayer* overlapping = nullptr;
+    for (int n = order.front() + 1; n < order.back(); ++n) {
+        const ArtworkLayer& layer = art.layers[std::size_t(n)];
+        if (merged.contains(n) || layer.isMask || layer.isGroup || layer.isReference) continue;
+        const bool above = paintsWhereOthersDo(art, layer.id, ids([n](int i) { return i > n; }));
+        const bool below = paintsWhereOthersDo(art, layer.id, ids([n](int i) { return i < n; }));
+        lowestHolds = lowestHolds && !above;
+        highestHolds = highestHolds && !below;
+        if (above && below && !overlapping) overlapping = &layer;
+        if (!lowestHolds && !highestHolds) {
+            const ArtworkLayer& named = overlapping ? *overlapping : layer;
+            return "Cannot merge across \"" + named.name + "\": it overlaps the selected layers";
+        }
+    }
+    placeAtTop = !lowestHolds;
+    return std::nullopt;
 }
 
 } // namespace
@@ -144,13 +237,29 @@ std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
 {
     if (a <= 0) return "No layer below to merge into";
     if (a >= int(art.layers.size())) return "No layer to merge";
-    return mergeRefusal(art, a - 1, {a});
+    if (std::optional<std::string> refusal = mergeRefusal(art, a - 1, {a})) return refusal;
+    return modeRefusal(art, a - 1);
 }
+
+namespace {
+
+std::optional<std::string> selectedRefusal(const Artwork& art, const std::set<int>& selected, bool& placeAtTop)
+{
+    placeAtTop = false;
+    if (selected.size() < 2) return "Select two or more layers to merge";
+    if (std::optional<std::string> refusal
+        = mergeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
+        return refusal;
+    if (std::optional<std::string> refusal = modeRefusal(art, *selected.begin())) return refusal;
+    return betweenRefusal(art, std::vector<int>(selected.begin(), selected.end()), placeAtTop);
+}
+
+} // namespace
 
 std::optional<std::string> mergeSelectedRefusal(const Artwork& art, const std::set<int>& selected)
 {
-    if (selected.size() < 2) return "Select two or more layers to merge";
-    return mergeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end()));
+    bool placeAtTop = false;
+    return selectedRefusal(art, selected, placeAtTop);
 }
 
 bool mergeDown(EditorSession& session)
@@ -184,7 +293,8 @@ bool mergeSelectedLayers(EditorSession& session)
     ToolManager& tools = session.toolManager();
     const std::set<int> selected = tools.selectedLayerIndices();
     Artwork art = frame.artwork();
-    if (const std::optional<std::string> refusal = mergeSelectedRefusal(art, selected)) {
+    bool placeAtTop = false;
+    if (const std::optional<std::string> refusal = selectedRefusal(art, selected, placeAtTop)) {
         // Nothing to say without a selection: the menus offer no merge then.
         if (selected.size() >= 2) frame.warn(*refusal);
         return false;
@@ -193,8 +303,9 @@ bool mergeSelectedLayers(EditorSession& session)
     const int b = order.front();
     const StructureSnapshot before = StructureSnapshot::of(art);
     const int top = order.back();
-    mergeInto(art, b, std::vector<int>(order.begin() + 1, order.end()));
-    const int n = std::min(b, int(art.layers.size()) - 1);
+    const Uuid mergedId = art.layers[std::size_t(b)].id;
+    mergeInto(art, b, std::vector<int>(order.begin() + 1, order.end()), placeAtTop);
+    const int n = activeIndexFor(art, mergedId, b);
     const auto settle = [n](EditorSession& s, Artwork& a, bool redo) {
         if (!redo) return;
         a.activeLayerIndex = n;

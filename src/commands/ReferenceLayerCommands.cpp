@@ -1,5 +1,7 @@
 #include "commands/ReferenceLayerCommands.h"
 
+#include "editor/FileBound.h"
+
 #include "commands/EffectSteps.h"
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
@@ -40,6 +42,7 @@ void insertReference(
         record.cels.emplace_back(f.id, std::move(cel));
     }
     restoreLayers(art, {record});
+    if (!admitsInFile(frame, art)) return;
     frame.write(art);
     frame.setActiveLayerIndex(p);
     const Uuid id = record.layer.id;
@@ -283,6 +286,7 @@ ReferencePictureResult setReferenceImage(EditorSession& session, FilePanel& pane
         for (Frame& f : a.frames) f.traces.insert_or_assign(id, cel);
     };
     put(art, layer);
+    if (!admitsInFile(frame, art)) return {};
     frame.write(std::move(art));
     announceLayers(frame);
     frame.record(

@@ -12,14 +12,17 @@
 #include "documents/DocumentState.h"
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
+#include "editor/FileBound.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "effects/ColorKernels.h"
 #include "effects/EffectsPipeline.h"
 #include "effects/PixelFilters.h"
 #include "formats/PictureFiles.h"
+#include "history/StepRule.h"
 #include "kit/ToastCenter.h"
 #include "model/NewLayerGroup.h"
+#include "model/PixelFilterTarget.h"
 #include "platform/image/ImageCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
@@ -134,6 +137,9 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     const CelAddress at {art.layers[std::size_t(index)].id, active->id};
     Artwork after = art;
     if (!edit(after, index)) return false;
+    // A clear or fill that left every pixel as it was is no step.
+    if (judgeStep(art, after).change == StepJudgement::Change::nothing) return false;
+    if (!admitsInFile(frame, after)) return false;
     std::optional<Trace> before = celAt(art, at);
     std::optional<Trace> written = celAt(after, at);
     std::optional<std::optional<Selection>> selectionBefore, selectionAfter;
@@ -143,7 +149,8 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     }
     frame.write(std::move(after));
     frame.announce(aspect::canvas);
-    frame.record(step, [at, before, selectionBefore](EditorSession& s) { putCel(s, at, before, selectionBefore); },
+    frame.record(
+        step, [at, before, selectionBefore](EditorSession& s) { putCel(s, at, before, selectionBefore); },
         [at, written, selectionAfter](EditorSession& s) { putCel(s, at, written, selectionAfter); });
     return true;
 }
@@ -169,7 +176,10 @@ void runCrop(EditorSession& session, const char* name, const Rect& rect, bool dr
         SnapshotRestore {.activeLayerOnUndo = true, .announce = true});
 }
 
-bool layerCapReached(const Artwork& art) { return art.layers.size() >= Artwork::maxLayerCount; }
+bool layerCapReached(const Artwork& art)
+{
+    return art.layers.size() >= Artwork::maxLayerCount;
+}
 
 // The new layer of the paste commands with its one cel in the active frame.
 struct PastedLayer {
@@ -222,6 +232,7 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
     const ArtworkLayer layer = art.layers[std::size_t(*index)];
     const Trace cel = *madeIn.trace(layer.id);
     const int numberAfter = art.nextLayerNumber;
+    if (!admitsInFile(frame, art)) return;
     frame.write(std::move(art));
     frame.setActiveLayerIndex(*index);
     frame.record(
@@ -325,8 +336,14 @@ void publish(EditorSession& session, RgbaImage image)
 
 } // namespace
 
-SelectionClipboard& clipboard() { return testClipboard ? *testClipboard : SelectionClipboard::shared(); }
-void setClipboardForTesting(SelectionClipboard* clip) { testClipboard = clip; }
+SelectionClipboard& clipboard()
+{
+    return testClipboard ? *testClipboard : SelectionClipboard::shared();
+}
+void setClipboardForTesting(SelectionClipboard* clip)
+{
+    testClipboard = clip;
+}
 
 void selectAll(EditorSession& session)
 {
@@ -450,7 +467,7 @@ void cropToSelection(EditorSession& session)
 
 void trimContent(EditorSession& session)
 {
-    const auto rect = trimRect(CommandFrame(session).artwork(), FontManager::shared());
+    const auto rect = trimRect(CommandFrame(session).artwork());
     if (rect) runCrop(session, "Trim Content", *rect, false);
 }
 
@@ -499,7 +516,8 @@ void pasteInPlace(EditorSession& session)
     PastedLayer layer;
     layer.width = art.width;
     layer.height = art.height;
-    layer.pixels = std::make_shared<const std::vector<std::uint8_t>>(placedOnCanvas(*image, art.width, art.height, 0, 0));
+    layer.pixels
+        = std::make_shared<const std::vector<std::uint8_t>>(placedOnCanvas(*image, art.width, art.height, 0, 0));
     runPasteLayer(session, "Paste in Place", std::move(layer));
 }
 
@@ -574,7 +592,8 @@ void pasteIntoLayer(EditorSession& session)
     // Written canvas pixels, as a canvas mask for the new selection.
     std::vector<std::uint8_t> written(std::size_t(W * H), 0);
     bool any = false;
-    runCelEdit(session, {"Paste into Layer", pasteIcon, HistoryActionCategory::general},
+    runCelEdit(
+        session, {"Paste into Layer", pasteIcon, HistoryActionCategory::general},
         [&](Artwork& a, int i) {
             const Uuid id = a.layers[std::size_t(i)].id;
             Trace cel = a.activeCel(id);
@@ -598,7 +617,8 @@ void pasteIntoLayer(EditorSession& session)
         true);
 }
 
-bool applyPixelFilter(EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter)
+bool applyPixelFilter(
+    EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter)
 {
     CommandFrame frame(session);
     const Artwork& art = frame.artwork();
@@ -608,14 +628,17 @@ bool applyPixelFilter(EditorSession& session, const std::string& title, const st
         frame.warn("Layer is locked.");
         return false;
     }
-    if (!art.activeCelImage(index)) return false;
+    if (const auto refusal = pixelFilterRefusal(art, index)) {
+        frame.warn(*refusal);
+        return false;
+    }
     return runCelEdit(session, {title, icon, HistoryActionCategory::general}, [&](Artwork& a, int i) {
         const Uuid id = a.layers[std::size_t(i)].id;
         Trace cel = a.activeCel(id);
         const Point position = cel.position;
         // Selections are in canvas pixels; the filter sees the cel's own.
-        const KernelSelection selection(a.selection ? &*a.selection : nullptr, std::int64_t(position.x),
-            std::int64_t(position.y));
+        const KernelSelection selection(
+            a.selection ? &*a.selection : nullptr, std::int64_t(position.x), std::int64_t(position.y));
         PixelBuffer filtered = filter(cel.image, selection);
         if (filtered.width() != cel.image.width() || filtered.height() != cel.image.height()) return false;
         const std::uint64_t generation = cel.image.generation();
@@ -636,7 +659,8 @@ PixelBuffer invertedColors(const PixelBuffer& source, const KernelSelection& sel
             if (!selection.passes(x, y)) continue;
             const PixelColor c = image.pixelColor(x, y);
             if (c.a == 0) continue;
-            image.writePixel(x, y, PixelColor {std::uint8_t(255 - c.r), std::uint8_t(255 - c.g), std::uint8_t(255 - c.b), c.a});
+            image.writePixel(
+                x, y, PixelColor {std::uint8_t(255 - c.r), std::uint8_t(255 - c.g), std::uint8_t(255 - c.b), c.a});
         }
     image.endMutationTracking();
     return image;
@@ -649,16 +673,18 @@ void invertColors(EditorSession& session)
 
 void applyNormalMap(EditorSession& session)
 {
-    applyPixelFilter(session, "Normal Map", "cube",
-        [](const PixelBuffer& image, const KernelSelection& selection) { return makeNormalMap(image, selection, 2.0); });
+    applyPixelFilter(session, "Normal Map", "cube", [](const PixelBuffer& image, const KernelSelection& selection) {
+        return makeNormalMap(image, selection, 2.0);
+    });
 }
 
 void applySelectiveAA(EditorSession& session)
 {
     const double factor = session.toolManager().brushSelectiveAAFactor();
-    applyPixelFilter(session, "Selective AA", "wand.and.stars", [factor](const PixelBuffer& image, const KernelSelection& selection) {
-        return selectiveAntiAlias(image, selection, factor);
-    });
+    applyPixelFilter(session, "Selective AA", "wand.and.stars",
+        [factor](const PixelBuffer& image, const KernelSelection& selection) {
+            return selectiveAntiAlias(image, selection, factor);
+        });
 }
 
 PixelFilter hueSaturationFilter(double hue, double saturation)
@@ -680,8 +706,8 @@ PixelFilter bakeEffectFilter(LayerEffect effect, std::optional<std::vector<Pixel
     return [effect = std::move(effect), palette = std::move(palette)](
                const PixelBuffer& image, const KernelSelection& selection) {
         // Effect parameters in canvas pixels are moved into the cel's own.
-        return applyLayerEffects({effect}, image, palette ? &*palette : nullptr, double(selection.celX),
-            double(selection.celY));
+        return applyLayerEffects(
+            {effect}, image, palette ? &*palette : nullptr, double(selection.celX), double(selection.celY));
     };
 }
 
@@ -690,8 +716,8 @@ bool bakeEffect(EditorSession& session, const LayerEffect& effect)
     const Artwork& art = CommandFrame(session).artwork();
     std::optional<std::vector<PixelColor>> palette;
     if (const auto* colors = effectPaletteColors(art)) palette = *colors;
-    return applyPixelFilter(
-        session, std::string(displayName(effect.type)), std::string(iconName(effect.type)), bakeEffectFilter(effect, palette));
+    return applyPixelFilter(session, std::string(displayName(effect.type)), std::string(iconName(effect.type)),
+        bakeEffectFilter(effect, palette));
 }
 
 bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
@@ -869,7 +895,8 @@ bool layerFromImageFile(EditorSession& session, const std::filesystem::path& fil
     };
     const int previous = frame.activeLayerIndex();
     insert(session);
-    frame.record({"Layer from Image", "photo.on.rectangle", HistoryActionCategory::general},
+    frame.record(
+        {"Layer from Image", "photo.on.rectangle", HistoryActionCategory::general},
         [id = layer.id, previous](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();

@@ -3,8 +3,9 @@
 #include "model/DocumentLimits.h"
 #include "model/SelectionMasks.h"
 #include "model/TileCellFlags.h"
+#include "render/Compositor.h"
+#include "render/EffectBakeCache.h"
 #include "render/LayerStack.h"
-#include "text/TextRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +46,8 @@ struct IntBox {
 Selection freeform(const IntBox& box, std::vector<std::uint8_t> map)
 {
     Selection s;
-    s.bounds = Rect {{double(box.minX), double(box.minY)},
-        {double(box.maxX - box.minX + 1), double(box.maxY - box.minY + 1)}};
+    s.bounds = Rect {
+        {double(box.minX), double(box.minY)}, {double(box.maxX - box.minX + 1), double(box.maxY - box.minY + 1)}};
     s.type = SelectionType::freeform;
     s.alphaMap = std::move(map);
     return s;
@@ -64,7 +65,8 @@ Span clippedSpan(const Selection& s, std::int64_t W, std::int64_t H)
 
 // The cel pixels a selection covers, through the cel's position: canvas
 // pixel (x, y) is cel pixel (x - ox, y - oy).
-template <class Visit> void forSelectedCelPixels(const Selection& s, const PixelBuffer& image, Point position, Visit visit)
+template <class Visit>
+void forSelectedCelPixels(const Selection& s, const PixelBuffer& image, Point position, Visit visit)
 {
     const std::int64_t ox = std::int64_t(position.x), oy = std::int64_t(position.y);
     const std::int64_t x0 = std::max(s.left(), ox), x1 = std::min(s.left() + s.integerWidth(), ox + image.width());
@@ -110,7 +112,8 @@ std::optional<Selection> selectionFromLayerAlpha(const Artwork& artwork, int lay
     std::vector<std::uint8_t> map(std::size_t(bw * bh));
     for (std::int64_t r = 0; r < bh; ++r)
         for (std::int64_t c = 0; c < bw; ++c)
-            map[std::size_t(r * bw + c)] = px[(std::size_t(box.minY + r) * std::size_t(w) + std::size_t(box.minX + c)) * 4 + 3];
+            map[std::size_t(r * bw + c)]
+                = px[(std::size_t(box.minY + r) * std::size_t(w) + std::size_t(box.minX + c)) * 4 + 3];
     const std::int64_t ox = std::int64_t(position.x), oy = std::int64_t(position.y);
     box.minX += ox;
     box.maxX += ox;
@@ -231,9 +234,8 @@ bool editSelectedCelPixels(Artwork& artwork, int layerIndex, PixelColor color)
         }
     } else {
         bool wrote = false;
-        forSelectedCelPixels(*artwork.selection, cel.image, cel.position, [&](int x, int y) {
-            wrote = cel.image.writePixel(x, y, color) || wrote;
-        });
+        forSelectedCelPixels(*artwork.selection, cel.image, cel.position,
+            [&](int x, int y) { wrote = cel.image.writePixel(x, y, color) || wrote; });
         if (wrote) cel.image.advanceGeneration();
     }
     artwork.setActiveCel(std::move(cel), id);
@@ -316,45 +318,36 @@ bool drawsCells(const Trace& cel, const ArtworkLayer& layer)
 
 } // namespace
 
-std::optional<Rect> trimRect(const Artwork& artwork, const FontManager& fonts)
+std::optional<Rect> trimRect(const Artwork& artwork)
 {
     const std::int64_t W = artwork.width, H = artwork.height;
     IntBox box;
-    // The sides of the tile grids the rectangle must keep.
+    // What each frame shows, effects, tiles and texts drawn.
+    EffectBakeCache bakes;
+    const int frames = std::max<int>(int(artwork.frames.size()), 1);
+    for (int f = 0; f < frames; ++f) {
+        const std::vector<std::uint8_t> shown = compositeFrame(artwork, f, {}, &bakes);
+        if (shown.size() < std::size_t(W * H) * 4) continue;
+        for (std::int64_t y = 0; y < H; ++y)
+            for (std::int64_t x = 0; x < W; ++x)
+                if (shown[std::size_t(y * W + x) * 4 + 3] != 0) box.include(x, y);
+    }
+    // The sides of the tile grids the rectangle must keep, and the cells,
+    // kept whole.
     std::int64_t gridX = 1, gridY = 1;
     for (const Frame& frame : artwork.frames)
         for (const ArtworkLayer& layer : artwork.layers) {
             if (layer.isReference || layer.isGroup) continue;
             const Trace* cel = frame.trace(layer.id);
-            if (!cel) continue;
-            if (drawsCells(*cel, layer)) {
-                IntBox cells;
-                includeCells(cells, *cel, layer);
-                if (cells.empty()) continue;
-                box.include(cells.minX, cells.minY);
-                box.include(cells.maxX, cells.maxY);
-                gridX = std::min<std::int64_t>(std::lcm(gridX, std::int64_t(*layer.tileWidth)), W);
-                gridY = std::min<std::int64_t>(std::lcm(gridY, std::int64_t(*layer.tileHeight)), H);
-                continue;
-            }
-            const PixelBuffer& image = cel->image;
-            const auto px = image.pixels();
-            const std::int64_t ox = std::int64_t(cel->position.x), oy = std::int64_t(cel->position.y);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (px[(std::size_t(y) * std::size_t(image.width()) + std::size_t(x)) * 4 + 3] != 0)
-                        box.include(x + ox, y + oy);
+            if (!cel || !drawsCells(*cel, layer)) continue;
+            IntBox cells;
+            includeCells(cells, *cel, layer);
+            if (cells.empty()) continue;
+            box.include(cells.minX, cells.minY);
+            box.include(cells.maxX, cells.maxY);
+            gridX = std::min<std::int64_t>(std::lcm(gridX, std::int64_t(*layer.tileWidth)), W);
+            gridY = std::min<std::int64_t>(std::lcm(gridY, std::int64_t(*layer.tileHeight)), H);
         }
-    // Texts are drawn content too.
-    for (const ArtworkLayer& layer : artwork.layers) {
-        if (!layer.isText || !layer.text) continue;
-        const PixelBuffer picture = flattenedTextPicture(*layer.text, artwork.width, artwork.height, fonts);
-        const auto px = picture.pixels();
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (px[(std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)) * 4 + 3] != 0)
-                    box.include(x, y);
-    }
     if (box.empty()) return std::nullopt;
     // Content off the canvas does not grow it; tile cells keep their grid,
     // so the rectangle starts and ends on it (or at the canvas edge).

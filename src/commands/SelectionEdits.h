@@ -19,8 +19,6 @@
 
 namespace ferno {
 
-class FontManager;
-
 // ---- Selections ----
 
 Selection wholeCanvasSelection(int width, int height);
@@ -75,10 +73,11 @@ std::optional<CanvasChange> cropChange(const Rect& rect);
 // showed inside it, and everything drawn moves with the pixels. False
 // (nothing changed) for a rectangle cropChange refuses.
 bool cropArtworkToRect(Artwork& artwork, const Rect& rect, std::vector<CanvasGuide>* guides = nullptr);
-// The union over frames of what every non-reference layer draws (opaque
-// pixels, tile cells, text ink), on the canvas; it starts and ends on the
-// tile grid of every tilemap layer that draws (or at the canvas edge). None
-// when empty or when it is the whole canvas.
-std::optional<Rect> trimRect(const Artwork& artwork, const FontManager& fonts);
+// The union over frames of the pixels the canvas shows (every layer drawn
+// as the compositor draws it: effects, tiles and texts included; no
+// reference pictures); it starts and ends on the tile grid of every
+// tilemap layer that draws (or at the canvas edge). None when empty or when
+// it is the whole canvas.
+std::optional<Rect> trimRect(const Artwork& artwork);
 
 } // namespace ferno

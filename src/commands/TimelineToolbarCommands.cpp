@@ -60,10 +60,7 @@ bool addLabel(EditorSession& session, CycleKind kind)
     const int start = std::clamp(art.activeFrameIndex, 0, count - 1);
     const std::size_t n = art.cycles.size();
     Cycle label;
-    // Labels count every entry; a cycle counts the cycles, so the first is "Cycle 1".
-    const auto cycles = std::count_if(
-        art.cycles.begin(), art.cycles.end(), [](const Cycle& c) { return c.kind == CycleKind::cycle; });
-    label.name = kind == CycleKind::tag ? "Label " + std::to_string(n + 1) : "Cycle " + std::to_string(cycles + 1);
+    label.name = newCycleName(art.cycles, kind);
     label.frameRange = {start, std::min(start + 3, count - 1)};
     label.color = labelColorPalette[n % labelColorPalette.size()];
     label.kind = kind;

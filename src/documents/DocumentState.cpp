@@ -39,6 +39,7 @@ DocumentState::DocumentState(DocumentEnvironment environment)
     , historyManager_(std::make_unique<HistoryManager>(settings_, environment_.strokes))
     , dockingEngine_(std::make_unique<DockingLayoutEngine>(scheduler_))
 {
+    historyManager_->followDocument(historyGetter());
     mutationObserver_ = notifications_.addObserver(std::string(documentMutatedNotification),
         [this](const Notification& notification) { onDocumentMutated(notification); });
     historyManager_->moved.connect([this] { onHistoryMoved(); });

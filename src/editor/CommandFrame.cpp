@@ -3,26 +3,54 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "editor/FileBound.h"
+#include "history/ArtworkDiff.h"
 #include "history/HistoryManager.h"
+#include "history/StepRule.h"
+#include "settings/AppSettings.h"
 #include "tools/ToolManager.h"
 
 namespace ferno {
 
-CommandFrame::CommandFrame(EditorSession& session) : session_(session)
+CommandFrame::CommandFrame(EditorSession& session)
+    : session_(session)
 {
     // A stroke still waiting for its fold is part of what commands see and
     // edit; without this the fold would later overwrite their writes.
     session_.document().takeInLiveEdit();
+    session_.toolManager().landPendingEdits();
+    // A landed transform is a step of its own: this frame's starts after it.
+    start_ = artwork();
+    recordedAtStart_ = session_.history().actionsRecordedTotal();
 }
 
-const Artwork& CommandFrame::artwork() const { return session_.document().document().artwork; }
+const Artwork& CommandFrame::read(EditorSession& session)
+{
+    session.document().takeInLiveEdit();
+    return session.document().document().artwork;
+}
 
-int CommandFrame::activeLayerIndex() const { return session_.toolManager().activeLayerIndex(); }
+const Artwork& CommandFrame::artwork() const
+{
+    return session_.document().document().artwork;
+}
 
-void CommandFrame::warn(std::string message) const { postCanvasWarning(session_.notifications(), std::move(message)); }
+int CommandFrame::activeLayerIndex() const
+{
+    return session_.toolManager().activeLayerIndex();
+}
+
+void CommandFrame::warn(std::string message) const
+{
+    postCanvasWarning(session_.notifications(), std::move(message));
+}
 
 void CommandFrame::write(Artwork artwork) const
 {
+    // Strokes still being prepared land first, so the step this write
+    // belongs to is judged against the document they left.
+    if (!wrote_ && session_.history().pendingStrokeCount() > 0) session_.history().flushPendingStrokes();
+    wrote_ = true;
     FernoFileDocument document = session_.document().document();
     document.artwork = std::move(artwork);
     session_.document().setDocument(std::move(document));
@@ -31,22 +59,19 @@ void CommandFrame::write(Artwork artwork) const
 void CommandFrame::writeWorkingState(Artwork artwork) const
 {
     DocumentState& state = session_.document();
-    const bool frameChanges = artwork.activeFrameIndex != this->artwork().activeFrameIndex;
     const bool suppressed = state.suppressDirty();
     state.setSuppressDirty(true);
     write(std::move(artwork));
     state.setSuppressDirty(suppressed);
-    // A lifted transform does not follow the playhead: it lands on the cel
-    // it was lifted from as the frame changes, as a tool switch lands it.
-    // Its step writes that cel only, so landing it after the write is the
-    // same as landing it before.
-    if (frameChanges) session_.toolManager().commitActiveTransform();
 }
 
-void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }
+void CommandFrame::setActiveLayerIndex(int index) const
+{
+    session_.toolManager().activeLayerIndex.set(index);
+}
 
-void CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,
-    std::function<void(EditorSession&)> redo) const
+void CommandFrame::record(
+    const CommandStep& step, std::function<void(EditorSession&)> undo, std::function<void(EditorSession&)> redo) const
 {
     std::weak_ptr<EditorSession> weak = session_.weak_from_this();
     const auto bind = [weak](std::function<void(EditorSession&)> action) {
@@ -54,8 +79,23 @@ void CommandFrame::record(const CommandStep& step, std::function<void(EditorSess
             if (auto session = weak.lock()) action(*session);
         };
     };
-    session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload,
+    const std::optional<HistoryPayload> payload = step.payload ? step.payload : structuralPayload(step);
+    session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, payload,
         bind(std::move(undo)), bind(std::move(redo)), step.keeping);
+    // A second step of the same frame starts where this one ended.
+    start_ = artwork();
+    recordedAtStart_ = session_.history().actionsRecordedTotal();
+}
+
+std::optional<HistoryPayload> CommandFrame::structuralPayload(const CommandStep& step) const
+{
+    if (step.keeping != StepKeeping::byPayload) return std::nullopt;
+    if (session_.history().actionsRecordedTotal() != recordedAtStart_) return std::nullopt;
+    const AppSettings* settings = session_.services().settings;
+    const auto form = settings && settings->structuralOpGranularity() == StructuralOpGranularity::surgicalDelta
+        ? artworkdiff::Form::changedFields
+        : artworkdiff::Form::wholeRecords;
+    return artworkdiff::payloadOf(start_, artwork(), form);
 }
 
 void CommandFrame::announce(std::string_view aspect) const
@@ -66,14 +106,23 @@ void CommandFrame::announce(std::string_view aspect) const
 bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork&, int&)>& edit,
     std::optional<std::string_view> aspect) const
 {
-    // A lifted transform lands as its own step first; the command then sees
-    // the pixels where the person put them.
-    session_.toolManager().commitActiveTransform();
     Artwork after = artwork();
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;
     if (!edit(after, layerAfter)) return false;
+    // An edit that left the document and its working state as they were is
+    // no step.
+    const Artwork& now = artwork();
+    if (layerAfter == layerBefore && after.activeFrameIndex == now.activeFrameIndex
+        && after.activeLayerIndex == now.activeLayerIndex && after.selectedFrameIndices == now.selectedFrameIndices
+        && after.selectedTraceCoordinates == now.selectedTraceCoordinates
+        && judgeStep(now, after).change == StepJudgement::Change::nothing)
+        return true;
+    if (!admitsInFile(*this, after)) return false;
     Artwork before = artwork();
+    // The landed transform is a step of its own; this one starts after it.
+    start_ = before;
+    recordedAtStart_ = session_.history().actionsRecordedTotal();
     write(after);
     setActiveLayerIndex(layerAfter);
     const std::optional<std::string> said = aspect ? std::optional<std::string>(*aspect) : std::nullopt;

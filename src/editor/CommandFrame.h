@@ -31,7 +31,8 @@ struct CommandStep {
     // Steps recorded one after another with the same key merge into one.
     std::optional<std::string> coalescingKey;
     // What a saved history makes of the step when its payload does not
-    // replay it (history/StepKeeping.h).
+    // replay it (history/StepKeeping.h), for a step the history cannot
+    // judge (history/StepRule.h).
     StepKeeping keeping = StepKeeping::byPayload;
 };
 
@@ -45,8 +46,14 @@ inline CommandStep passedOver(CommandStep step)
 
 class CommandFrame {
 public:
-    // Takes a pending live edit (a stroke not yet folded) into the document.
+    // Takes a pending live edit (a stroke not yet folded) into the document
+    // and lands a pending Transform or Move of selected pixels, so that the
+    // command sees, edits and keeps the pixels where the person put them,
+    // whichever menu, key, panel or timeline runs it.
     explicit CommandFrame(EditorSession& session);
+    // The document's artwork for a view or a query that edits nothing: a
+    // pending Transform or Move stays pending.
+    static const Artwork& read(EditorSession& session);
 
     EditorSession& session() const { return session_; }
     // The document's artwork (never the live-edit copy of a stroke).
@@ -63,7 +70,10 @@ public:
     void writeWorkingState(Artwork artwork) const;
     // Sets the tool manager's active layer when it differs.
     void setActiveLayerIndex(int index) const;
-    // The one step. Undo and redo run only while the session lives.
+    // The one step. Undo and redo run only while the session lives. A step
+    // without a payload of its own is judged by what it changed
+    // (history/StepRule.h): it takes the payload that replays its cels, or
+    // is passed over when it changed none of them.
     void record(const CommandStep& step, std::function<void(EditorSession&)> undo,
         std::function<void(EditorSession&)> redo) const;
     // "Ferno.documentMutated" with the aspect and this document's id.
@@ -79,7 +89,18 @@ public:
         std::optional<std::string_view> aspect = std::nullopt) const;
 
 private:
+    // The payload of a step recorded without one: what changed since the
+    // frame began, as the settings' form of structural step says; none when
+    // nothing did or other steps were recorded meanwhile (the change is then
+    // not this step's alone).
+    std::optional<HistoryPayload> structuralPayload(const CommandStep& step) const;
+
     EditorSession& session_;
+    mutable bool wrote_ = false;
+    // The document as the frame began (after a pending edit was taken in),
+    // and how many steps the history had recorded then.
+    mutable Artwork start_;
+    mutable std::int64_t recordedAtStart_ = 0;
 };
 
 } // namespace ferno

@@ -15,10 +15,13 @@
 #include "editor/PaletteSync.h"
 #include "export/TimelapseRecorder.h"
 #include "formats/FernoFileDocument.h"
+#include "history/HeldSteps.h"
 #include "history/HistoryManager.h"
 #include "kit/ToastCenter.h"
 #include "model/LayerMerge.h"
+#include "model/PixelFilterTarget.h"
 #include "settings/AppSettings.h"
+#include "documents/EditWithinMemory.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
@@ -43,16 +46,15 @@ public:
     }
 
     bool isTransformActive() const override { return session_.toolManager().isTransformActive(); }
-    // A lifted transform is committed first, so undo takes the whole transform back.
+    // The history lands a lifted transform itself before it moves; an undo
+    // or redo that finds no memory leaves everything as it was.
     void undo() override
     {
-        session_.toolManager().commitActiveTransform();
-        DocumentStateShell::undo();
+        runEditWithinMemory(session_.document(), session_.notifications(), [this] { DocumentStateShell::undo(); });
     }
     void redo() override
     {
-        session_.toolManager().commitActiveTransform();
-        DocumentStateShell::redo();
+        runEditWithinMemory(session_.document(), session_.notifications(), [this] { DocumentStateShell::redo(); });
     }
     std::optional<bool> hasSelection() const override
     {
@@ -68,6 +70,7 @@ public:
         const int active = session_.toolManager().activeLayerIndex();
         actions.canFlattenText = active >= 0 && std::size_t(active) < art.layers.size()
             && art.layers[std::size_t(active)].isText && art.layers[std::size_t(active)].text.has_value();
+        actions.pixelFilterRefusal = pixelFilterRefusal(art, active).value_or(std::string());
         return actions;
     }
     bool ditherMode() const override { return session_.toolManager().ditherMode(); }
@@ -229,6 +232,12 @@ void EditorSession::installHistoryHooks()
         });
     });
     lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+    // A lifted transform is a step held back until it is committed: the
+    // history commits it before it records, undoes, redoes or jumps, so an
+    // undo takes the whole transform back and no step runs under it.
+    heldTransform_ = holdStepsFor(history, [weak] {
+        if (auto session = weak.lock()) session->toolManager().commitActiveTransform();
+    });
 }
 
 void EditorSession::captureAfterCommit(PendingCapture pending)
@@ -329,7 +338,7 @@ void EditorSession::receive(const Notification& notification)
     }
     // The receiver may close the document; the session stays until it returns.
     const auto keep = shared_from_this();
-    route->receiver(*this, notification);
+    runEditWithinMemory(*state_, notifications(), [&] { route->receiver(*this, notification); });
 }
 
 bool EditorSession::run(std::string_view name, std::map<std::string, std::any> userInfo)
@@ -338,7 +347,8 @@ bool EditorSession::run(std::string_view name, std::map<std::string, std::any> u
     if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return false;
     userInfo.insert_or_assign(std::string(infoKey::documentStateID), id());
     const auto keep = shared_from_this();
-    route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)});
+    runEditWithinMemory(*state_, notifications(),
+        [&] { route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)}); });
     return true;
 }
 

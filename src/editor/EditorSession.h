@@ -215,6 +215,7 @@ private:
     std::unique_ptr<EditorReactions> reactions_; // made last, gone first
     TabManager* tabs_ = nullptr;
     ScopedConnection subscription_;
+    ScopedConnection heldTransform_;
     std::vector<ScopedConnection> connections_;
 };
 

@@ -164,14 +164,14 @@ std::size_t pictureValueCount(const PixelBuffer& image)
 // Measures a cel's chunk and lists its base64 pieces with their places.
 struct Measurer {
     std::size_t at = 0;
-    std::vector<Piece>& pieces;
+    std::vector<Piece>* pieces; // none: measures only
 
     void text(std::string_view t) { at += t.size(); }
     void base64(const Source& source)
     {
-        for (std::size_t begin = 0; begin < source.size; begin += pieceBytes) {
+        for (std::size_t begin = 0; pieces && begin < source.size; begin += pieceBytes) {
             const std::size_t end = std::min(source.size, begin + pieceBytes);
-            pieces.push_back(Piece {source, begin, end, at + begin / 3 * 4, nullptr});
+            pieces->push_back(Piece {source, begin, end, at + begin / 3 * 4, nullptr});
         }
         at += base64::encodedSize(source.size);
     }
@@ -269,15 +269,15 @@ void checkCelRecord(const Artwork& a, std::size_t frameIndex, const Uuid& layerI
         && textBytes <= fileLimits::anyCelRecordBound().bytes)
         return;
     const auto index = a.layerIndex(layerId);
-    throw FileEncodingError("the cel of the layer \"" + (index ? a.layers[*index].name : layerId.toString())
+    throw FileEncodingError("The cel of the layer \"" + (index ? a.layers[*index].name : layerId.toString())
         + "\" in frame " + std::to_string(frameIndex + 1) + " takes " + fileLimits::byteSizeText(textBytes) + " in "
         + std::to_string(values) + " values, more than an artwork file may hold for a cel of "
-        + std::to_string(image.width()) + " x " + std::to_string(image.height()) + " pixels");
+        + std::to_string(image.width()) + " x " + std::to_string(image.height()) + " pixels.");
 }
 
 } // namespace
 
-TraceChunkWriter::TraceChunkWriter(const Artwork& a)
+TraceChunkWriter::TraceChunkWriter(const Artwork& a, bool writes)
 {
     std::size_t count = 0;
     for (const auto& frame : a.frames) count += frame.traces.size();
@@ -305,12 +305,12 @@ TraceChunkWriter::TraceChunkWriter(const Artwork& a)
     for (Cel& cel : cels_) {
         cel.offset = size_;
         cel.firstPiece = pieces_.size();
-        pieces_.push_back(Piece {{}, 0, 0, 0, &cel});
-        Measurer m {size_ + chunkHeadBytes + cel.head.size(), pieces_};
+        if (writes) pieces_.push_back(Piece {{}, 0, 0, 0, &cel});
+        Measurer m {size_ + chunkHeadBytes + cel.head.size(), writes ? &pieces_ : nullptr};
         walkImage(cel.trace->image, m);
         cel.size = m.at + cel.tail.size() - cel.offset;
         if (cel.size - 8 > std::numeric_limits<std::uint32_t>::max())
-            throw FileEncodingError("a chunk of the artwork holds 4 GiB or more, more than the file format allows");
+            throw FileEncodingError("A chunk of the artwork holds 4 GiB or more, more than the file format allows.");
         checkCelRecord(
             a, cel.frameIndex, *cel.layerId, cel.trace->image, cel.head.size(), cel.size - chunkHeadBytes, cel.values);
         size_ += cel.size;

@@ -25,8 +25,9 @@ class TraceChunkWriter {
 public:
     // Measures the chunks of every frame's cels, frames in order, cels in
     // layer-id order. Throws FileEncodingError for a chunk of 4 GiB or more
-    // and JsonError for a cel field JSON cannot hold.
-    explicit TraceChunkWriter(const Artwork& artwork);
+    // and JsonError for a cel field JSON cannot hold. One that only
+    // measures (`writes` false) keeps nothing to write with: size() alone.
+    explicit TraceChunkWriter(const Artwork& artwork, bool writes = true);
     ~TraceChunkWriter();
     TraceChunkWriter(TraceChunkWriter&&) noexcept;
     TraceChunkWriter& operator=(TraceChunkWriter&&) noexcept;

@@ -1,6 +1,7 @@
 // The artwork file's chunk table and its writer.
 
 #include "formats/ArtworkFileFormat.h"
+#include "model/GroupChains.h"
 
 #include "formats/ArtworkCelWriter.h"
 #include "formats/BigEndian.h"
@@ -52,7 +53,7 @@ public:
     {
         const std::size_t length = out_.size() - lengthAt_ - 4;
         if (length > std::numeric_limits<std::uint32_t>::max())
-            throw FileEncodingError("a chunk of the artwork holds 4 GiB or more, more than the file format allows");
+            throw FileEncodingError("A chunk of the artwork holds 4 GiB or more, more than the file format allows.");
         bigEndian::storeU32(out_, lengthAt_, static_cast<std::uint32_t>(length));
     }
 
@@ -100,29 +101,60 @@ std::int64_t pictureArea(const PixelBuffer& image)
     return std::int64_t(image.width()) * std::int64_t(image.height());
 }
 
+} // namespace
+
+std::optional<std::string> farCel(const Artwork& artwork)
+{
+    const auto near = [](double v) { return std::isfinite(v) && std::fabs(v) <= double(maxCelPosition); };
+    for (std::size_t f = 0; f < artwork.frames.size(); ++f)
+        for (const auto& [layerId, cel] : artwork.frames[f].traces) {
+            if (near(cel.position.x) && near(cel.position.y)) continue;
+            const auto index = artwork.layerIndex(layerId);
+            return "the cel of the layer \"" + (index ? artwork.layers[*index].name : layerId.toString())
+                + "\" in frame " + std::to_string(f + 1) + " lies farther from the canvas than a cel may ("
+                + std::to_string(maxCelPosition) + " pixels)";
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> tooDeeplyNestedLayer(const Artwork& artwork)
+{
+    const std::vector<int> depths = groupDepths(artwork);
+    const auto deepest = std::max_element(depths.begin(), depths.end());
+    if (deepest == depths.end() || *deepest <= fileLimits::maxGroupNesting) return std::nullopt;
+    return "the layer \"" + artwork.layers[std::size_t(deepest - depths.begin())].name + "\" lies inside "
+        + std::to_string(*deepest) + " groups, one inside another, more than an artwork file may hold ("
+        + std::to_string(fileLimits::maxGroupNesting) + ")";
+}
+
+namespace {
+
 // What a document too large to save can give up.
-constexpr const char* reduceHint = ": delete frames or layers, or make the canvas smaller";
+constexpr const char* reduceHint = ". Delete frames or layers, or make the canvas smaller.";
 
 // Refuses what the reader would refuse, so every file written opens again.
 void checkReadable(const Artwork& artwork)
 {
     if (artwork.width < 0 || artwork.width > fileLimits::maxPictureSide || artwork.height < 0
         || artwork.height > fileLimits::maxPictureSide)
-        throw FileEncodingError("the canvas of " + std::to_string(artwork.width) + " x "
-            + std::to_string(artwork.height) + " pixels is larger than an artwork file may hold");
+        throw FileEncodingError("The canvas of " + std::to_string(artwork.width) + " x "
+            + std::to_string(artwork.height) + " pixels is larger than an artwork file may hold.");
     if (std::int64_t(artwork.frames.size()) > fileLimits::maxFrameCount)
-        throw FileEncodingError("the artwork has " + std::to_string(artwork.frames.size())
-            + " frames, more than an artwork file may hold (" + std::to_string(fileLimits::maxFrameCount) + ")");
+        throw FileEncodingError("The artwork has " + std::to_string(artwork.frames.size())
+            + " frames, more than an artwork file may hold (" + std::to_string(fileLimits::maxFrameCount) + ")"
+            + reduceHint);
     // Sizes the reader bounds per layer and cel, named so the user can find them.
     const auto side = [](std::optional<int> v) { return !v || (*v >= 0 && *v <= fileLimits::maxPictureSide); };
     for (const auto& layer : artwork.layers) {
         const bool tilesFit = (!layer.tileWidth || *layer.tileWidth <= fileLimits::maxPictureSide)
             && (!layer.tileHeight || *layer.tileHeight <= fileLimits::maxPictureSide);
         if (!side(layer.width) || !side(layer.height) || !side(layer.gridWidth) || !side(layer.gridHeight) || !tilesFit)
-            throw FileEncodingError("the layer \"" + layer.name + "\" of " + std::to_string(layer.width) + " x "
+            throw FileEncodingError("The layer \"" + layer.name + "\" of " + std::to_string(layer.width) + " x "
                 + std::to_string(layer.height) + " pixels is larger than an artwork file may hold ("
-                + std::to_string(fileLimits::maxPictureSide) + " on a side)");
+                + std::to_string(fileLimits::maxPictureSide) + " on a side).");
     }
+    if (const auto far = farCel(artwork)) throw FileEncodingError(*far);
+    if (const auto deep = tooDeeplyNestedLayer(artwork)) throw FileEncodingError(*deep);
     for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
         for (const auto& [layerId, cel] : artwork.frames[f].traces) {
             // The reader takes no grid of more cells than the canvas has pixels.
@@ -130,18 +162,18 @@ void checkReadable(const Artwork& artwork)
                 || cel.tilemapGrid->size() <= std::uint64_t(artwork.width) * std::uint64_t(artwork.height);
             if (side(cel.tilemapGridWidth) && side(cel.tilemapGridHeight) && gridFits) continue;
             const auto index = artwork.layerIndex(layerId);
-            throw FileEncodingError("the tile grid of the layer \""
+            throw FileEncodingError("The tile grid of the layer \""
                 + (index ? artwork.layers[*index].name : layerId.toString()) + "\" in frame " + std::to_string(f + 1)
                 + " is larger than an artwork file may hold (" + std::to_string(fileLimits::maxPictureSide)
-                + " on a side, no more cells than the canvas has pixels)");
+                + " on a side, no more cells than the canvas has pixels).");
         }
     }
     if (artwork.slices.size() > fileLimits::maxSliceCount)
-        throw FileEncodingError("the artwork has " + std::to_string(artwork.slices.size())
-            + " slices, more than an artwork file may hold (" + std::to_string(fileLimits::maxSliceCount) + ")");
+        throw FileEncodingError("The artwork has " + std::to_string(artwork.slices.size())
+            + " slices, more than an artwork file may hold (" + std::to_string(fileLimits::maxSliceCount) + ").");
     for (const Slice& slice : artwork.slices)
         if (!isStorableSlice(slice))
-            throw FileEncodingError("the slice \"" + slice.name + "\" lies too far off the canvas to be stored");
+            throw FileEncodingError("The slice \"" + slice.name + "\" lies too far off the canvas to be stored.");
     // Pixels and memory as the reader counts them: a picture that cels
     // share in memory is written the same for each, and read once.
     std::int64_t pixels = artwork.layers.empty() ? std::int64_t(artwork.width) * artwork.height : 0;
@@ -161,14 +193,16 @@ void checkReadable(const Artwork& artwork)
             pixels += pictureArea(tile);
             memory += pictureMemoryWhenRead(tile);
         }
-    if (pixels > fileLimits::maxTotalPixelCount)
-        throw FileEncodingError("the artwork's pictures hold " + fileLimits::pixelCountText(std::uint64_t(pixels))
-            + " pixels, more than an artwork file may hold ("
-            + fileLimits::pixelCountText(fileLimits::maxTotalPixelCount) + ")" + reduceHint);
-    if (memory > fileLimits::pixelMemoryBudget())
-        throw FileEncodingError("the artwork's pictures would need " + fileLimits::byteSizeText(memory)
-            + " of memory to open again, more than half of this computer's memory ("
-            + fileLimits::byteSizeText(fileLimits::pixelMemoryBudget() * 2) + ")" + reduceHint);
+    if (pixels > fileLimits::maxTotalPixelCount) {
+        const auto texts = fileLimits::pixelCountsApart(std::uint64_t(pixels), fileLimits::maxTotalPixelCount);
+        throw FileEncodingError("The artwork's pictures hold " + texts.figure
+            + " pixels, more than an artwork file may hold (" + texts.limit + ")" + reduceHint);
+    }
+    if (memory > fileLimits::pixelMemoryBudget()) {
+        const auto texts = fileLimits::byteSizesApart(memory, fileLimits::pixelMemoryBudget());
+        throw FileEncodingError("The artwork's pictures would need " + texts.figure
+            + " of memory to open again, more than " + texts.limit + ", half of this computer's memory" + reduceHint);
+    }
 }
 
 } // namespace
@@ -247,9 +281,9 @@ void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out)
     appendJson(w.take(), out);
     // A longer chunk is refused by every reader, and the document would not open.
     if (const std::size_t bytes = out.size() - start; bytes > fileLimits::maxSliceChunkBytes)
-        throw FileEncodingError("the artwork's slices take " + fileLimits::byteSizeText(bytes)
+        throw FileEncodingError("The artwork's slices take " + fileLimits::byteSizeText(bytes)
             + ", more than an artwork file may hold (" + fileLimits::byteSizeText(fileLimits::maxSliceChunkBytes)
-            + "): shorten their names or remove some");
+            + "). Shorten their names or remove some.");
     chunk.finish();
 }
 
@@ -296,9 +330,9 @@ std::vector<std::uint8_t> chunksBeforeCels(const Artwork& a)
         // A longer record is refused by every reader, and the document would not open.
         const std::size_t bytes = out.size() - start;
         if (bytes > bound.bytes || jsonValueCount(json) > bound.values)
-            throw FileEncodingError("the layer \"" + layer.name + "\" takes " + fileLimits::byteSizeText(bytes) + " in "
+            throw FileEncodingError("The layer \"" + layer.name + "\" takes " + fileLimits::byteSizeText(bytes) + " in "
                 + std::to_string(jsonValueCount(json)) + " values, more than an artwork file may hold for a layer ("
-                + fileLimits::byteSizeText(bound.bytes) + ", " + std::to_string(bound.values) + " values)");
+                + fileLimits::byteSizeText(bound.bytes) + ", " + std::to_string(bound.values) + " values).");
     }
     for (std::size_t i = 0; i < a.frames.size(); ++i) encodeFrame(a.frames[i], static_cast<std::uint32_t>(i), out);
     return out;
@@ -316,6 +350,14 @@ std::vector<std::uint8_t> chunksAfterCels(const Artwork& a)
     return out;
 }
 
+void checkStreamSize(std::size_t bytes)
+{
+    if (bytes <= fileLimits::maxArtworkStreamBytes()) return;
+    const auto texts = fileLimits::byteSizesApart(bytes, fileLimits::maxArtworkStreamBytes());
+    throw FileEncodingError("The artwork's content of " + texts.figure + " is larger than an artwork file may hold ("
+        + texts.limit + ")" + reduceHint);
+}
+
 // Checked and measured in full before any memory is taken for the stream.
 StreamParts planStream(const Artwork& a)
 {
@@ -323,12 +365,26 @@ StreamParts planStream(const Artwork& a)
     auto before = chunksBeforeCels(a);
     TraceChunkWriter cels(a);
     StreamParts parts {std::move(before), std::move(cels), chunksAfterCels(a)};
-    if (parts.size() > fileLimits::maxArtworkStreamBytes())
-        throw FileEncodingError("the artwork's content of " + fileLimits::byteSizeText(parts.size())
-            + " is larger than an artwork file may hold ("
-            + fileLimits::byteSizeText(fileLimits::maxArtworkStreamBytes()) + ")" + reduceHint);
+    checkStreamSize(parts.size());
     return parts;
 }
+
+} // namespace
+
+std::optional<std::string> fileBoundBreak(const Artwork& a)
+{
+    // The writer's own checks and measures, without the text of the pictures.
+    try {
+        checkReadable(a);
+        const std::size_t records = chunksBeforeCels(a).size() + chunksAfterCels(a).size();
+        checkStreamSize(records + TraceChunkWriter(a, false).size());
+    } catch (const FileEncodingError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 } // namespace
 

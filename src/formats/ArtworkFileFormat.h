@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace ferno::artworkFileFormat {
@@ -97,6 +98,12 @@ using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
 // nor is the stream. Nothing is handed over before the artwork is checked.
 void encodeTo(const Artwork& artwork, const ByteSink& write);
 
+// The first bound of the file format (and of what its reader takes) that
+// writing this artwork would pass, in words for people; none when it fits.
+// The writer refuses such an artwork with these words, and the commands
+// that add layers, frames or cels refuse a step that would make one.
+std::optional<std::string> fileBoundBreak(const Artwork& artwork);
+
 // A new Artwork (with a new id) from the complete file content. Throws
 // LzfseError when the content is not one LZFSE stream (or decompresses to
 // more than maxStreamBytes), FileFormatError (its outOfMemory when memory
@@ -150,12 +157,20 @@ void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8
 void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out);
 // The slices of a "META" payload. Other readers skip the chunk whatever it
 // holds, and so does this one for any other content: not a JSON object with
-// a "slices" list, a slice that does not read or lies too far off the canvas
-// (isStorableSlice). Slices beyond a document's bounds (a chunk longer than
-// maxSliceChunkBytes, more than maxSliceCount slices, more JSON than they
-// can build) throw FileFormatError: a document opened without them would
-// lose them at its next save.
+// a "slices" list, or a slice that does not read. Slices beyond a document's
+// bounds (a chunk longer than maxSliceChunkBytes, more than maxSliceCount
+// slices, more JSON than they can build, a slice too far off the canvas for
+// isStorableSlice) throw FileFormatError naming what is wrong: a document
+// opened without them would lose them at its next save.
 std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
+// The first cel placed farther from the canvas origin than maxCelPosition on
+// either axis, named by its layer and frame, for the reader and the writer
+// to refuse: no step could draw on it. None when every cel lies within.
+std::optional<std::string> farCel(const Artwork& artwork);
+// The layer inside the most groups, when they are more than
+// fileLimits::maxGroupNesting, named with their number, for the reader and
+// the writer to refuse. None when every layer lies within.
+std::optional<std::string> tooDeeplyNestedLayer(const Artwork& artwork);
 // Whether every number of the slice is finite and within
 // fileLimits::maxSliceCoordinate of the origin, so that whoever turns it
 // into pixels cannot overflow.

@@ -633,6 +633,8 @@ public:
         a.nextGroupNumber = h.nextGroupNumber > 1 ? std::int64_t(h.nextGroupNumber) : 1;
         // A parent chain that loops would never end for whoever walks it.
         a.breakGroupCycles();
+        if (const auto far = farCel(a)) throw FileFormatError::invalidChunkData(*far);
+        if (const auto deep = tooDeeplyNestedLayer(a)) throw FileFormatError::invalidChunkData(*deep);
         return a;
     }
 
@@ -1203,8 +1205,9 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
     // Whatever another writer keeps here, or a damaged chunk, is passed
     // over: the chunk is one that every reader may skip. Only the list of
     // slices is parsed; the rest is walked past, neither built nor checked.
-    // Slices beyond what a document holds are refused, not passed over: the
-    // document would open without them and lose them at its next save.
+    // Slices beyond what a document holds (too many, or one too far off the
+    // canvas) are refused, not passed over: the document would open without
+    // them and lose them at its next save.
     const auto bounds = recordBounds(ChunkKind::meta, std::nullopt);
     const auto refuse = [&](const std::string& why) {
         return FileFormatError::invalidChunkData("the slices of the metadata record " + why);
@@ -1228,14 +1231,20 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
                 if (index >= fileLimits::maxSliceCount)
                     throw refuse("are more than a document holds (" + std::to_string(fileLimits::maxSliceCount) + ")");
                 if (!storable) return;
+                std::optional<Slice> slice;
                 try {
-                    Slice slice = readJson<Slice>(element, path + "[" + std::to_string(index) + "]");
-                    storable = isStorableSlice(slice);
-                    slices.push_back(std::move(slice));
+                    slice = readJson<Slice>(element, path + "[" + std::to_string(index) + "]");
                 } catch (const JsonError&) {
                     storable = false;
+                    slices = {};
+                    return;
                 }
-                if (!storable) slices = {};
+                // A slice of ours whose numbers no canvas can hold: passed
+                // over, the file would lose every slice at its next save.
+                if (!isStorableSlice(*slice))
+                    throw refuse("hold the slice \"" + slice->name + "\", which lies too far off the canvas (more than "
+                        + std::to_string(std::int64_t(fileLimits::maxSliceCoordinate)) + " from its origin)");
+                slices.push_back(std::move(*slice));
             });
         if (!storable) return std::nullopt;
         return slices;

@@ -1,6 +1,7 @@
 #include "formats/ArtworkImageImport.h"
 
 #include "formats/FernoFileDocument.h"
+#include "formats/FileLimits.h"
 
 #include "platform/image/ImageCodec.h"
 
@@ -79,6 +80,8 @@ std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes)
     try {
         ImageDecodeLimits limits;
         limits.maxDimension = maxImportedAnimationDimension;
+        // The pixels an artwork file may open with, over all the frames.
+        limits.maxTotalBytes = fileLimits::pixelMemoryBudget();
         AnimatedImage animation = decodeAnimatedImage(bytes, limits);
         if (animation.frames.empty() || animation.width < 1 || animation.height < 1) return std::nullopt;
         Artwork artwork = emptyImageArtwork(animation.width, animation.height);

@@ -70,7 +70,8 @@ FileFormatError FileFormatError::missingHeader()
 FileFormatError FileFormatError::tooLargeForMemory(std::uint64_t neededBytes, std::uint64_t budgetBytes)
 {
     return {Kind::tooLargeForMemory, 0,
-        "The document is too large to open: its pictures need " + fileLimits::byteSizeText(neededBytes)
+        "The document is too large to open: its pictures need "
+            + fileLimits::byteSizesApart(neededBytes, budgetBytes).figure
             + " of memory, more than half of this computer’s memory (" + fileLimits::byteSizeText(budgetBytes * 2)
             + ")."};
 }
@@ -83,9 +84,10 @@ FileFormatError FileFormatError::outOfMemory()
 
 FileFormatError FileFormatError::tooManyPixels(std::uint64_t pixels, std::uint64_t limit)
 {
+    const auto texts = fileLimits::pixelCountsApart(pixels, limit);
     return {Kind::tooManyPixels, 0,
-        "The document is too large to open: its pictures hold " + fileLimits::pixelCountText(pixels)
-            + " pixels, more than the " + fileLimits::pixelCountText(limit) + " one document may hold."};
+        "The document is too large to open: its pictures hold " + texts.figure + " pixels, more than the " + texts.limit
+            + " one document may hold."};
 }
 
 } // namespace ferno

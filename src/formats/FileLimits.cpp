@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
@@ -95,14 +96,54 @@ std::string byteSizeText(std::uint64_t bytes)
     return roundedText(double(bytes) / 1e6) + " MB";
 }
 
-std::string pixelCountText(std::uint64_t pixels)
+namespace {
+
+std::string groupedDigits(std::uint64_t value)
 {
-    // A limit and a count just past it still read apart: "34.6 billion", "34.4 billion".
-    if (pixels >= 1000000000) return roundedText(double(pixels) / 1e9, 100) + " billion";
-    if (pixels >= 1000000) return roundedText(double(pixels) / 1e6, 100) + " million";
-    std::string digits = std::to_string(pixels);
+    std::string digits = std::to_string(value);
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
     return digits;
+}
+
+// `unit`s, rounded to the nearest, with grouped digits: "34,393 million".
+std::string wholeUnits(std::uint64_t value, std::uint64_t unit, const char* name)
+{
+    return groupedDigits((value + unit / 2) / unit) + name;
+}
+
+FiguresApart firstApart(
+    std::uint64_t figure, std::uint64_t limit, std::initializer_list<std::string (*)(std::uint64_t)> forms)
+{
+    FiguresApart texts;
+    for (const auto form : forms) {
+        texts = {form(figure), form(limit)};
+        if (texts.figure != texts.limit) break;
+    }
+    return texts;
+}
+
+} // namespace
+
+std::string pixelCountText(std::uint64_t pixels)
+{
+    if (pixels >= 1000000000) return roundedText(double(pixels) / 1e9, 100) + " billion";
+    if (pixels >= 1000000) return roundedText(double(pixels) / 1e6, 100) + " million";
+    return groupedDigits(pixels);
+}
+
+FiguresApart pixelCountsApart(std::uint64_t pixels, std::uint64_t limit)
+{
+    return firstApart(pixels, limit,
+        {pixelCountText,
+            [](std::uint64_t n) { return n >= 1000000 ? wholeUnits(n, 1000000, " million") : groupedDigits(n); },
+            groupedDigits});
+}
+
+FiguresApart byteSizesApart(std::uint64_t bytes, std::uint64_t limit)
+{
+    return firstApart(bytes, limit,
+        {byteSizeText, [](std::uint64_t n) { return wholeUnits(n, 1000000, " MB"); },
+            [](std::uint64_t n) { return groupedDigits(n) + " bytes"; }});
 }
 
 } // namespace ferno::fileLimits

@@ -14,12 +14,18 @@ namespace ferno::fileLimits {
 
 // Pixels in all pictures of one document together (cels, tiles, layers):
 // 2048 x 2048 pixels in 8192 cels. A picture whose tiles are empty costs
-// address space but little memory; this bounds both.
+// address space but little memory; this bounds both. A picture cels share
+// counts once per cel: the file carries it whole in each of them (its
+// reader builds it once, so the memory it counts is counted once).
 inline constexpr std::int64_t maxTotalPixelCount = std::int64_t(1) << 35;
 
 // Frames of one document. A frame index in a file creates every frame
 // before it, so the index is bounded as well.
 inline constexpr std::int64_t maxFrameCount = 100000;
+
+// Groups one inside another around any layer: more than anyone nests, few
+// enough that whatever walks the chain of a layer's groups stays quick.
+inline constexpr int maxGroupNesting = 256;
 
 // Slices of one document, and how far from the canvas origin any of their
 // numbers may lie (the editor keeps them within a canvas width or so of the
@@ -94,5 +100,17 @@ std::string byteSizeText(std::uint64_t bytes);
 // A count of pixels for people: "34.4 billion", "21.0 million", "65,536"
 // (locale-free).
 std::string pixelCountText(std::uint64_t pixels);
+
+// A figure and the limit it passes, both at the first precision at which
+// they read apart: "34.6 billion" beside "34.4 billion", else "34,393
+// million" beside "34,360 million", else every digit.
+struct FiguresApart {
+    std::string figure;
+    std::string limit;
+};
+FiguresApart pixelCountsApart(std::uint64_t pixels, std::uint64_t limit);
+// The same for sizes: "31.3 GB" beside "28.3 GB", else "28,371 MB" beside
+// "28,359 MB", else bytes.
+FiguresApart byteSizesApart(std::uint64_t bytes, std::uint64_t limit);
 
 } // namespace ferno::fileLimits

@@ -1,21 +1,38 @@
 #include "formats/ImageImporter.h"
 
 #include "formats/FernoFileDocument.h"
+#include "formats/FileFormatError.h"
+#include "formats/FileLimits.h"
 #include "formats/ReadingCancelled.h"
+#include "model/PixelBuffer.h"
 
 #include "platform/image/ImageCodec.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 namespace ferno {
+
+namespace {
+
+// A picture opened as a document is held to the pixels an artwork file may
+// open with, whatever its kind or number of frames.
+ImageDecodeLimits openingLimits(const std::function<bool()>& cancelled)
+{
+    ImageDecodeLimits limits;
+    limits.maxTotalBytes = fileLimits::pixelMemoryBudget();
+    limits.cancelled = cancelled;
+    return limits;
+}
+
+} // namespace
 
 RgbaImage ImageImporter::decodeImageForOpening(
     std::span<const std::uint8_t> bytes, std::ostream& log, const std::function<bool()>& cancelled)
 {
     try {
-        ImageDecodeLimits limits;
-        limits.cancelled = cancelled;
-        return ferno::decodeImage(bytes, limits);
+        return ferno::decodeImage(bytes, openingLimits(cancelled));
     } catch (const ImageCodingError& e) {
         switch (e.kind()) {
         case ImageCodingError::Kind::cancelled:
@@ -52,16 +69,28 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
     }
 }
 
+void ImageImporter::checkCelMemory(int width, int height, std::uint64_t frames, std::uint64_t budget)
+{
+    const std::uint64_t tiles
+        = std::uint64_t(PixelBuffer::tilesAcross(width)) * std::uint64_t(PixelBuffer::tilesDown(height));
+    const std::uint64_t perCel
+        = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) * 4 + tiles * PixelTile::byteCount;
+    if (perCel == 0 || frames <= budget / perCel) return;
+    const std::uint64_t needed = frames > std::numeric_limits<std::uint64_t>::max() / perCel
+        ? std::numeric_limits<std::uint64_t>::max()
+        : frames * perCel;
+    throw FileReadTooLargeError(FileFormatError::tooLargeForMemory(needed, budget).what());
+}
+
 std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(
     std::span<const std::uint8_t> bytes, const std::function<bool()>& cancelled)
 {
     // A still picture is decoded once, by the still route.
     if (!mayHoldAnimation(bytes)) return std::nullopt;
     try {
-        ImageDecodeLimits limits;
-        limits.cancelled = cancelled;
-        AnimatedImage animation = decodeAnimatedImage(bytes, limits);
+        AnimatedImage animation = decodeAnimatedImage(bytes, openingLimits(cancelled));
         if (animation.frames.size() < 2 || animation.width < 1 || animation.height < 1) return std::nullopt;
+        checkCelMemory(animation.width, animation.height, animation.frames.size(), fileLimits::pixelMemoryBudget());
         ImportedAnimation result;
         result.width = animation.width;
         result.height = animation.height;

@@ -52,6 +52,11 @@ public:
     // it says so, ReadingCancelled ends the decoding.
     static std::optional<ImportedAnimation> decodeAnimatedFrames(
         std::span<const std::uint8_t> bytes, const std::function<bool()>& cancelled = {});
+    // Throws FileReadTooLargeError when `frames` cels of width x height take
+    // more than `budget` bytes as a document holds them: each picture whole
+    // beside its 64 x 64 tiles, so that a thin picture costs many times its
+    // pixels.
+    static void checkCelMemory(int width, int height, std::uint64_t frames, std::uint64_t budget);
 };
 
 } // namespace ferno

@@ -48,6 +48,13 @@ HistoryFileError HistoryFileError::writtenByEarlierVersion()
         "document, so none were imported"};
 }
 
+HistoryFileError HistoryFileError::recordedOnOtherContent()
+{
+    return {Kind::incompatibleDocument, 0,
+        "This history file was recorded on another document: its steps do not match what this document holds, so "
+        "none were imported"};
+}
+
 HistoryFileError HistoryFileError::valueOutOfRange(const std::string& field)
 {
     return {Kind::valueOutOfRange, 0, "History value does not fit its field: " + field};

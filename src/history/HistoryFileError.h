@@ -32,6 +32,9 @@ public:
     // A file of this document that an earlier version wrote: it names
     // nothing it left out, so its steps cannot be checked against it.
     static HistoryFileError writtenByEarlierVersion();
+    // A file recorded on other content than the document holds: its steps
+    // would write another document's pixels into this one.
+    static HistoryFileError recordedOnOtherContent();
     static HistoryFileError valueOutOfRange(const std::string& field);
     static HistoryFileError tooLarge(const std::string& what, std::uint64_t amount, std::uint64_t limit);
 

@@ -115,7 +115,8 @@ Json encodeHeader(const Header& h)
         .set("entryCount", h.entryCount)
         .set("baseSnapshotIncluded", h.baseSnapshotIncluded)
         .setOptional("currentIndex", h.currentIndex)
-        .setOptional("documentDigest", h.documentDigest);
+        .setOptional("documentDigest", h.documentDigest)
+        .setOptional("contentDigest", h.contentDigest);
     if (h.notKept) w.set("notKept", boundedNotKept(*h.notKept));
     return w.take();
 }
@@ -135,6 +136,7 @@ Header decodeHeader(const Json& json)
     h.baseSnapshotIncluded = r.required<bool>("baseSnapshotIncluded");
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
     h.documentDigest = r.optional<std::string>("documentDigest");
+    h.contentDigest = r.optional<std::string>("contentDigest");
     if (auto notKept = r.optional<std::vector<std::string>>("notKept")) h.notKept = boundedNotKept(std::move(*notKept));
     return h;
 }
@@ -210,6 +212,26 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
     return entry;
 }
 
+namespace {
+
+// A step that places or grows a cel names it by layer and frame; one naming
+// a layer or frame the history's document lacks came from another document
+// or from damaged bytes, and would replay onto nothing or onto the wrong cel.
+void checkNamedCel(const HistoryPayload& payload, const Header& header)
+{
+    const auto lacks = [&header](std::int64_t layer, std::optional<std::int64_t> frame) {
+        return layer >= header.layerCount || (frame && *frame >= header.frameCount);
+    };
+    bool lacking = false;
+    if (const CelGrowth* growth = payload.celGrowth()) lacking = lacks(growth->layerIndex, growth->frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::FullBuffer>())
+        lacking = lacking || lacks(c->layerIndex, c->frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::Offset>()) lacking = lacking || lacks(c->layerIndex, c->frameIndex);
+    if (lacking) throw HistoryFileError::invalidFormat();
+}
+
+} // namespace
+
 DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
 {
     checkStart(bytes);
@@ -236,6 +258,7 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
         file.entries.push_back(decodeEntry(bytes, offset, limits));
+        checkNamedCel(file.entries.back().payload, file.header);
         payloadBytes
             += static_cast<std::uint64_t>(std::max<std::int64_t>(file.entries.back().payload.estimatedByteSize(), 0));
         if (payloadBytes > limits.maxTotalPayloadBytes)

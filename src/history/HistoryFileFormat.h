@@ -46,6 +46,10 @@ struct Header {
     // SHA-256 (hex) of the artwork file the history was recorded against, so
     // it goes back only onto that exact content. Older files have none.
     std::optional<std::string> documentDigest;
+    // SHA-256 (hex) of the document's content where the history stands
+    // (SavedHistory::contentDigest), so an exported history is imported only
+    // into a document that holds what its steps were recorded on.
+    std::optional<std::string> contentDigest;
     // The names of the steps the history leaves out, for the History panel
     // after reopening (its records are the steps that replay onto the
     // document as saved). Every writer names them, none or more; a file

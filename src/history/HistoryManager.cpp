@@ -1,5 +1,7 @@
 #include "history/HistoryManager.h"
 
+#include "history/StepRule.h"
+
 #include <algorithm>
 #include <tuple>
 #include <utility>
@@ -117,12 +119,37 @@ void HistoryManager::closeCoalescing()
     coalescingClosed_ = true;
 }
 
+void HistoryManager::followDocument(GetArtwork document)
+{
+    document_ = std::move(document);
+    settleDocument();
+}
+
+void HistoryManager::settleDocument()
+{
+    if (document_) settledDocument_ = document_();
+}
+
 void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
     std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
     StepKeeping keeping)
 {
     // A stroke that ended before this edit must be undone after it.
+    const std::int64_t recordedBefore = actionsRecordedTotal_;
+    const bool pending = !pendingStrokes_.empty();
     flushPendingStrokes();
+    // What the step changed is known only when nothing landed before it
+    // since the document last settled. A step that may merge into the one
+    // before keeps what it says of itself: the merged step covers both.
+    if (!payload && !coalescingKey && settledDocument_ && document_ && !pending
+        && actionsRecordedTotal_ == recordedBefore) {
+        StepJudgement judgement = judgeStep(*settledDocument_, document_());
+        using Change = StepJudgement::Change;
+        if (judgement.change == Change::nothing || judgement.change == Change::outsideCels)
+            keeping = StepKeeping::passedOver;
+        else if (judgement.change == Change::cels && judgement.payload)
+            payload = std::move(judgement.payload);
+    }
     if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
     // A no-op step leaves a held growth to the gesture, which takes it back.
     if (heldGrowth_ && !(payload && payload->is<HistoryPayload::NoOp>())) {
@@ -168,6 +195,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         // replay onto.
         coalescingClosed_ = true;
         if (keeping != StepKeeping::passedOver) noteChangeWithoutStep(currentIndex_);
+        settleDocument();
         return;
     }
 
@@ -190,6 +218,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
                     diskStore_->recordEntrySize(position, twin.payload.estimatedByteSize());
                 }
             }
+            settleDocument();
             return;
         }
     }
@@ -268,6 +297,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         if (victim == 0) setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
     }
 
+    settleDocument();
     enforceMemoryBudget();
     countTowardBaseSnapshot();
     setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
@@ -355,7 +385,15 @@ void HistoryManager::undo()
     if (currentIndex_ < 1) return;
     moving_ = true;
     setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
-    if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
+    try {
+        if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
+    } catch (...) {
+        // An undo that could not run (memory ran out) leaves the step to undo.
+        setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
+        endMove();
+        throw;
+    }
+    settleDocument();
     setInt(Property::revision, revision_, revision_ + 1);
     endMove();
 }
@@ -365,7 +403,14 @@ void HistoryManager::redo()
     flushPendingStrokes();
     if (currentIndex_ >= static_cast<std::int64_t>(entries_.size())) return;
     moving_ = true;
-    if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
+    // A redo that throws leaves the step to redo.
+    try {
+        if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
+    } catch (...) {
+        endMove();
+        throw;
+    }
+    settleDocument();
     setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
     setInt(Property::revision, revision_, revision_ + 1);
     endMove();
@@ -385,6 +430,7 @@ void HistoryManager::jump(std::int64_t target)
         if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
         setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
     }
+    settleDocument();
     endMove();
 }
 
@@ -426,6 +472,7 @@ void HistoryManager::replaceEntries(
         std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(entries_.size())));
     // The last applied restored step takes merges as a live one would.
     coalescingClosed_ = false;
+    settleDocument();
     enforceMemoryBudget();
 }
 
@@ -441,6 +488,7 @@ void HistoryManager::clear()
     setInt(Property::totalPrunedCount, totalPrunedCount_, 0);
     if (diskStore_) diskStore_->clearAll();
     setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, 0);
+    settleDocument();
     setInt(Property::revision, revision_, revision_ + 1);
 }
 

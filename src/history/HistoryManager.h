@@ -143,6 +143,11 @@ public:
     void record(std::string actionName, std::string iconName, HistoryActionCategory category,
         std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
         StepKeeping keeping = StepKeeping::byPayload);
+    // The document the steps change, read after each step, undo and redo:
+    // a step recorded without a payload is then judged by what it changed
+    // (history/StepRule.h), which gives it the payload that replays it or
+    // passes it over.
+    void followDocument(GetArtwork document);
     // The caller already removed `old`: one "Deselect" step brings it back.
     void recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     bool isRecordingEnabled(HistoryActionCategory category) const;
@@ -358,6 +363,8 @@ private:
     void setInt(Property property, std::int64_t& storage, std::int64_t value);
     void setEntryCount() { setInt(Property::entryCount, entryCount_, static_cast<std::int64_t>(entries_.size())); }
     void noteChangeWithoutStep(std::int64_t position);
+    // The document as the history's position leaves it, for the next judgement.
+    void settleDocument();
     // Applies `moveTo` (old index to new index, or none) to every live mark.
     void moveMarks(const std::function<std::optional<std::int64_t>(std::int64_t)>& moveTo);
     void endMove();
@@ -380,6 +387,8 @@ private:
     std::vector<std::string> leftOutSteps_;
     bool leftOutKeptWithFile_ = true;
     std::shared_ptr<HistorySpillStore> diskStore_;
+    GetArtwork document_;
+    std::optional<Artwork> settledDocument_;
     std::int64_t baseSnapshotCounter_ = 0;
     std::shared_ptr<StrokeRecording> pendingStrokeRecordTail_;
     std::deque<std::shared_ptr<PendingStroke>> pendingStrokes_;

@@ -47,16 +47,21 @@ bool BoundingBoxDelta::hasConsistentPixelCount() const
 
 std::uint8_t HistoryPayload::entryType() const
 {
+    const bool grown = celGrowth_ != nullptr;
     return std::visit(Overloaded {
-                          [](const BoundingBox&) { return boundingBoxType; },
-                          [](const TiledDeltas&) { return tiledDeltasType; },
-                          [](const FullBuffer&) { return fullBufferType; },
+                          [grown](const BoundingBox&) { return grown ? grownBoundingBoxType : boundingBoxType; },
+                          [grown](const TiledDeltas&) { return grown ? grownTiledDeltasType : tiledDeltasType; },
+                          [](const FullBuffer& c) {
+                              const bool placed = c.frameIndex && c.oldGeometry && c.newGeometry;
+                              return placed || c.selection ? placedFullBufferType : fullBufferType;
+                          },
                           [](const Structural&) { return structuralType; },
                           [](const SelectionChange&) { return selectionType; },
                           [](const Offset&) { return offsetType; },
                           [](const Tilemap&) { return tilemapType; },
                           [](const BaseSnapshot&) { return baseSnapshotType; },
                           [](const NoOp&) { return noOpType; },
+                          [](const ArtworkChange&) { return artworkChangeType; },
                       },
         *value_);
 }
@@ -67,7 +72,12 @@ std::int64_t HistoryPayload::estimatedByteSize() const
         Overloaded {
             [](const BoundingBox& c) { return byteCount(c.undo.pixels) + byteCount(c.redo.pixels); },
             [](const TiledDeltas& c) { return deltaBytes(c.undo) + deltaBytes(c.redo); },
-            [](const FullBuffer& c) { return byteCount(c.oldPixels) + byteCount(c.newPixels); },
+            [](const FullBuffer& c) {
+                const std::int64_t selection = c.selection
+                    ? selectionBytes(c.selection->oldSelection) + selectionBytes(c.selection->newSelection)
+                    : 0;
+                return byteCount(c.oldPixels) + byteCount(c.newPixels) + selection;
+            },
             [](const Structural& c) { return byteCount(c.json); },
             [](const SelectionChange& c) {
                 return 64 + selectionBytes(c.oldSelection) + selectionBytes(c.newSelection);
@@ -80,6 +90,7 @@ std::int64_t HistoryPayload::estimatedByteSize() const
             },
             [](const BaseSnapshot& c) { return byteCount(c.artworkData); },
             [](const NoOp&) { return std::int64_t(0); },
+            [](const ArtworkChange& c) { return byteCount(c.json); },
         },
         *value_);
 }
@@ -87,7 +98,7 @@ std::int64_t HistoryPayload::estimatedByteSize() const
 const char* historyPayloadKindName(const HistoryPayload& payload)
 {
     static constexpr const char* names[] = {"boundingBox", "tiledDeltas", "fullBuffer", "structural", "selection",
-        "offset", "tilemap", "baseSnapshot", "noOp"};
+        "offset", "tilemap", "baseSnapshot", "noOp", "artworkChange"};
     return names[payload.value().index()];
 }
 

@@ -29,6 +29,11 @@ public:
         std::vector<BoundingBoxDelta> undo;
         std::vector<BoundingBoxDelta> redo;
     };
+    // The selection before and after; absent means no selection.
+    struct SelectionChange {
+        std::optional<Selection> oldSelection;
+        std::optional<Selection> newSelection;
+    };
     // The whole RGBA content of a layer's cel in a frame: the one named,
     // else the active frame when the step was recorded (unknown later).
     // With geometry (both sides, and only with a frame), the cel takes that
@@ -42,15 +47,13 @@ public:
         // transform, or a move that grows the cel, changes besides its pixels.
         std::optional<CelGeometry> oldGeometry;
         std::optional<CelGeometry> newGeometry;
+        // The selection on both sides, for a step that moved it with the
+        // pixels (a move of selected pixels); none when the step left it.
+        std::optional<SelectionChange> selection;
     };
     // JSON text of a structural edit, carried unchanged.
     struct Structural {
         std::vector<std::uint8_t> json;
-    };
-    // The selection before and after; absent means no selection.
-    struct SelectionChange {
-        std::optional<Selection> oldSelection;
-        std::optional<Selection> newSelection;
     };
     // The position of a layer's cel before and after; its frame as for FullBuffer.
     struct Offset {
@@ -68,10 +71,15 @@ public:
         std::vector<std::uint8_t> artworkData;
     };
     struct NoOp { };
+    // The records of the artwork that a structural step changes, before and
+    // after (history/ArtworkDiff.h): JSON text, replayed onto the document.
+    struct ArtworkChange {
+        std::vector<std::uint8_t> json;
+    };
 
     // Cases in their declared order.
     using Value = std::variant<BoundingBox, TiledDeltas, FullBuffer, Structural, SelectionChange, Offset, Tilemap,
-        BaseSnapshot, NoOp>;
+        BaseSnapshot, NoOp, ArtworkChange>;
 
     HistoryPayload()
         : value_(std::make_shared<const Value>(NoOp {}))
@@ -110,7 +118,17 @@ public:
     static constexpr std::uint8_t selectionType = 0x05;
     static constexpr std::uint8_t offsetType = 0x06;
     static constexpr std::uint8_t tilemapType = 0x07;
+    // Cases with what the types above have no field for, under types of
+    // their own so that a reader that knows only those refuses them rather
+    // than replaying them without it: a pixel step with its cel's growth,
+    // and a whole-cel step with its geometry or selection.
+    static constexpr std::uint8_t grownBoundingBoxType = 0x08;
+    static constexpr std::uint8_t grownTiledDeltasType = 0x09;
+    static constexpr std::uint8_t placedFullBufferType = 0x0A;
     static constexpr std::uint8_t baseSnapshotType = 0xFF;
+    // Types from 0x10 up are unknown to the readers of earlier versions,
+    // which refuse a history that holds them.
+    static constexpr std::uint8_t artworkChangeType = 0x10;
 
 private:
     // A payload never changes once built, so copies (the step's actions and

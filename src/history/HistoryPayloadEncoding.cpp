@@ -4,6 +4,7 @@
 #include "history/HistoryByteIO.h"
 #include "history/HistoryFileFormat.h"
 
+#include "history/ArtworkDiff.h"
 #include "model/DocumentLimits.h"
 
 #include <bit>
@@ -116,9 +117,10 @@ std::vector<BoundingBoxDelta> readDeltaList(ByteView bytes, std::size_t& offset)
     return out;
 }
 
-// The frame of a whole-cel step follows its fields; payloads of earlier
-// versions end before it (their frame is not known), and their readers
-// pass over it.
+// The frame of a plain whole-cel step follows its fields; payloads of
+// earlier versions end before it (their frame is not known), and their
+// readers pass over it: without it the step is known to meet its cel only
+// in a one-frame document.
 void writeFrameIndex(Bytes& out, const std::optional<std::int64_t>& frameIndex)
 {
     if (frameIndex) writeBig(out, fit<std::uint16_t>(*frameIndex, "frameIndex"));
@@ -142,7 +144,7 @@ std::uint32_t celSide(std::int64_t side, std::int64_t least, const char* field)
 
 void writeGeometry(Bytes& out, const CelGeometry& g, std::int64_t leastSide)
 {
-    if (!std::isfinite(g.x) || !std::isfinite(g.y)) throw HistoryFileError::valueOutOfRange("cel position");
+    if (!isCelPosition(g.x) || !isCelPosition(g.y)) throw HistoryFileError::valueOutOfRange("cel position");
     writeBig(out, std::bit_cast<std::uint64_t>(g.x));
     writeBig(out, std::bit_cast<std::uint64_t>(g.y));
     writeBig(out, celSide(g.width, leastSide, "cel width"));
@@ -161,29 +163,25 @@ CelGeometry readGeometry(ByteView bytes, std::size_t& offset, std::int64_t least
     g.height = readBig<std::uint32_t>(bytes, offset);
     g.layerWidth = readBig<std::uint32_t>(bytes, offset);
     g.layerHeight = readBig<std::uint32_t>(bytes, offset);
-    constexpr double reach = double(std::int64_t(1) << 31);
     const auto side = [leastSide](std::int64_t v) { return v >= leastSide && v <= std::int64_t(maxDocumentSide); };
-    if (!side(g.width) || !side(g.height) || !side(g.layerWidth) || !side(g.layerHeight) || !std::isfinite(g.x)
-        || !std::isfinite(g.y) || std::fabs(g.x) > reach || std::fabs(g.y) > reach)
+    if (!side(g.width) || !side(g.height) || !side(g.layerWidth) || !side(g.layerHeight) || !isCelPosition(g.x)
+        || !isCelPosition(g.y))
         throw HistoryFileError::invalidFormat();
     return g;
 }
 
-// The growth of a pixel step's cel follows its deltas: layer and frame,
-// then the geometry before and after. Payloads without one end before it,
-// and readers that know of none pass over it.
-void writeCelGrowth(Bytes& out, const CelGrowth* growth)
+// The growth of a pixel step's cel follows its deltas under the grown
+// types only: layer and frame, then the geometry before and after.
+void writeCelGrowth(Bytes& out, const CelGrowth& growth)
 {
-    if (!growth) return;
-    writeBig(out, fit<std::uint16_t>(growth->layerIndex, "layerIndex"));
-    writeBig(out, fit<std::uint16_t>(growth->frameIndex, "frameIndex"));
-    writeGeometry(out, growth->before, 1);
-    writeGeometry(out, growth->after, 1);
+    writeBig(out, fit<std::uint16_t>(growth.layerIndex, "layerIndex"));
+    writeBig(out, fit<std::uint16_t>(growth.frameIndex, "frameIndex"));
+    writeGeometry(out, growth.before, 1);
+    writeGeometry(out, growth.after, 1);
 }
 
-std::optional<CelGrowth> readCelGrowth(ByteView bytes, std::size_t& offset)
+CelGrowth readCelGrowth(ByteView bytes, std::size_t& offset)
 {
-    if (!has(bytes, offset, 1)) return std::nullopt;
     need(bytes, offset, 4 + 2 * geometrySize);
     CelGrowth growth;
     growth.layerIndex = readBig<std::uint16_t>(bytes, offset);
@@ -193,19 +191,81 @@ std::optional<CelGrowth> readCelGrowth(ByteView bytes, std::size_t& offset)
     return growth;
 }
 
-HistoryPayload withGrowth(HistoryPayload payload, const std::optional<CelGrowth>& growth)
-{
-    return growth ? payload.withCelGrowth(*growth) : payload;
-}
-
-// The geometry of a whole-cel step follows its frame, one side after the
-// other, each holding exactly the pixels it carries; readers of payloads
-// without it pass over it.
+// The geometry of a whole-cel step, one side after the other, each holding
+// exactly the pixels it carries.
 CelGeometry readWholeCelGeometry(ByteView bytes, std::size_t& offset, std::size_t pixelBytes)
 {
     const CelGeometry g = readGeometry(bytes, offset, 0);
     if (std::uint64_t(g.width) * std::uint64_t(g.height) * 4 != pixelBytes) throw HistoryFileError::invalidFormat();
     return g;
+}
+
+// What a placed whole-cel step carries beyond the pixels, flagged in one
+// byte after them: its frame, its geometry (both sides), its selection
+// (both sides, as the selection step's JSON with its length in front).
+constexpr std::uint8_t namesFrame = 0x01;
+constexpr std::uint8_t carriesGeometry = 0x02;
+constexpr std::uint8_t carriesSelection = 0x04;
+
+Json selectionPairJson(const HistoryPayload::SelectionChange& c)
+{
+    JsonObjectWriter w;
+    w.setOptional("old", c.oldSelection).setOptional("new", c.newSelection);
+    return w.take();
+}
+
+HistoryPayload::SelectionChange selectionPairFrom(ByteView bytes)
+{
+    const Json json = parseJson(textOf(bytes));
+    const JsonObjectReader r(json);
+    return HistoryPayload::SelectionChange {r.optional<Selection>("old"), r.optional<Selection>("new")};
+}
+
+void writeWholeCel(Bytes& out, const HistoryPayload::FullBuffer& c)
+{
+    writeBig(out, fit<std::uint16_t>(c.layerIndex, "layerIndex"));
+    writePixelArray(out, c.oldPixels, "oldPixels");
+    writePixelArray(out, c.newPixels, "newPixels");
+}
+
+void writePlacedWholeCel(Bytes& out, const HistoryPayload::FullBuffer& c)
+{
+    writeWholeCel(out, c);
+    const bool placed = c.frameIndex && c.oldGeometry && c.newGeometry;
+    out.push_back(std::uint8_t(
+        (c.frameIndex ? namesFrame : 0) | (placed ? carriesGeometry : 0) | (c.selection ? carriesSelection : 0)));
+    if (c.frameIndex) writeBig(out, fit<std::uint16_t>(*c.frameIndex, "frameIndex"));
+    if (placed) {
+        writeGeometry(out, *c.oldGeometry, 0);
+        writeGeometry(out, *c.newGeometry, 0);
+    }
+    if (c.selection) writePixelArray(out, bytesOf(dumpJson(selectionPairJson(*c.selection))), "selection");
+}
+
+HistoryPayload::FullBuffer readWholeCel(ByteView bytes, std::size_t& at)
+{
+    HistoryPayload::FullBuffer c;
+    c.layerIndex = readBig<std::uint16_t>(bytes, at);
+    c.oldPixels = readPixelArray(bytes, at);
+    c.newPixels = readPixelArray(bytes, at);
+    return c;
+}
+
+HistoryPayload::FullBuffer readPlacedWholeCel(ByteView bytes, std::size_t& at)
+{
+    HistoryPayload::FullBuffer c = readWholeCel(bytes, at);
+    need(bytes, at, 1);
+    const std::uint8_t flags = bytes[at++];
+    if (flags & ~(namesFrame | carriesGeometry | carriesSelection)) throw HistoryFileError::invalidFormat();
+    // Geometry places the cel in the frame it names: never one without.
+    if ((flags & carriesGeometry) && !(flags & namesFrame)) throw HistoryFileError::invalidFormat();
+    if (flags & namesFrame) c.frameIndex = readBig<std::uint16_t>(bytes, at);
+    if (flags & carriesGeometry) {
+        c.oldGeometry = readWholeCelGeometry(bytes, at, c.oldPixels.size());
+        c.newGeometry = readWholeCelGeometry(bytes, at, c.newPixels.size());
+    }
+    if (flags & carriesSelection) c.selection = selectionPairFrom(readPixelArray(bytes, at));
+    return c;
 }
 
 } // namespace
@@ -254,26 +314,22 @@ Bytes encodePayload(const HistoryPayload& payload)
     if (const auto* c = payload.get<HistoryPayload::BoundingBox>()) {
         writeBoundingBoxDelta(c->undo, out);
         writeBoundingBoxDelta(c->redo, out);
-        writeCelGrowth(out, payload.celGrowth());
+        if (const CelGrowth* growth = payload.celGrowth()) writeCelGrowth(out, *growth);
     } else if (const auto* c = payload.get<HistoryPayload::TiledDeltas>()) {
         writeDeltaList(out, c->undo);
         writeDeltaList(out, c->redo);
-        writeCelGrowth(out, payload.celGrowth());
+        if (const CelGrowth* growth = payload.celGrowth()) writeCelGrowth(out, *growth);
     } else if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) {
-        writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
-        writePixelArray(out, c->oldPixels, "oldPixels");
-        writePixelArray(out, c->newPixels, "newPixels");
-        writeFrameIndex(out, c->frameIndex);
-        if (c->frameIndex && c->oldGeometry && c->newGeometry) {
-            writeGeometry(out, *c->oldGeometry, 0);
-            writeGeometry(out, *c->newGeometry, 0);
+        if (payload.entryType() == HistoryPayload::placedFullBufferType) {
+            writePlacedWholeCel(out, *c);
+        } else {
+            writeWholeCel(out, *c);
+            writeFrameIndex(out, c->frameIndex);
         }
     } else if (const auto* c = payload.get<HistoryPayload::Structural>()) {
         out = c->json;
     } else if (const auto* c = payload.get<HistoryPayload::SelectionChange>()) {
-        JsonObjectWriter w;
-        w.setOptional("old", c->oldSelection).setOptional("new", c->newSelection);
-        out = bytesOf(dumpJson(w.take()));
+        out = bytesOf(dumpJson(selectionPairJson(*c)));
     } else if (const auto* c = payload.get<HistoryPayload::Offset>()) {
         writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
         for (double v : {c->oldPosition.x, c->oldPosition.y, c->newPosition.x, c->newPosition.y}) {
@@ -287,6 +343,8 @@ Bytes encodePayload(const HistoryPayload& payload)
         out = bytesOf(dumpJson(w.take()));
     } else if (const auto* c = payload.get<HistoryPayload::BaseSnapshot>()) {
         out = c->artworkData;
+    } else if (const auto* c = payload.get<HistoryPayload::ArtworkChange>()) {
+        out = c->json;
     }
     return out;
 }
@@ -297,37 +355,34 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     switch (entryType) {
     case HistoryPayload::noOpType:
         return HistoryPayload::NoOp {};
-    case HistoryPayload::boundingBoxType: {
+    // Bytes after the last field a layout uses are left unread.
+    case HistoryPayload::boundingBoxType:
+    case HistoryPayload::grownBoundingBoxType: {
         auto undo = readBoundingBoxDelta(bytes, at);
         auto redo = readBoundingBoxDelta(bytes, at);
-        const auto growth = readCelGrowth(bytes, at);
-        return withGrowth(HistoryPayload::BoundingBox {std::move(undo), std::move(redo)}, growth);
+        HistoryPayload payload(HistoryPayload::BoundingBox {std::move(undo), std::move(redo)});
+        if (entryType == HistoryPayload::boundingBoxType) return payload;
+        return payload.withCelGrowth(readCelGrowth(bytes, at));
     }
-    case HistoryPayload::tiledDeltasType: {
+    case HistoryPayload::tiledDeltasType:
+    case HistoryPayload::grownTiledDeltasType: {
         auto undo = readDeltaList(bytes, at);
         auto redo = readDeltaList(bytes, at);
-        const auto growth = readCelGrowth(bytes, at);
-        return withGrowth(HistoryPayload::TiledDeltas {std::move(undo), std::move(redo)}, growth);
+        HistoryPayload payload(HistoryPayload::TiledDeltas {std::move(undo), std::move(redo)});
+        if (entryType == HistoryPayload::tiledDeltasType) return payload;
+        return payload.withCelGrowth(readCelGrowth(bytes, at));
     }
     case HistoryPayload::fullBufferType: {
-        HistoryPayload::FullBuffer c;
-        c.layerIndex = readBig<std::uint16_t>(bytes, at);
-        c.oldPixels = readPixelArray(bytes, at);
-        c.newPixels = readPixelArray(bytes, at);
+        HistoryPayload::FullBuffer c = readWholeCel(bytes, at);
         c.frameIndex = readFrameIndex(bytes, at);
-        if (c.frameIndex && has(bytes, at, 2 * geometrySize)) {
-            c.oldGeometry = readWholeCelGeometry(bytes, at, c.oldPixels.size());
-            c.newGeometry = readWholeCelGeometry(bytes, at, c.newPixels.size());
-        }
         return c;
     }
+    case HistoryPayload::placedFullBufferType:
+        return readPlacedWholeCel(bytes, at);
     case HistoryPayload::structuralType:
         return HistoryPayload::Structural {Bytes(bytes.begin(), bytes.end())};
-    case HistoryPayload::selectionType: {
-        const Json json = parseJson(textOf(bytes));
-        const JsonObjectReader r(json);
-        return HistoryPayload::SelectionChange {r.optional<Selection>("old"), r.optional<Selection>("new")};
-    }
+    case HistoryPayload::selectionType:
+        return selectionPairFrom(bytes);
     case HistoryPayload::offsetType: {
         HistoryPayload::Offset c;
         c.layerIndex = readBig<std::uint16_t>(bytes, at);
@@ -353,6 +408,15 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     }
     case HistoryPayload::baseSnapshotType:
         return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
+    case HistoryPayload::artworkChangeType: {
+        HistoryPayload::ArtworkChange c {Bytes(bytes.begin(), bytes.end())};
+        try {
+            artworkdiff::checkShape(c.json);
+        } catch (const JsonError&) {
+            throw HistoryFileError::invalidFormat();
+        }
+        return c;
+    }
     default:
         throw HistoryFileError::unknownEntryType(entryType);
     }

@@ -2,10 +2,12 @@
 
 #include "base/AtomicFile.h"
 #include "history/HistoryRestore.h"
+#include "platform/Digest.h"
 #include "settings/AppSettings.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace ferno {
@@ -222,7 +224,45 @@ void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork
     header.baseSnapshotIncluded = !entries.empty() && entries.front().payload.is<HistoryPayload::BaseSnapshot>();
     header.currentIndex = kept.currentIndex;
     header.notKept = std::move(kept.notKept);
+    header.contentDigest = contentDigest(artwork);
     writeFileAtomically(file, HistoryFileFormat::encode(header, entries));
+}
+
+std::string SavedHistory::contentDigest(const Artwork& artwork)
+{
+    digest::Sha256 sha;
+    const auto number = [&](double v) {
+        // Every number as the eight bytes of a double, so 1 and 1.0 agree.
+        std::uint8_t bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        sha.update(bytes);
+    };
+    number(artwork.width);
+    number(artwork.height);
+    number(double(artwork.layers.size()));
+    for (const ArtworkLayer& layer : artwork.layers) sha.update(layer.id.bytes());
+    number(double(artwork.frames.size()));
+    std::vector<std::uint8_t> row;
+    for (const Frame& frame : artwork.frames)
+        for (const ArtworkLayer& layer : artwork.layers) {
+            const Trace* cel = frame.trace(layer.id);
+            number(cel ? 1 : 0);
+            if (!cel) continue;
+            number(cel->position.x);
+            number(cel->position.y);
+            const PixelBuffer& image = cel->image;
+            number(image.width());
+            number(image.height());
+            row.resize(std::size_t(std::max(image.width(), 0)) * 4);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const std::uint32_t packed = image.pixel(x, y);
+                    std::memcpy(row.data() + std::size_t(x) * 4, &packed, 4);
+                }
+                sha.update(row);
+            }
+        }
+    return sha.hex();
 }
 
 void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
@@ -235,6 +275,10 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     // An earlier version's file cannot show that its steps meet this
     // document; refused, the history stays as it is.
     if (!decoded.header.notKept && !decoded.entries.empty()) throw HistoryFileError::writtenByEarlierVersion();
+    // The same canvas, layers and frames may hold other pixels: the steps
+    // are taken only onto the content they were recorded on.
+    if (decoded.header.contentDigest && *decoded.header.contentDigest != contentDigest(getArtwork()))
+        throw HistoryFileError::recordedOnOtherContent();
     installReplayable(manager, decoded, updateArtwork, getArtwork);
 }
 

@@ -81,6 +81,11 @@ public:
     static void importHistory(HistoryManager& manager, const std::filesystem::path& file,
         const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 
+    // SHA-256 (hex) of what the artwork holds: its canvas, its layers' ids,
+    // each frame's cels (where they lie and every pixel). What only shows it
+    // (the active frame and layer, the document's own id) does not count.
+    static std::string contentDigest(const Artwork& artwork);
+
     // Throws HistoryFileError::incompatibleDocument unless the header
     // describes this document's canvas size, layer ids and frame count.
     static void checkCompatible(const HistoryFileFormat::Header& header, const Artwork& artwork);

@@ -6,6 +6,7 @@
 
 #include "model/Artwork.h"
 #include "model/DocumentLimits.h"
+#include "model/GroupChains.h"
 #include "model/TilemapGridCopy.h"
 
 #include <algorithm>
@@ -20,6 +21,63 @@ namespace {
 bool inRange(const Artwork& a, int layerIndex)
 {
     return layerIndex >= 0 && std::size_t(layerIndex) < a.layers.size();
+}
+
+constexpr int noParent = -1;
+constexpr int missingParent = -2; // names a group no layer of the list is
+
+// Each layer's parent as an index, or noParent, or missingParent.
+std::vector<int> parentIndices(const std::vector<ArtworkLayer>& layers)
+{
+    std::unordered_map<Uuid, int> indexOf;
+    for (std::size_t i = 0; i < layers.size(); ++i) indexOf.try_emplace(layers[i].id, int(i));
+    std::vector<int> parents(layers.size(), noParent);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!layers[i].parentGroupId) continue;
+        const auto it = indexOf.find(*layers[i].parentGroupId);
+        parents[i] = it == indexOf.end() ? missingParent : it->second;
+    }
+    return parents;
+}
+
+// For every layer, step(index, parent, the parent's value), parents first
+// and each once: linear however deep the groups nest. Around a loop the
+// layer that closes it is first given `top` for its parent's value, then
+// the loop is gone round once more from what that layer came to, so each
+// of its layers sees the whole loop, as a walk that stops at a group seen
+// before does.
+template <class T, class Step> std::vector<T> alongParents(const std::vector<ArtworkLayer>& layers, T top, Step step)
+{
+    const std::vector<int> parents = parentIndices(layers);
+    std::vector<T> values(layers.size(), top);
+    enum : std::uint8_t { unvisited, onPath, done };
+    std::vector<std::uint8_t> state(layers.size(), unvisited);
+    std::vector<int> path;
+    for (std::size_t start = 0; start < layers.size(); ++start) {
+        path.clear();
+        int i = int(start);
+        while (i >= 0 && state[std::size_t(i)] == unvisited) {
+            state[std::size_t(i)] = onPath;
+            path.push_back(i);
+            i = parents[std::size_t(i)];
+        }
+        const bool loops = i >= 0 && state[std::size_t(i)] == onPath;
+        T above = i >= 0 && state[std::size_t(i)] == done ? T(values[std::size_t(i)]) : top;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            const std::size_t at = std::size_t(*it);
+            values[at] = step(at, parents[at], above);
+            above = values[at];
+            state[at] = done;
+        }
+        if (!loops) continue;
+        above = values[std::size_t(i)];
+        for (auto it = path.rbegin(); *it != i; ++it) {
+            const std::size_t at = std::size_t(*it);
+            values[at] = step(at, parents[at], above);
+            above = values[at];
+        }
+    }
+    return values;
 }
 
 // A plain new layer as addLayer makes it.
@@ -328,6 +386,21 @@ bool Artwork::isLayerEffectivelyVisible(int layerIndex) const
         parent = layers[*index].parentGroupId;
     }
     return true;
+}
+
+std::vector<bool> effectiveVisibility(const Artwork& artwork)
+{
+    const auto& layers = artwork.layers;
+    return alongParents<bool>(layers, true, [&](std::size_t i, int parent, bool parentShown) {
+        return layers[i].isVisible && (parent < 0 || parentShown);
+    });
+}
+
+std::vector<int> groupDepths(const Artwork& artwork)
+{
+    return alongParents<int>(artwork.layers, 0, [](std::size_t, int parent, int parentDepth) {
+        return parent == noParent ? 0 : parent == missingParent ? 1 : parentDepth + 1;
+    });
 }
 
 bool Artwork::isLayerEffectivelyLocked(int layerIndex) const

@@ -183,25 +183,50 @@ CelConversion plainIndexed(const Palette& palette)
     };
 }
 
-// A text draws its runs' colours: each takes the mode as a pixel of that
-// colour does (`convertSolid`, a conversion that maps one colour on its own,
-// never dithered: a solid run has no place in a dither pattern).
-void convertTextColors(Artwork& a, const CelConversion& convertSolid)
+// A text draws its runs' colours and an effect its own (an outline's, a
+// fill's, a shadow's, a gradient's, a light's): each takes the mode as a
+// pixel of that colour does (`convertSolid`, a conversion that maps one
+// colour on its own, never dithered: a solid colour has no place in a
+// dither pattern), so what they draw lands on the mode's colours too.
+template <class Fields> void convertEffectFields(Fields& e, const std::function<void(PixelColor&)>& map)
 {
+    for (std::optional<PixelColor>* c : {&e.outlineColor, &e.fillColor, &e.shadowColor})
+        if (*c) map(**c);
+    if (e.gradientColors)
+        for (PixelColor& c : *e.gradientColors) map(c);
+}
+
+void convertDrawnColors(Artwork& a, const CelConversion& convertSolid)
+{
+    const std::function<void(PixelColor&)> map = [&](PixelColor& color) {
+        PixelBuffer one = PixelBuffer::filled(1, 1, color.packed());
+        convertSolid(one);
+        color = one.pixelColor(0, 0);
+    };
+    const auto convertEffect = [&](LayerEffect& e) {
+        convertEffectFields(e, map);
+        for (std::optional<PixelColor>* c : {&e.dlColor, &e.dlShadowColor})
+            if (*c) map(**c);
+        if (e.dlBands)
+            for (PixelColor& c : *e.dlBands) map(c);
+        if (e.keyframes)
+            for (auto& [frame, key] : *e.keyframes) convertEffectFields(key, map);
+    };
     for (ArtworkLayer& layer : a.layers) {
+        for (LayerEffect& e : layer.effects) convertEffect(e);
         if (!layer.isText || !layer.text) continue;
-        for (TextRun& run : layer.text->runs) {
-            PixelBuffer one = PixelBuffer::filled(1, 1, run.color.packed());
-            convertSolid(one);
-            run.color = one.pixelColor(0, 0);
-        }
+        for (TextRun& run : layer.text->runs) map(run.color);
     }
+    for (Frame& frame : a.frames)
+        for (auto& [id, cel] : frame.traces)
+            if (cel.effects && !cel.effects->empty())
+                for (LayerEffect& e : cel.effects->mutableList()) convertEffect(e);
 }
 
 bool convertAllLayers(Artwork& a, const CelConversion& convert, const CancelCheck& isCancelled,
     const ProgressReport& progress, const CelConversion& convertSolid = {})
 {
-    if (convertSolid) convertTextColors(a, convertSolid);
+    if (convertSolid) convertDrawnColors(a, convertSolid);
     const std::size_t count = a.layers.size() + a.tilesets.size();
     std::size_t done = 0;
     for (std::size_t i = 0; i < a.layers.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "model/Cycle.h"
 
+#include <algorithm>
+
 namespace ferno {
 
 std::string_view displayName(LoopMode mode)
@@ -51,6 +53,19 @@ Json JsonCodec<Cycle>::write(const Cycle& c)
         .setEnum("loopMode", c.loopMode, loopModeTable)
         .set("repeatCount", c.repeatCount)
         .take();
+}
+
+std::string newCycleName(const std::vector<Cycle>& cycles, CycleKind kind)
+{
+    const std::string stem = kind == CycleKind::tag ? "Label " : "Cycle ";
+    std::size_t n = 0;
+    for (const Cycle& c : cycles)
+        if (c.kind == kind) ++n;
+    for (std::size_t k = n + 1;; ++k) {
+        std::string name = stem + std::to_string(k);
+        const bool taken = std::any_of(cycles.begin(), cycles.end(), [&](const Cycle& c) { return c.name == name; });
+        if (!taken) return name;
+    }
 }
 
 } // namespace ferno

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferno {
 
@@ -44,6 +45,11 @@ struct Cycle {
     LoopMode loopMode = LoopMode::forward;
     std::int64_t repeatCount = 0;
 };
+
+// The name a new entry of this kind takes: "Label N" or "Cycle N", N one
+// more than the entries of its own kind (so the first label after a cycle is
+// "Label 1"), moved on past a name already in the list.
+std::string newCycleName(const std::vector<Cycle>& cycles, CycleKind kind);
 
 template <> struct JsonCodec<FrameRange> {
     // A list that begins with two integers, the first not above the second;

@@ -35,7 +35,13 @@ std::optional<std::string> mergeRefusal(const Artwork& art, int base, const std:
     const bool mixed = std::any_of(uppers.begin(), uppers.end(),
         [&](int i) { return !upper(i).isMask && art.isLayerEffectivelyVisible(i) != baseShown; });
     if (mixed) {
-        if (baseShown) return "Cannot merge a hidden layer into a shown one";
+        if (baseShown) {
+            // Hidden by a group, not by its own eye: say so.
+            const bool ownEye = std::any_of(uppers.begin(), uppers.end(),
+                [&](int i) { return !upper(i).isMask && !art.isLayerEffectivelyVisible(i) && !upper(i).isVisible; });
+            return ownEye ? "Cannot merge a hidden layer into a shown one"
+                          : "Cannot merge a layer in a hidden group into a shown one";
+        }
         return lower.isVisible ? "Cannot merge into a layer in a hidden group" : "Cannot merge into a hidden layer";
     }
     return std::nullopt;

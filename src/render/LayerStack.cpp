@@ -1,4 +1,5 @@
 #include "render/LayerStack.h"
+#include "model/GroupChains.h"
 
 #include "model/DocumentLimits.h"
 #include "render/TextRasterCache.h"
@@ -158,6 +159,7 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
     const auto palette = activeEffectPalette(artwork);
     const Frame* frame = frameInRange(artwork, frameIndex) ? &artwork.frames[std::size_t(frameIndex)] : nullptr;
 
+    const std::vector<bool> visible = effectiveVisibility(artwork);
     for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
         const ArtworkLayer& layer = artwork.layers[i];
         const int index = int(i);
@@ -165,7 +167,7 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
         e.id = layer.id;
         e.opacity = std::clamp(std::isfinite(layer.opacity) ? layer.opacity : 0.0, 0.0, 1.0);
         e.blendMode = layer.blendMode;
-        e.isVisible = artwork.isLayerEffectivelyVisible(index);
+        e.isVisible = visible[i];
         e.width = layer.width;
         e.height = layer.height;
         e.isReference = layer.isReference;

@@ -8,7 +8,7 @@
 
 namespace ferno {
 
-MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn, std::optional<Uuid> plainBase)
+MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn)
     : shown_(artwork)
     , drawn_(drawn.begin(), drawn.end())
 {
@@ -19,10 +19,6 @@ MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& dr
         if (drawn_.contains(layer.id)) {
             layer.isVisible = true;
             layer.parentGroupId.reset();
-            if (layer.id == plainBase) {
-                layer.blendMode = BlendMode::normal;
-                layer.opacity = 1.0;
-            }
         }
 }
 
@@ -41,6 +37,25 @@ std::vector<std::uint8_t> MergedPicture::frame(int frameIndex)
     LayerStack stack = buildLayerStack(shown_, frameIndex, &bakes_);
     // The other layers are left out; masks stay, never drawn themselves.
     std::erase_if(stack.entries, [&](const LayerStackEntry& e) { return !e.isMask && !drawn_.contains(e.id); });
+    return compositeStack(stack);
+}
+
+std::vector<bool> MergedPicture::painted(int frameIndex)
+{
+    const std::vector<std::uint8_t> bytes = frame(frameIndex);
+    std::vector<bool> out(bytes.size() / 4);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = bytes[i * 4 + 3] != 0;
+    return out;
+}
+
+std::vector<std::uint8_t> pictureBelow(const Artwork& artwork, int layerIndex, int frameIndex)
+{
+    LayerStack stack = buildLayerStack(artwork, frameIndex);
+    std::erase_if(stack.entries, [&](const LayerStackEntry& e) {
+        if (e.isMask) return false;
+        const std::optional<std::size_t> i = artwork.layerIndex(e.id);
+        return !i || int(*i) >= layerIndex;
+    });
     return compositeStack(stack);
 }
 

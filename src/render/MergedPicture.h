@@ -6,11 +6,6 @@
 // nothing, at the canvas size. A layer showing that picture at full opacity
 // in normal mode looks as the merged layers did over the layers below them
 // (for normal and other modes that compose over what is opaque).
-//
-// With a plain base, the layer the others merge into is drawn as its own
-// picture instead (normal mode, full opacity; position, mask and effects
-// still as the canvas draws them): the picture for a merged layer that
-// keeps the base's blend mode and opacity.
 
 #include "model/Artwork.h"
 #include "render/EffectBakeCache.h"
@@ -26,7 +21,7 @@ class MergedPicture {
 public:
     // `drawn`: the layers to draw, each whether it is shown or not (and
     // whatever its groups); mask layers named by them still mask them.
-    MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn, std::optional<Uuid> plainBase = std::nullopt);
+    MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn);
 
     // Whether a drawn layer has anything in the frame: a cel, or its text.
     bool hasContent(int frameIndex) const;
@@ -34,10 +29,19 @@ public:
     // rows from the top; empty for a canvas without pixels.
     std::vector<std::uint8_t> frame(int frameIndex);
 
+    // Whether the drawn layers paint the frame's pixel i (row-major): its
+    // alpha in frame() is above 0. Made once per frame asked.
+    std::vector<bool> painted(int frameIndex);
+
 private:
     Artwork shown_; // the artwork with the drawn layers shown, at the top level
     std::unordered_set<Uuid> drawn_;
     EffectBakeCache bakes_;
 };
+
+// The layers below `layerIndex` as the canvas draws them in the frame (the
+// ones it shows, with their masks, effects and modes), over nothing: what a
+// layer at that index is drawn on.
+std::vector<std::uint8_t> pictureBelow(const Artwork& artwork, int layerIndex, int frameIndex);
 
 } // namespace ferno

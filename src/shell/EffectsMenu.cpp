@@ -18,7 +18,7 @@ std::vector<MenuItem> effectsMenu(const MenuEnvironment& env)
         effect("effects.dropShadow", "Drop Shadow...", "applyDropShadow"),
         effect("effects.indexShift", "Index Shift", "applyIndexShift"),
         effect("effects.quantize", "Quantize", "applyQuantize"),
-        effect("effects.normalMap", "Normal Map", "applyNormalMap"),
+        pixelFilter(effect("effects.normalMap", "Normal Map", "applyNormalMap"), env),
         effect("effects.dynamicLight", "Dynamic Light...", "applyDynamicLight"),
         comingSoon("effects.selectiveAntiAliasing", "Selective Anti-Aliasing"),
         comingSoon("effects.pixelDoctor", "Pixel Doctor"),

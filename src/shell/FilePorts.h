@@ -32,6 +32,12 @@ struct FilePanelRequest {
     std::string filterName;
 };
 
+// The name a save panel writes for a typed one: kept when it ends in one of
+// the request's extensions (in any case); a picture's or movie's extension
+// that names another format is replaced by the first requested one; any
+// other name gains it. So "b.mp4" under a GIF export writes "b.gif".
+std::string savedFileName(const FilePanelRequest& request, const std::string& typed);
+
 // An open, save or folder panel, run to its end: the chosen file or folder,
 // none when cancelled.
 class FilePanel {

@@ -191,6 +191,19 @@ inline MenuItem documentCommand(const MenuEnvironment& env, std::string id, std:
     return item(std::move(id), std::move(title), post(env, std::move(name), std::move(info)), documentPresent(env));
 }
 
+// A filter of the active cel's pixels: disabled, saying why, while the
+// focused editor's active layer has none to change (a group, an empty cel).
+inline MenuItem pixelFilter(MenuItem m, const MenuEnvironment& env)
+{
+    const ShellDocument* doc = env.focus.focusedDocument();
+    const std::optional<LayerActionsState> layers = doc ? doc->layerActions() : std::nullopt;
+    if (layers && !layers->pixelFilterRefusal.empty()) {
+        m.enabled = false;
+        m.toolTip = layers->pixelFilterRefusal;
+    }
+    return m;
+}
+
 std::vector<MenuItem> fileMenu(const MenuEnvironment& env);
 std::vector<MenuItem> editMenu(const MenuEnvironment& env);
 std::vector<MenuItem> viewMenu(const MenuEnvironment& env);

@@ -2,6 +2,7 @@
 
 #include "base/Uuid.h"
 #include "shell/AppCommand.h"
+#include "shell/FocusTracker.h"
 #include "shell/KeyCombo.h"
 
 #include <any>
@@ -121,6 +122,15 @@ struct MenuEnvironment {
     std::function<bool()> importSpriteSheetWithoutDocument;
     // Whether a posted command has a receiver; none: every command has.
     std::function<bool(std::string_view command)> isCommandReceived;
+    // The open document windows, in the order they were opened, with their
+    // titles, and how to bring one to the front; none: the Window menu lists
+    // no windows.
+    struct OpenWindow {
+        WindowId id = 0;
+        std::string title;
+    };
+    std::function<std::vector<OpenWindow>()> openWindows;
+    std::function<void(WindowId)> raiseWindow;
 };
 
 // Posts a command notification for the focused document: the user info

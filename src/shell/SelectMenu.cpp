@@ -27,7 +27,7 @@ std::vector<MenuItem> selectMenu(const MenuEnvironment& env)
         bound(item("select.inverse", "Inverse", post(env, "inverseSelection"), selection), AppCommand::invertSelection,
             env),
         separator(),
-        item("select.invertColors", "Invert Colors", post(env, "invertColors")),
+        pixelFilter(item("select.invertColors", "Invert Colors", post(env, "invertColors")), env),
         separator(),
         submenu("select.mode", "Selection Mode",
             {mode("select.mode.replace", "Replace", SelectionOperation::replace),

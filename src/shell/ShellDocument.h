@@ -20,6 +20,9 @@ struct LayerActionsState {
     // Two or more layers are selected, none of them a reference or a group.
     bool canMergeSelected = false;
     bool canFlattenText = false; // the active layer is a text layer with its text
+    // Why Invert Colors and Normal Map have no pixels to change; empty when
+    // they have.
+    std::string pixelFilterRefusal;
     bool operator==(const LayerActionsState&) const = default;
 };
 

@@ -55,10 +55,25 @@ std::vector<MenuItem> windowMenu(const MenuEnvironment& env)
         separator(),
         pane("Tilemap", Pane::tilemap),
         pane("Slices", Pane::slices),
-        // Shown with its state; cannot be chosen.
-        toggle("window.panel.Dither", "Dither", state.isShown(Pane::dither), {}, false),
     };
     items.insert(items.end(), rest.begin(), rest.end());
+    // Shown with its state; cannot be chosen until the panel is built.
+    MenuItem dither = comingSoon("window.panel.Dither", "Dither");
+    dither.kind = MenuItem::Kind::toggle;
+    dither.checked = state.isShown(Pane::dither);
+    items.push_back(std::move(dither));
+    // The open windows, as a desktop's Window menu lists them.
+    if (env.openWindows) {
+        const std::vector<MenuEnvironment::OpenWindow> open = env.openWindows();
+        if (!open.empty()) items.push_back(separator());
+        const std::optional<WindowId> active = env.focus.activeWindow();
+        for (const MenuEnvironment::OpenWindow& w : open) {
+            const WindowId id = w.id;
+            items.push_back(toggle("window.open." + std::to_string(id), w.title, active == id, [&env, id] {
+                if (env.raiseWindow) env.raiseWindow(id);
+            }));
+        }
+    }
     return items;
 }
 

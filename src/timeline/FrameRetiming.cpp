@@ -77,13 +77,13 @@ std::vector<int> FrameRetiming::targetIndices() const
 
 std::string FrameRetiming::frameText() const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     return "F" + std::to_string(art.activeFrameIndex + 1) + "/" + std::to_string(art.frames.size());
 }
 
 std::string FrameRetiming::durationText() const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const int active = art.activeFrameIndex;
     // An active index that names no frame shows the first frame's duration.
     const std::int64_t d = art.frames.empty() ? 0
@@ -104,7 +104,7 @@ std::string FrameRetiming::durationHelp() const
 std::vector<std::int64_t> FrameRetiming::currentDurations() const
 {
     std::vector<std::int64_t> out;
-    for (const Frame& f : CommandFrame(session_).artwork().frames) out.push_back(f.duration);
+    for (const Frame& f : CommandFrame::read(session_).frames) out.push_back(f.duration);
     return out;
 }
 

@@ -110,12 +110,12 @@ LabelBandsController::LabelBandsController(EditorSession& session, TimelinePlayb
 
 const std::vector<Cycle>& LabelBandsController::cycles() const
 {
-    return CommandFrame(session_).artwork().cycles;
+    return CommandFrame::read(session_).cycles;
 }
 
 std::int64_t LabelBandsController::frameCount() const
 {
-    return std::int64_t(CommandFrame(session_).artwork().frames.size());
+    return std::int64_t(CommandFrame::read(session_).frames.size());
 }
 
 bool LabelBandsController::documentMutated(std::string_view aspect)

@@ -97,7 +97,7 @@ void TimelineController::followActiveCel()
 
 const Artwork& TimelineController::artwork() const
 {
-    return CommandFrame(session_).artwork();
+    return CommandFrame::read(session_);
 }
 
 void TimelineController::stop() const
@@ -108,18 +108,20 @@ void TimelineController::stop() const
 // Selection is working state: written without marking the document edited.
 void TimelineController::selectFrames(std::set<int> frames)
 {
-    Artwork art = artwork();
+    const CommandFrame frame(session_);
+    Artwork art = frame.artwork();
     if (art.selectedFrameIndices == frames) return;
     art.selectedFrameIndices = std::move(frames);
-    CommandFrame(session_).writeWorkingState(std::move(art));
+    frame.writeWorkingState(std::move(art));
 }
 
 void TimelineController::selectCels(std::set<TraceCoordinate> cels)
 {
-    Artwork art = artwork();
+    const CommandFrame frame(session_);
+    Artwork art = frame.artwork();
     if (art.selectedTraceCoordinates == cels) return;
     art.selectedTraceCoordinates = std::move(cels);
-    CommandFrame(session_).writeWorkingState(std::move(art));
+    frame.writeWorkingState(std::move(art));
 }
 
 // ---- Frames ----------------------------------------------------------------
@@ -325,11 +327,13 @@ TimelineSelection TimelineController::selection() const
 
 void TimelineController::writeWorkingState(const std::function<void(Artwork&)>& change)
 {
-    Artwork art = artwork();
+    // The frame first: what it lands is in the artwork changed here.
+    const CommandFrame frame(session_);
+    Artwork art = frame.artwork();
     const int activeBefore = art.activeFrameIndex;
     change(art);
-    CommandFrame(session_).writeWorkingState(std::move(art));
-    if (artwork().activeFrameIndex != activeBefore) CommandFrame(session_).announce(aspect::activeFrame);
+    frame.writeWorkingState(std::move(art));
+    if (artwork().activeFrameIndex != activeBefore) frame.announce(aspect::activeFrame);
 }
 
 void TimelineController::makeLayerActive(int layerIndex)

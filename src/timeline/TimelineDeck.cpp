@@ -74,12 +74,12 @@ TimelineDeck::TimelineDeck(EditorSession& session, AudioPlayerFactory& players)
     // waveform read or its player found out first.
     const auto unplayable = [this](const Uuid& id) {
         if (!warnedUnplayable_.insert(id).second) return;
-        for (const AudioTrack& t : CommandFrame(session_).artwork().audioTracks)
-            if (t.id == id) CommandFrame(session_).warn(TimelineAudioEngine::unplayableMessage(t));
+        for (const AudioTrack& t : CommandFrame::read(session_).audioTracks)
+            if (t.id == id) postCanvasWarning(session_.notifications(), TimelineAudioEngine::unplayableMessage(t));
     };
     connections_.emplace_back(waveforms_->readFailed, waveforms_->readFailed.connect(unplayable));
     audio_->onUnplayable = [unplayable](const AudioTrack& track) { unplayable(track.id); };
-    for (const AudioTrack& t : CommandFrame(session).artwork().audioTracks) knownTracks_.insert(t.id);
+    for (const AudioTrack& t : CommandFrame::read(session).audioTracks) knownTracks_.insert(t.id);
     decks()[&session] = this;
     documentChanged();
 }
@@ -103,7 +103,7 @@ TimelineDeck* TimelineDeck::of(const EditorSession& session)
 
 double TimelineDeck::frameRate() const
 {
-    return averageFPS(durationsOf(CommandFrame(session_).artwork()));
+    return averageFPS(durationsOf(CommandFrame::read(session_)));
 }
 
 void TimelineDeck::togglePlayback()
@@ -111,12 +111,12 @@ void TimelineDeck::togglePlayback()
     if (playback_->isPlaying())
         playback_->stop();
     else
-        playback_->start(CommandFrame(session_).artwork().activeFrameIndex);
+        playback_->start(CommandFrame::read(session_).activeFrameIndex);
 }
 
 void TimelineDeck::documentChanged()
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     // A track that left the document (removed, or its addition undone)
     // lets go of its player.
     std::unordered_set<Uuid> now;
@@ -133,14 +133,14 @@ void TimelineDeck::frameChanged()
 {
     if (!playback_->isPlaying()) return;
     showFrame(playback_->currentFrame());
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     audio_->sync(playback_->currentFrame(), art.audioTracks, frameRate());
 }
 
 void TimelineDeck::playingChanged()
 {
     if (playback_->isPlaying()) {
-        const Artwork& art = CommandFrame(session_).artwork();
+        const Artwork& art = CommandFrame::read(session_);
         audio_->play(art.activeFrameIndex, art.audioTracks, frameRate());
     } else {
         audio_->stopAll();
@@ -174,7 +174,7 @@ void TimelineDeck::importAudioFile(const std::filesystem::path& file)
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     if (ec) absolute = file;
-    const std::int64_t startFrame = CommandFrame(session_).artwork().activeFrameIndex;
+    const std::int64_t startFrame = CommandFrame::read(session_).activeFrameIndex;
     const std::weak_ptr<EditorSession> weakSession = session_.weak_from_this();
     Scheduler* scheduler = session_.services().scheduler;
 

@@ -4,6 +4,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "formats/FileLimits.h"
+#include "history/ArtworkDiff.h"
 #include "model/NewLayerGroup.h"
 #include "platform/text/Graphemes.h"
 #include "text/FontManager.h"
@@ -140,8 +141,18 @@ void recordTextStep(const ToolContext& context, TextTool::TextEditBatch::Kind ki
 {
     if (!context.historyManager) return;
     const ToolContext kept = stepCallbacks(context);
+    // The payload: the layer's record with either text, on the artwork as it is.
+    const auto withText = [&](const TextContent& text) {
+        Artwork art = context.getArtwork();
+        if (ArtworkLayer* layer = findLayer(art, layerId)) {
+            layer->text = text;
+            nameAfterFirstLine(*layer);
+        }
+        return art;
+    };
     context.historyManager->record(
-        TextTool::actionName(kind), "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+        TextTool::actionName(kind), "textformat", HistoryActionCategory::general, std::nullopt,
+        artworkdiff::payloadOf(withText(before), withText(after)),
         [kept, layerId, before] { restoreTextSnapshot(kept, layerId, before); },
         [kept, layerId, after] { restoreTextSnapshot(kept, layerId, after); });
 }
@@ -174,15 +185,17 @@ std::optional<int> emptiedLayerIndex(const Artwork& art, const Uuid& id)
 void removeLayerInOneStep(
     const ToolContext& context, ArtworkLayer removed, int index, const std::string& name, const char* icon)
 {
-    Artwork art = context.getArtwork();
+    const Artwork before = context.getArtwork();
+    Artwork art = before;
     eraseLayer(art, removed.id);
     const std::optional<int> active = art.activeLayerIndex;
+    auto payload = artworkdiff::payloadOf(before, art);
     context.updateArtwork(std::move(art));
     if (active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
     if (!context.historyManager) return;
     const ToolContext kept = stepCallbacks(context);
     context.historyManager->record(
-        name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+        name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
         [kept, removed, index] {
             Artwork a = kept.getArtwork();
             if (indexOfLayer(a, removed.id) < 0) {
@@ -416,8 +429,10 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     layer.text = text;
 
     const HistoryManager::HistoryMark mark {context.historyManager ? markOf(*context.historyManager).index : 0};
+    const Artwork before = art;
     art.layers.insert(art.layers.begin() + index, layer);
     art.activeLayerIndex = index;
+    auto payload = artworkdiff::payloadOf(before, art);
     context.updateArtwork(art);
     if (context.setActiveLayerIndex) context.setActiveLayerIndex(index);
     // The new layer is a step of its own, so undoing the typing and then
@@ -426,7 +441,7 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     if (context.historyManager) {
         const ToolContext kept = stepCallbacks(context);
         context.historyManager->record(
-            "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+            "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::move(payload),
             [kept, id = layer.id] {
                 Artwork a = kept.getArtwork();
                 eraseLayer(a, id);

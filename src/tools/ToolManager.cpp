@@ -281,6 +281,20 @@ void ToolManager::commitActiveTransform()
         transformTool.commitTransform(*context);
 }
 
+void ToolManager::landPendingEdits()
+{
+    // Making the tool context, or the commit itself, may read the document
+    // through a command frame: that lands nothing more.
+    if (isLanding_) return;
+    isLanding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {isLanding_};
+    commitActiveTransform();
+    if (moveTool.isFloating()) moveTool.commitFloatingMove(historyManager, activeLayerIndex(), false, {}, {});
+}
+
 void ToolManager::sampledSwatches(SwatchClickMode mode, const std::vector<PixelColor>& colors)
 {
     std::vector<PixelColor> list;

@@ -153,6 +153,10 @@ public:
     void setCurrentTool(Tool& tool);
     void activateTemporaryTool(Tool& tool);
     void commitActiveTransform();
+    // What every document command does first: a pending Transform is
+    // committed as its own step, and a floating Move of selected pixels is
+    // dropped where it lies (each of its drags is already a step).
+    void landPendingEdits();
 
     ObservableValue<Tool*, NotifyOn::everyWrite>& currentToolProperty() { return currentTool_; }
     ObservableValue<Tool*, NotifyOn::everyWrite> rememberedSelectionTool {nullptr};
@@ -377,6 +381,7 @@ private:
     ObservableValue<PixelColor> backgroundColor_;
     ObservableValue<std::array<std::optional<BrushPreset>, slotCount>> tempBrushSlots_;
     bool isActivatingTemporaryTool_ = false;
+    bool isLanding_ = false;
     bool suppressGradientHistory_ = false;
     bool suppressGradientSync_ = false;
     bool suppressFgBgHistory_ = false;

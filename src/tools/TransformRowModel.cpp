@@ -13,7 +13,7 @@ namespace {
 
 constexpr double degreesPerRadian = 180 / std::numbers::pi;
 // The transform tool's limit on a scaled side, in pixels.
-constexpr double maxScaledSide = 4096;
+constexpr double maxScaledSide = maxTransformedSide;
 
 } // namespace
 
@@ -124,8 +124,7 @@ void TransformRowModel::setScalePercent(bool horizontal, double percent)
     scaleNote_.clear();
     if (std::isfinite(percent) && std::fabs(percent) > limit) {
         percent = std::copysign(limit, percent);
-        scaleNote_ = "At most " + std::to_string(int(maxScaledSide)) + " px " + (byWidth ? "wide" : "high")
-            + (locked && byWidth != horizontal ? " (proportions locked)" : "");
+        scaleNote_ = heldScaleNote(byWidth, locked && byWidth != horizontal);
     }
     const auto setAxis = [&t, percent](bool x) {
         if (x)
@@ -142,7 +141,8 @@ void TransformRowModel::setScalePercent(bool horizontal, double percent)
 std::string TransformRowModel::scaleNote() const
 {
     const TransformTool& t = tool();
-    return t.isActive() && notedScales_ == std::pair {t.scaleX, t.scaleY} ? scaleNote_ : std::string();
+    if (t.isActive() && notedScales_ == std::pair {t.scaleX, t.scaleY} && !scaleNote_.empty()) return scaleNote_;
+    return t.dragScaleNote();
 }
 
 void TransformRowModel::setWidthPercent(double percent)

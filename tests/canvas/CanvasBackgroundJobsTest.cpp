@@ -131,13 +131,13 @@ TEST(ArtworkColorScanTest, GroupsHideTheirLayersLoopsEndAndTheScanStopsAtItsCap)
         for (auto [x, c] : pixels) t.image.writePixel(x, x % 2, c);
         art.frames[0].traces[id] = t;
     };
-    // Tile order: the pixel in the second tile (x = 64 and on) comes after
-    // the first tile's pixels of the lower row.
+    // Row by row as the canvas shows them.
     cel(inShown, {{65, {1, 0, 0, 255}}, {1, {2, 0, 0, 255}}, {0, {2, 0, 0, 128}}});
     cel(inHidden, {{0, {3, 0, 0, 255}}});
     cel(orphan, {{2, {4, 0, 0, 255}}});
     cel(loopA, {{4, {5, 0, 0, 255}}});
-    const std::vector<PixelColor> expected {{2, 0, 0, 128}, {2, 0, 0, 255}, {1, 0, 0, 255}, {4, 0, 0, 255}, {5, 0, 0, 255}};
+    const std::vector<PixelColor> expected {
+        {2, 0, 0, 128}, {4, 0, 0, 255}, {5, 0, 0, 255}, {2, 0, 0, 255}, {1, 0, 0, 255}};
     EXPECT_EQ(uniqueArtworkColors(art, ArtworkColorScan::maxColors), expected);
     EXPECT_EQ(uniqueArtworkColors(art, 2), (std::vector<PixelColor>(expected.begin(), expected.begin() + 2)));
 
@@ -145,11 +145,43 @@ TEST(ArtworkColorScanTest, GroupsHideTheirLayersLoopsEndAndTheScanStopsAtItsCap)
     Artwork many = Artwork::make(64, 64);
     Trace t;
     t.image = PixelBuffer(64, 64);
-    for (int k = 0; k < 64 * 64; ++k) t.image.writePixel(k % 64, k / 64, PixelColor::fromPacked(0xFF000000u | std::uint32_t(k)));
+    for (int k = 0; k < 64 * 64; ++k)
+        t.image.writePixel(k % 64, k / 64, PixelColor::fromPacked(0xFF000000u | std::uint32_t(k)));
     many.frames[0].traces[many.layers[0].id] = t;
     const auto colors = uniqueArtworkColors(many, ArtworkColorScan::maxColors);
     ASSERT_EQ(colors.size(), 2048u);
     EXPECT_EQ(colors.back(), t.image.pixelColor(2047 % 64, 2047 / 64));
+}
+
+// The colours are those the canvas shows: a layer at half opacity by the
+// colour it makes over the one below, an outline's colour, every frame's.
+TEST(ArtworkColorScanTest, TheColoursAreThoseTheCanvasShowsInEveryFrame)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.frames.emplace_back();
+    art.layers.push_back(ArtworkLayer::make("Half", 8, 8));
+    art.layers.push_back(ArtworkLayer::make("Dot", 8, 8));
+    for (int f = 0; f < 2; ++f) {
+        Trace white;
+        white.image = PixelBuffer::filled(8, 8, PixelColor {255, 255, 255, 255}.packed());
+        art.frames[std::size_t(f)].traces[art.layers[0].id] = white;
+    }
+    Trace half;
+    half.image = PixelBuffer(8, 8);
+    half.image.writePixel(1, 1, {0, 160, 255, 255});
+    art.frames[0].traces[art.layers[1].id] = half;
+    art.layers[1].opacity = 128 / 255.0;
+    Trace dot;
+    dot.image = PixelBuffer(8, 8);
+    dot.image.writePixel(5, 5, {255, 0, 0, 255});
+    art.frames[1].traces[art.layers[2].id] = dot;
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineColor = PixelColor {0, 0, 255, 255};
+    art.layers[2].effects = {outline};
+    art.activeFrameIndex = 0;
+    const std::vector<PixelColor> expected {
+        {255, 255, 255, 255}, {127, 207, 255, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}};
+    EXPECT_EQ(uniqueArtworkColors(art, ArtworkColorScan::maxColors), expected);
 }
 
 TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
@@ -166,9 +198,9 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     hidden.image = PixelBuffer::filled(8, 6, PixelColor {7, 7, 7, 255}.packed());
     art.frames[0].traces.emplace(art.layers[0].id, hidden);
     art.layers[0].isVisible = false;
-    // Only the active frame counts.
+    // Every frame counts.
     art.activeFrameIndex = 0;
-    const std::vector<PixelColor> expected {{1, 2, 3, 128}, {9, 9, 9, 255}};
+    const std::vector<PixelColor> expected {{1, 2, 3, 128}, {9, 9, 9, 255}, {5, 5, 5, 255}};
     EXPECT_EQ(uniqueArtworkColors(art, ArtworkColorScan::maxColors), expected);
 
     ManualScheduler scheduler;
@@ -177,8 +209,8 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     int applied = 0;
     bool busy = false;
     std::vector<PixelColor> got;
-    const ArtworkColorScan::Target target {[&](std::vector<PixelColor> c) { ++applied, got = std::move(c); },
-        [&] { return busy; }};
+    const ArtworkColorScan::Target target {
+        [&](std::vector<PixelColor> c) { ++applied, got = std::move(c); }, [&] { return busy; }};
     const auto settle = [&] {
         scheduler.advance(ArtworkColorScan::delay);
         scheduler.runPending();

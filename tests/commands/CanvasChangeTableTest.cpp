@@ -437,6 +437,192 @@ TEST(CanvasChangeEdges, AQuarterTurnOfTilesThatAreNotSquareTurnsEachTileOnceOver
     EXPECT_EQ(f.art().tilesets.back().tileWidth, 2);
 }
 
+// Tile cells start at the canvas origin and hold whole tiles: every canvas
+// change either takes them exactly where the pixels they drew go, together
+// with the pixels of the other layers, or is refused with the reason and
+// changes nothing. Over canvases of whole and of part tiles and changes
+// that move the art by whole and by part tiles.
+TEST(CanvasChangeEdges, EveryCanvasChangeTakesTheTilesWithThePixelsOrRefuses)
+{
+    struct Change {
+        const char* name;
+        std::function<void(Fixture&, int w, int h, bool partTile)> run;
+        // The canvas after, and the old pixel each new one shows.
+        std::function<std::pair<int, int>(int w, int h, bool partTile)> size;
+        std::function<Source(int w, int h, bool partTile)> source;
+        bool movesByOffset = true; // the part-tile variant moves the art by part of a tile
+        bool needsWholeWidth = false, needsWholeHeight = false;
+    };
+    const auto shift = [](int dx, int dy) -> Source {
+        return [dx, dy](int x, int y, int& sx, int& sy) {
+            sx = x - dx;
+            sy = y - dy;
+            return true;
+        };
+    };
+    const auto post = [](std::string_view name, std::map<std::string, std::any> info) {
+        return [name, info](Fixture& f, int, int, bool) { f.post(name, info); };
+    };
+    const Change changes[] = {
+        {"Canvas Size",
+            [](Fixture& f, int w, int h, bool part) {
+                DialogState& d = f.session->dialogs();
+                d.canvasSizeNewWidth.set(w + (part ? 4 : 8));
+                d.canvasSizeNewHeight.set(h + (part ? 4 : 8));
+                d.canvasSizeAnchor.set(AnchorPoint::bottomRight);
+                confirmCanvasSize(*f.session);
+            },
+            [](int w, int h, bool part) {
+                return std::pair {w + (part ? 4 : 8), h + (part ? 4 : 8)};
+            },
+            [&](int, int, bool part) { return shift(part ? 4 : 8, part ? 4 : 8); }},
+        {"Crop to Selection",
+            [](Fixture& f, int, int, bool part) {
+                Artwork art = f.art();
+                art.selection = Selection {Rect {Point {part ? 4.0 : 8.0, part ? 4.0 : 8.0}, Size {24, 16}}};
+                CommandFrame(*f.session).write(art);
+                f.post(command::cropToSelection);
+            },
+            [](int, int, bool) {
+                return std::pair {24, 16};
+            },
+            [&](int, int, bool part) { return shift(part ? -4 : -8, part ? -4 : -8); }},
+        {"Canvas Scale",
+            [](Fixture& f, int w, int h, bool) {
+                DialogState& d = f.session->dialogs();
+                d.scaleSizeTargetWidth.set(w * 3 / 2);
+                d.scaleSizeTargetHeight.set(h * 3 / 2);
+                d.scaleSizeAlgorithm.set(ScalingAlgorithm::nearestNeighbor);
+                confirmCanvasScale(*f.session);
+            },
+            [](int w, int h, bool) {
+                return std::pair {w * 3 / 2, h * 3 / 2};
+            },
+            [](int, int, bool) -> Source {
+                return [](int x, int y, int& sx, int& sy) {
+                    sx = x * 2 / 3;
+                    sy = y * 2 / 3;
+                    return true;
+                };
+            },
+            false},
+        {"Rotate CW 90°", post(command::rotateArtwork, {{"angle", 90}}),
+            [](int w, int h, bool) {
+                return std::pair {h, w};
+            },
+            [](int, int h, bool) -> Source {
+                return [h](int x, int y, int& sx, int& sy) {
+                    sx = y;
+                    sy = h - 1 - x;
+                    return true;
+                };
+            },
+            false, false, true},
+        {"Rotate CCW 90°", post(command::rotateArtwork, {{"angle", -90}}),
+            [](int w, int h, bool) {
+                return std::pair {h, w};
+            },
+            [](int w, int, bool) -> Source {
+                return [w](int x, int y, int& sx, int& sy) {
+                    sx = w - 1 - y;
+                    sy = x;
+                    return true;
+                };
+            },
+            false, true, false},
+        {"Rotate 180°", post(command::rotateArtwork, {{"angle", 180}}),
+            [](int w, int h, bool) {
+                return std::pair {w, h};
+            },
+            [](int w, int h, bool) -> Source {
+                return [w, h](int x, int y, int& sx, int& sy) {
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    return true;
+                };
+            },
+            false, true, true},
+        {"Flip Horizontal", post(command::flipArtwork, {{"axis", std::string("horizontal")}}),
+            [](int w, int h, bool) {
+                return std::pair {w, h};
+            },
+            [](int w, int, bool) -> Source {
+                return [w](int x, int y, int& sx, int& sy) {
+                    sx = w - 1 - x;
+                    sy = y;
+                    return true;
+                };
+            },
+            false, true, false},
+        {"Flip Vertical", post(command::flipArtwork, {{"axis", std::string("vertical")}}),
+            [](int w, int h, bool) {
+                return std::pair {w, h};
+            },
+            [](int, int h, bool) -> Source {
+                return [h](int x, int y, int& sx, int& sy) {
+                    sx = x;
+                    sy = h - 1 - y;
+                    return true;
+                };
+            },
+            false, false, true},
+    };
+    for (const Change& change : changes)
+        for (const auto [w, h] : {std::pair {48, 32}, std::pair {52, 36}})
+            for (const bool part : {false, true}) {
+                if (part && !change.movesByOffset) continue;
+                SCOPED_TRACE(std::string(change.name) + " on " + std::to_string(w) + " × " + std::to_string(h)
+                    + (part ? ", by part of a tile" : ""));
+                // Cells inside the crop, and an L of pixels beside them.
+                Artwork art = tiledArtwork(w, h, 8, 8, {{1, 1}, {2, 2}, {3, 1}});
+                art.layers[0].isVisible = true;
+                drawL(art, 0, 0, 10, 5);
+                drawL(art, 0, 1, 20, 3);
+                Fixture f(art);
+                editortest::Posts warnings(f.env.center(), canvasWarningNotification);
+                const std::vector<std::uint8_t> original = ArtworkFileCodec::standard().encode(f.art());
+                const Picture before[2] = {shown(f.art(), 0), shown(f.art(), 1)};
+                change.run(f, w, h, part);
+                const bool refused
+                    = part || (change.needsWholeWidth && w % 8 != 0) || (change.needsWholeHeight && h % 8 != 0);
+                if (refused) {
+                    EXPECT_TRUE(f.session->history().entries().empty());
+                    EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
+                    ASSERT_EQ(warnings.seen.size(), 1u);
+                    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or("").rfind(
+                                  std::string(change.name) + " would move the art off the 8 × 8 tile grid of “Map”", 0),
+                        0u)
+                        << warnings.seen[0].info<std::string>("message").value_or("");
+                    continue;
+                }
+                EXPECT_TRUE(warnings.seen.empty());
+                ASSERT_EQ(f.session->history().entries().size(), 1u);
+                const auto [nw, nh] = change.size(w, h, part);
+                ASSERT_EQ(f.art().width, nw);
+                ASSERT_EQ(f.art().height, nh);
+                for (int frame = 0; frame < 2; ++frame) {
+                    SCOPED_TRACE("frame " + std::to_string(frame + 1));
+                    const Picture expected = mapped(before[frame], nw, nh, change.source(w, h, part));
+                    const Picture after = shown(f.art(), frame);
+                    int wrong = 0;
+                    for (int y = 0; y < nh; ++y)
+                        for (int x = 0; x < nw; ++x)
+                            if (after.at(x, y) != expected.at(x, y) && wrong++ < 3)
+                                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+                    EXPECT_EQ(wrong, 0);
+                }
+            }
+
+    // A new edge through a cell would show half its pixels and none of its tile.
+    Fixture f(tiledArtwork(48, 32, 8, 8, {{5, 1}}));
+    editortest::Posts warnings(f.env.center(), canvasWarningNotification);
+    EXPECT_FALSE(resizeCanvas(*f.session, 44, 32, AnchorPoint::topLeft));
+    EXPECT_EQ(f.art().width, 48);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
+        "Canvas Size would cut through tiles of “Map” at the canvas edge: choose a size of whole 8 × 8 tiles.");
+}
+
 TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWholeCells)
 {
     // Cells at (1, 1) and (2, 3) of 4 x 4 tiles: a crop from (5, 4) would
@@ -452,7 +638,7 @@ TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWho
     EXPECT_TRUE(f.session->history().entries().empty());
     ASSERT_EQ(warnings.seen.size(), 1u);
     EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
-        "Crop to Selection must start on the 4 × 4 tile grid of “Map”.");
+        "Crop to Selection would move the art off the 4 × 4 tile grid of “Map”.");
 
     // Trim measures the cells and keeps the grid: (4, 4) to (12, 16).
     art.selection.reset();
@@ -468,6 +654,48 @@ TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWho
     }).rgba);
     f.session->history().undo();
     EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
+}
+
+// Trim Content keeps what the canvas shows in every frame: three dots, and
+// what their layer's effects draw around them.
+TEST(CanvasChangeEdges, TrimContentKeepsWhatEachFrameShowsEffectsIncluded)
+{
+    struct Case {
+        const char* name;
+        std::optional<LayerEffectType> effect;
+        int x0, y0, w, h;
+    };
+    const Case cases[] = {
+        {"no effect", std::nullopt, 10, 10, 5, 3},
+        {"a drop shadow", LayerEffectType::dropShadow, 10, 10, 7, 5}, // 2 right and down
+        {"an outline", LayerEffectType::outline, 9, 9, 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork art = Artwork::make(32, 32);
+        art.insertFrame(1, 100);
+        for (const auto [x, y] : {std::pair {10, 10}, std::pair {12, 12}, std::pair {14, 11}})
+            art.setPixel(0, x, y, PixelColor {200, 30, 60, 255});
+        art.activeFrameIndex = 1;
+        art.setPixel(0, 12, 11, PixelColor {20, 130, 60, 255});
+        art.activeFrameIndex = 0;
+        if (c.effect) art.layers[0].effects = {LayerEffect::make(*c.effect)};
+        Fixture f(art);
+        const Picture before[2] = {shown(f.art(), 0), shown(f.art(), 1)};
+        f.post(command::trimContent);
+        ASSERT_EQ(f.art().width, c.w);
+        ASSERT_EQ(f.art().height, c.h);
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(shown(f.art(), frame).rgba,
+                mapped(before[frame], c.w, c.h,
+                    [&](int x, int y, int& sx, int& sy) {
+                        sx = x + c.x0;
+                        sy = y + c.y0;
+                        return true;
+                    })
+                    .rgba)
+                << "frame " << frame + 1;
+    }
 }
 
 TEST(CanvasChangeEdges, LinkedCelsKeepSharingOnePictureAfterACrop)
@@ -509,17 +737,75 @@ TEST(CanvasChangeEdges, CanvasScaleByAFactorThatIsNotWhole)
         "Canvas Scale would cut the 5 × 5 tiles of “Map” into parts of pixels: choose a size that keeps them "
         "whole.");
 
-    // A text keeps its size where its glyphs would not be whole pixels, and
-    // moves to the place its first pixel scales to; a whole factor scales it.
+    // A text whose glyphs would not be whole pixels refuses the scale; a
+    // whole factor scales it and moves it to the place its first pixel
+    // scales to.
     Artwork lettered = Artwork::make(20, 20);
     lettered.layers.push_back(textLayer("HI", {3, 5}));
     Fixture text(lettered);
-    ASSERT_TRUE(scaleCanvas(*text.session, 30, 30, ScalingAlgorithm::nearestNeighbor));
+    editortest::Posts said(text.env.center(), canvasWarningNotification);
+    EXPECT_FALSE(scaleCanvas(*text.session, 30, 30, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(text.art().width, 20);
     EXPECT_EQ(text.art().layers.back().text->fontSize, 1);
-    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {5, 8}));
-    ASSERT_TRUE(scaleCanvas(*text.session, 90, 90, ScalingAlgorithm::nearestNeighbor));
+    ASSERT_EQ(said.seen.size(), 1u);
+    EXPECT_EQ(said.seen[0].info<std::string>("message").value_or(""),
+        "Canvas Scale cannot scale the text “HI” of size 1 to a whole size: choose a size that scales it by whole "
+        "pixels, or flatten the text first.");
+    ASSERT_TRUE(scaleCanvas(*text.session, 60, 60, ScalingAlgorithm::nearestNeighbor));
     EXPECT_EQ(text.art().layers.back().text->fontSize, 3);
-    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {15, 24}));
+    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {9, 15}));
+}
+
+// The lengths of effects (an outline's thickness, a shadow's offsets and
+// blur, a blur's radius, a keyframe's) scale with the art where they stay
+// whole pixels, and a note names the effects whose lengths were kept.
+TEST(CanvasChangeEdges, CanvasScaleTakesEffectLengthsAlongOrSaysTheyWereKept)
+{
+    struct Case {
+        int side; // of the 16 x 16 canvas after
+        std::int64_t thickness, shadowX, shadowY, blur; // after, from 2, 1, 2, 1
+        const char* note;
+    };
+    const Case cases[] = {
+        {32, 4, 2, 4, 2, nullptr},
+        {48, 6, 3, 6, 3, nullptr},
+        {8, 1, 1, 1, 1,
+            "Effect lengths this scale cannot make whole pixels were kept: Drop Shadow of “Star”, Blur of “Star”."},
+        {24, 3, 1, 3, 1,
+            "Effect lengths this scale cannot make whole pixels were kept: Drop Shadow of “Star”, Blur of “Star”."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " × " + std::to_string(c.side));
+        Artwork art = Artwork::make(16, 16);
+        art.layers[0].name = "Star";
+        art.setPixel(0, 8, 8, PixelColor {255, 255, 255, 255});
+        LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+        outline.outlineThickness = 2;
+        LayerEffectKeyframe key;
+        key.outlineThickness = 2;
+        outline.keyframes = std::map<std::int64_t, LayerEffectKeyframe> {{0, key}};
+        LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+        shadow.shadowOffsetX = 1;
+        shadow.shadowOffsetY = 2;
+        LayerEffect blur = LayerEffect::make(LayerEffectType::blur);
+        blur.blurRadius = 1;
+        art.layers[0].effects = {outline, shadow, blur};
+        Fixture f(art);
+        editortest::Posts said(f.env.center(), canvasWarningNotification);
+        ASSERT_TRUE(scaleCanvas(*f.session, c.side, c.side, ScalingAlgorithm::nearestNeighbor));
+        const std::vector<LayerEffect>& effects = f.art().layers[0].effects;
+        EXPECT_EQ(effects[0].outlineThickness, c.thickness);
+        EXPECT_EQ(effects[0].keyframes->at(0).outlineThickness, c.thickness);
+        EXPECT_EQ(effects[1].shadowOffsetX, c.shadowX);
+        EXPECT_EQ(effects[1].shadowOffsetY, c.shadowY);
+        EXPECT_EQ(effects[2].blurRadius, c.blur);
+        if (c.note) {
+            ASSERT_EQ(said.seen.size(), 1u);
+            EXPECT_EQ(said.seen[0].info<std::string>("message").value_or(""), c.note);
+        } else {
+            EXPECT_TRUE(said.seen.empty());
+        }
+    }
 }
 
 } // namespace

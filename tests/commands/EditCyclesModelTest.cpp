@@ -66,7 +66,7 @@ TEST(EditCyclesModel, EditsClampRecordOnceAndUndoWholly)
     f.model.editFields().to = 3;
     EXPECT_TRUE(f.model.applyCycleEdits());
     EXPECT_EQ(f.cycles()[0].frameRange, (FrameRange {9, 9}));
-    EXPECT_EQ(f.lastStep(), "Edit Cycle");
+    EXPECT_EQ(f.lastStep(), "Edit Label"); // a label's edit is named for it
     f.model.editFields().from = -2;
     f.model.clampFrameRange();
     EXPECT_EQ(f.model.fields().from, 0);
@@ -76,6 +76,7 @@ TEST(EditCyclesModel, EditsClampRecordOnceAndUndoWholly)
     f.model.editFields().name = "Walk";
     editortest::Posts mutated(f.env.center(), documentMutatedNotification);
     EXPECT_TRUE(f.model.applyCycleEdits());
+    EXPECT_EQ(f.lastStep(), "Edit Cycle");
     f.history().undo();
     EXPECT_EQ(f.cycles()[0].name, edited[0].name);
     EXPECT_EQ(f.cycles()[0].kind, CycleKind::tag);
@@ -103,6 +104,39 @@ TEST(EditCyclesModel, EditsClampRecordOnceAndUndoWholly)
     f.model.deleteSelectedCycle();
     EXPECT_EQ(f.cycles().size(), 1u);
     EXPECT_EQ(f.steps(), at);
+}
+
+TEST(EditCyclesModel, CancelTakesBackWhatTheDialogRecordedAndNothingElse)
+{
+    CyclesFixture f(8);
+    f.model.addLabel(); // made before this opening of the dialog
+    const std::vector<Cycle> before = f.cycles();
+    const std::int64_t at = f.steps();
+
+    EditCyclesModel dialog {f.session};
+    dialog.selectCycle(before[0].id);
+    dialog.editFields().name = std::string(30, 'W');
+    EXPECT_TRUE(dialog.applyCycleEdits());
+    dialog.addLabel();
+    dialog.deleteSelectedCycle();
+    EXPECT_EQ(f.steps(), at + 3);
+    dialog.cancelEdits();
+    EXPECT_EQ(f.steps(), at);
+    ASSERT_EQ(f.cycles().size(), before.size());
+    EXPECT_EQ(f.cycles()[0].name, "Label 1");
+    EXPECT_EQ(f.cycles()[0].id, before[0].id);
+
+    // A step someone else recorded after the dialog's stops the take-back:
+    // it never undoes what it did not make.
+    EditCyclesModel again {f.session};
+    again.selectCycle(before[0].id);
+    again.editFields().name = "Run";
+    EXPECT_TRUE(again.applyCycleEdits());
+    f.model.addLabel();
+    const std::int64_t later = f.steps();
+    again.cancelEdits();
+    EXPECT_EQ(f.steps(), later);
+    EXPECT_EQ(f.cycles()[0].name, "Run");
 }
 
 TEST(EditCyclesModel, ASingleFrameGivesTheRangeZeroToZero)

@@ -4,8 +4,8 @@
 // opacity and blend mode, effects, text, a mask, hidden layers). Merge Down
 // and Merge Selected refuse a shown layer with a hidden one, and merge
 // layers all hidden as if shown, the result hidden; the merged layer keeps
-// the lower layer's visibility, opacity and mode (so it is the lower
-// layer's own picture that looks as before). And cels that were linked stay
+// the lower layer's visibility and holds its opacity and mode in its
+// pixels, normal at full opacity. And cels that were linked stay
 // linked only where the merge gave them the same picture.
 
 #include "LayerCommandsTestSupport.h"
@@ -161,16 +161,6 @@ Artwork bothLikeTheLower(Artwork art)
     return art;
 }
 
-// Layer 0 at full opacity in normal mode. Merge Down and Merge Selected
-// keep the lower layer's opacity and mode and draw the upper into its own
-// picture, so it is that picture which looks as both layers did.
-Artwork lowerPlain(Artwork art)
-{
-    art.layers[0].opacity = 1.0;
-    art.layers[0].blendMode = BlendMode::normal;
-    return art;
-}
-
 TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
 {
     for (const Scene& scene : scenes) {
@@ -190,7 +180,7 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
             const std::size_t layersBefore = loaded.layers.size();
             const bool takesHidden = merge == Merge::down || merge == Merge::selected;
             // What the merged document shows, and what it should.
-            const auto look = [&](const Artwork& a) { return frames(takesHidden ? lowerPlain(a) : a); };
+            const auto look = [&](const Artwork& a) { return frames(a); };
             const auto expected = takesHidden ? look(bothLikeTheLower(loaded)) : before;
             bool merged = false;
             switch (merge) {
@@ -221,8 +211,9 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
             EXPECT_EQ(s.art().layers.size(), 1u) << "the upper layer and its mask are gone";
             EXPECT_TRUE(sameFrames(look(s.art()), expected));
             if (takesHidden) {
-                EXPECT_EQ(s.art().layers[0].opacity, loaded.layers[0].opacity);
-                EXPECT_EQ(s.art().layers[0].blendMode, loaded.layers[0].blendMode);
+                // The lower layer's opacity and mode are in the merged pixels.
+                EXPECT_EQ(s.art().layers[0].opacity, 1.0);
+                EXPECT_EQ(s.art().layers[0].blendMode, BlendMode::normal);
             }
             if (takesHidden) {
                 // Shown, the merged layer holds both layers as they draw shown.

@@ -212,6 +212,22 @@ TEST(MergeRule, SelectionsThatWouldChangeThePictureAreRefused)
             },
             {1, 2}, "Cannot merge a mask into another layer"},
         {"one layer", [](Artwork&) {}, {1}, "Select two or more layers to merge"},
+        {"a layer in a hidden group into a shown one",
+            [](Artwork& art) {
+                ArtworkLayer& group = addLayer(art, "Group 1");
+                group.isGroup = true;
+                group.isVisible = false;
+                const Uuid g = group.id;
+                addLayer(art, "Inside").parentGroupId = g;
+                fill(art, 2, red, 1, 1, 4);
+            },
+            {0, 2}, "Cannot merge a layer in a hidden group into a shown one"},
+        {"across a layer that overlaps the lower one",
+            [](Artwork& art) {
+                addLayer(art, "Mid");
+                fill(art, 1, red, 6, 6, 4);
+            },
+            {0, 2}, "Cannot merge across \"Mid\": it overlaps the selected layers"},
     };
     for (const Selection& c : selections) {
         SCOPED_TRACE(c.name);
@@ -224,6 +240,57 @@ TEST(MergeRule, SelectionsThatWouldChangeThePictureAreRefused)
         EXPECT_EQ(panel.statusMessage().value_or(""), c.refusal);
         EXPECT_EQ(s.names(), namesBefore);
         EXPECT_EQ(s.steps(), 0u);
+    }
+}
+
+// Merge Selected of "Low" and "High" with "Mid" between them, unselected:
+// High's picture must stay over Mid and Low's under whatever it was under.
+// Where Mid paints nowhere Low does, the merged layer takes High's place
+// and the picture holds in every frame; where it does, the merge is refused.
+TEST(MergeRule, MergeSelectedAcrossAnUnselectedLayerKeepsThePictureOrRefuses)
+{
+    const PixelColor green {0, 200, 0, 255};
+    struct Across {
+        const char* name;
+        int lowWidth; // Low fills the columns left of it
+        bool merges;
+    };
+    for (const Across c : {Across {"Mid beside Low", 3, true}, Across {"Mid over Low", 6, false}}) {
+        SCOPED_TRACE(c.name);
+        LayerSession s;
+        Artwork art = artworkWith({"BG", "Low", "Mid", "High"}, 2, 16, 16);
+        for (int f = 0; f < 2; ++f) {
+            const auto square = [&](int layer, PixelColor color, int x0, int y0, int w, int h) {
+                PixelBuffer image(16, 16);
+                for (int y = y0; y < y0 + h; ++y)
+                    for (int x = x0; x < x0 + w; ++x) image.writePixel(x, y, color);
+                Trace cel;
+                cel.image = std::move(image);
+                art.frames[std::size_t(f)].traces.insert_or_assign(art.layers[std::size_t(layer)].id, cel);
+            };
+            square(0, {255, 255, 255, 255}, 0, 0, 16, 16);
+            square(1, green, 0, 0, c.lowWidth, 16);
+            square(2, blue, 4, 4 + f, 8, 8);
+            square(3, red, 8 - f, 8, 8, 8);
+        }
+        s.load(art);
+        const std::vector<std::uint8_t> shown[2] = {flattenFrame(0, s.art()), flattenFrame(1, s.art())};
+        s.tools().selectedLayerIndices.set({1, 3});
+        EXPECT_EQ(mergeSelectedLayers(*s.session), c.merges);
+        EXPECT_EQ(flattenFrame(0, s.art()), shown[0]);
+        EXPECT_EQ(flattenFrame(1, s.art()), shown[1]);
+        if (!c.merges) {
+            EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Low", "Mid", "High"}));
+            EXPECT_EQ(s.lastWarning(), "Cannot merge across \"Mid\": it overlaps the selected layers");
+            continue;
+        }
+        EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Mid", "Low"}));
+        EXPECT_EQ(s.tools().activeLayerIndex(), 2);
+        s.history().undo();
+        EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Low", "Mid", "High"}));
+        s.history().redo();
+        EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Mid", "Low"}));
+        EXPECT_EQ(flattenFrame(1, s.art()), shown[1]);
     }
 }
 

@@ -127,12 +127,23 @@ TEST(PixelFilterCommands, FiltersSeeTheSelectionThroughTheCelPosition)
     selection::applySelectiveAA(*f.session);
     EXPECT_EQ(lastStep(f), "Selective AA");
 
-    // No cel in the active frame: nothing, silently.
+    // No cel in the active frame, or a group: nothing changes, and the
+    // canvas says why (the menus disable the items with the same words).
     const int steps = f.steps();
     f.edit([](Artwork& a) { a.frames[0].traces.clear(); });
     selection::invertColors(*f.session);
     EXPECT_EQ(f.steps(), steps);
-    EXPECT_TRUE(f.warnings.empty());
+    EXPECT_EQ(f.warnings, (std::vector<std::string> {"Nothing is drawn on this layer in this frame"}));
+    f.warnings.clear();
+    f.edit([](Artwork& a) {
+        ArtworkLayer group = ArtworkLayer::make("Group", 8, 8);
+        group.isGroup = true;
+        a.layers.push_back(group);
+    });
+    f.session->toolManager().activeLayerIndex.set(1);
+    for (auto filter : {selection::invertColors, selection::applyNormalMap}) filter(*f.session);
+    EXPECT_EQ(f.steps(), steps);
+    EXPECT_EQ(f.warnings, (std::vector<std::string>(2, "A group has no pixels of its own: choose one of its layers")));
 }
 
 TEST(SelectionCommands, SelectAllDeselectAndInverse)

@@ -714,7 +714,6 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
         {"slices not a list", R"({"slices":{"a":1}})"},
         {"a slice without its bounds", R"({"slices":[)" + slice.substr(0, slice.size() - 1) + "}]}"},
         {"one good slice and one bad", R"({"slices":[)" + good.substr(11, good.size() - 13) + ",{}]}"},
-        {"a slice beyond any canvas", R"({"slices":[)" + slice + R"("bounds":[[1e300,0],[1,1]]}]})"},
         {"nested too deep", std::string(100000, '[') + std::string(100000, ']')},
     };
     for (const auto& c : others) {
@@ -737,6 +736,20 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
     // A list longer than any document's is refused rather than passed over,
     // so a save cannot write the document without its slices.
     EXPECT_THROW(aff::decodeStream(streamHead + head + chunk("META", text(many))), FileFormatError);
+    // So is a slice of ours too far off the canvas, named, beside a good one.
+    for (const char* far : {"16777217", "-16777217", "1e300"}) {
+        SCOPED_TRACE(far);
+        const std::string button = good.substr(11, good.size() - 13);
+        const std::string payload = R"({"slices":[)" + button + "," + slice.substr(0, slice.size()) + R"("bounds":[[)"
+            + far + R"(,0],[1,1]]}]})";
+        try {
+            aff::decodeStream(streamHead + head + chunk("META", text(payload)));
+            ADD_FAILURE() << "read";
+        } catch (const FileFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("slice \"S\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("too far off the canvas"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(ArtworkFile, ChunkTagsAndKinds)

@@ -6,6 +6,7 @@
 #include "formats/FernoFileDocument.h"
 #include "formats/FileEncodingError.h"
 #include "history/HistoryFileFormat.h"
+#include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
 #include "support/ByteFixtures.h"
@@ -930,5 +931,102 @@ TEST(HostileFiles, CelNumberListsEndingOutOfADoublesRangeAreReadOrRefusedWithout
         }
         EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         EXPECT_THROW(open(lzfse::encode(stream), limits), FileReadCorruptFileError);
+    }
+}
+
+TEST(HostileFiles, CelsFartherOffTheCanvasThanAStepCanDrawAreRefusedNamingTheCel)
+{
+    // Such a cel opened and saved again unchanged, and took no stroke.
+    const ArtworkLayer layer = ArtworkLayer::make("Ink", 8, 6);
+    const auto fileWithCelAt = [&](const std::string& x, const std::string& y) {
+        const std::string cel = R"({"id":")" + Uuid::random().toString() + R"(","position":[)" + x + "," + y
+            + R"(],"opacity":1,"image":)" + emptyPicture(8, 6) + "}";
+        return streamHead + head(8, 6) + frameChunk(0) + frameChunk(1) + layerChunk(layer) + celChunk(1, layer.id, cel);
+    };
+    const std::pair<const char*, const char*> far[] = {
+        {"1e12", "1e12"},
+        {"2147483647", "0"},
+        {"0", "1073741825"},
+        {"-1073741825", "0"},
+        {"1e300", "0"},
+        {"0", "-1.797e308"},
+    };
+    for (const auto& [x, y] : far) {
+        SCOPED_TRACE(std::string(x) + ", " + y);
+        const Bytes stream = fileWithCelAt(x, y);
+        try {
+            aff::decodeStream(stream);
+            ADD_FAILURE() << "read";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+            EXPECT_NE(std::string(e.what()).find(R"(the cel of the layer "Ink" in frame 2)"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(open(lzfse::encode(stream), {}), FileReadCorruptFileError);
+    }
+    // The bound itself opens, and saves.
+    for (const char* edge : {"1073741824", "-1073741824"}) {
+        const Artwork artwork = aff::decodeStream(fileWithCelAt(edge, edge));
+        ASSERT_EQ(artwork.frames.size(), 2u);
+        EXPECT_EQ(artwork.frames[1].trace(layer.id)->position.x, std::stod(edge));
+        EXPECT_NO_THROW(aff::encode(artwork));
+    }
+    // Nor does the writer store one.
+    Artwork artwork = aff::decodeStream(fileWithCelAt("0", "0"));
+    artwork.frames[1].traces.at(layer.id).position = Point {0, double(maxCelPosition) + 1};
+    try {
+        aff::encode(artwork);
+        ADD_FAILURE() << "written";
+    } catch (const FileEncodingError& e) {
+        EXPECT_NE(std::string(e.what()).find(R"(the cel of the layer "Ink" in frame 2)"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(HostileFiles, GroupsNestedDeeperThanADocumentHoldsAreRefusedNamingTheLayer)
+{
+    // Each group the parent of the next, a pixel layer in the innermost.
+    const auto nestedGroups = [](int depth) {
+        std::vector<ArtworkLayer> layers;
+        for (int i = 0; i < depth; ++i) {
+            ArtworkLayer group = ArtworkLayer::make("Group " + std::to_string(i + 1), 8, 6);
+            group.isGroup = true;
+            if (i > 0) group.parentGroupId = layers.back().id;
+            layers.push_back(group);
+        }
+        ArtworkLayer pixels = ArtworkLayer::make("Ink", 8, 6);
+        pixels.parentGroupId = layers.back().id;
+        layers.insert(layers.begin(), pixels);
+        return layers;
+    };
+    const auto streamOf = [](const std::vector<ArtworkLayer>& layers) {
+        Bytes stream = streamHead + head(8, 6) + frameChunk(0);
+        for (const ArtworkLayer& layer : layers) stream = stream + layerChunk(layer);
+        return stream;
+    };
+    const Artwork deepest = aff::decodeStream(streamOf(nestedGroups(fileLimits::maxGroupNesting)));
+    EXPECT_EQ(deepest.groupDepth(0), fileLimits::maxGroupNesting);
+    EXPECT_NO_THROW(aff::encode(deepest));
+
+    const Bytes tooDeep = streamOf(nestedGroups(fileLimits::maxGroupNesting + 1));
+    const std::string refusal = R"(the layer "Ink" lies inside 257 groups)";
+    try {
+        aff::decodeStream(tooDeep);
+        ADD_FAILURE() << "read";
+    } catch (const FileFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(open(lzfse::encode(tooDeep), {}), FileReadCorruptFileError);
+    // Nor does the writer store one.
+    Artwork artwork = deepest;
+    ArtworkLayer outer = ArtworkLayer::make("Outer", 8, 6);
+    outer.isGroup = true;
+    artwork.layers.back().parentGroupId = outer.id;
+    artwork.layers.push_back(outer);
+    try {
+        aff::encode(artwork);
+        ADD_FAILURE() << "written";
+    } catch (const FileEncodingError& e) {
+        EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
     }
 }

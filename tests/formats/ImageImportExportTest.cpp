@@ -1,7 +1,10 @@
 #include "../platform/ImageFixtures.h"
 
+#include "formats/FernoFileDocument.h"
+#include "formats/FileLimits.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
+#include "platform/image/ApngEncoder.h"
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +94,53 @@ TEST(ImageImporterTest, AnimatedDecodeGivesDurationsInMilliseconds)
     EXPECT_FALSE(ImageImporter::decodeAnimatedFrames(encodePng(patternImage(2, 2))));
     EXPECT_FALSE(ImageImporter::decodeAnimatedFrames(Bytes(gif.begin(), gif.begin() + 20)));
     EXPECT_FALSE(ImageImporter::decodeAnimatedFrames(Bytes {'G', 'I', 'F', '8', '9', 'a'}));
+}
+
+TEST(ImageImporterTest, AnAnimationIsHeldToTheBudgetOfAnArtworkFile)
+{
+    // Two frames of 8192 x 8192: 512 MB of pixels in a file of some 100 KB,
+    // once refused against a fixed gigabyte for the frames and the canvases
+    // they are composed on, while the same pixels in an artwork file open.
+    ASSERT_GE(fileLimits::pixelMemoryBudget(), std::uint64_t(2) << 30);
+    constexpr int side = maxImageDimension;
+    ApngWriter writer(side, side, 0);
+    const std::uint32_t palette[] = {0xff336699u, 0xff0000ffu};
+    writer.addIndexedFrame(
+        std::vector<std::uint8_t>(std::size_t(side) * side, 0), {0, 0, side, side, false}, {1, 10}, palette);
+    writer.addIndexedFrame(std::vector<std::uint8_t> {1}, {5, 7, 1, 1, false}, {1, 10}, palette);
+    const Bytes file = writer.finish();
+    ASSERT_LT(file.size(), std::size_t(1) << 20);
+    auto animation = ImageImporter::decodeAnimatedFrames(file);
+    ASSERT_TRUE(animation);
+    ASSERT_EQ(animation->frames.size(), 2u);
+    const auto pixel = [&](int frame, int x, int y) {
+        const auto& p = animation->frames[std::size_t(frame)].pixels;
+        const std::size_t at = (std::size_t(y) * side + std::size_t(x)) * 4;
+        return std::vector<int>(p.begin() + std::ptrdiff_t(at), p.begin() + std::ptrdiff_t(at + 4));
+    };
+    EXPECT_EQ(pixel(0, 5, 7), (std::vector<int> {0x99, 0x66, 0x33, 255}));
+    EXPECT_EQ(pixel(1, 5, 7), (std::vector<int> {255, 0, 0, 255}));
+    EXPECT_EQ(pixel(1, side - 1, side - 1), (std::vector<int> {0x99, 0x66, 0x33, 255}));
+}
+
+TEST(ImageImporterTest, CelMemoryCountsTheTilesAThinPictureTakes)
+{
+    // 2000 frames of 8192 x 1: 65.5 MB of pixels, 4.26 GB as cels of whole
+    // 64 x 64 tiles.
+    const std::uint64_t gigabyte = 1000000000;
+    try {
+        ImageImporter::checkCelMemory(8192, 1, 2000, 4 * gigabyte);
+        ADD_FAILURE() << "taken";
+    } catch (const FileReadTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find("need 4.3 GB of memory"), std::string::npos) << e.what();
+    }
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(8192, 1, 2000, 5 * gigabyte));
+    // A square picture costs its pixels twice, tiles and all.
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(4096, 4096, 16, 2 * 4096 * 4096 * 4 * std::uint64_t(16)));
+    EXPECT_THROW(
+        ImageImporter::checkCelMemory(4096, 4096, 17, 2 * 4096 * 4096 * 4 * std::uint64_t(16)), FileReadTooLargeError);
+    EXPECT_THROW(
+        ImageImporter::checkCelMemory(8192, 8192, std::uint64_t(1) << 62, 4 * gigabyte), FileReadTooLargeError);
 }
 
 TEST(ImageExporterTest, EncodesExactlyTheGivenBytes)

@@ -80,10 +80,10 @@ std::vector<std::pair<std::string, HistoryPayload>> everyKind()
         {"tiledDeltas",
             HistoryPayload::TiledDeltas {{delta(0, 0, 2, 2, 1), delta(64, 0, 1, 3, 2, 1, 1)},
                 {delta(0, 0, 2, 2, 3), delta(64, 0, 1, 3, 4, 1, 1)}}},
-        {"fullBuffer", HistoryPayload::FullBuffer {7, {1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11, 12}}},
+        {"fullBuffer", HistoryPayload::FullBuffer {1, {1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11, 12}}},
         {"structural", HistoryPayload::Structural {anyBytes}},
         {"selection", HistoryPayload::SelectionChange {selection(false), selection(true)}},
-        {"offset", HistoryPayload::Offset {3, {-0.0, 1.5}, {double(maxCelPosition), -double(maxCelPosition)}}},
+        {"offset", HistoryPayload::Offset {1, {-0.0, 1.5}, {double(maxCelPosition), -double(maxCelPosition)}}},
         {"tilemap",
             HistoryPayload::Tilemap {TilemapMutationDelta {1, 2, {0, 1, 2 | (1u << 31)}, tilesetWithTiles()},
                 TilemapMutationDelta {1, 2, {2, 2, 0}, Tileset::make("Ground", 2, 2)}}},
@@ -315,9 +315,9 @@ TEST(HistoryFileFormat, PayloadLayoutsHaveTheirDocumentedSizes)
     EXPECT_TRUE(hf::decodePayload(P::offsetType, offsetBytes).is<P::Offset>());
 }
 
-// A pixel step whose cel grew carries the growth after its deltas; a payload
-// of an earlier version ends before it and reads without one. A growth cut
-// short, or with a side no document has, is refused.
+// A pixel step whose cel grew carries the growth after its deltas, under a
+// type of its own; the plain type reads without one. A growth cut short, or
+// with a side no document has, is refused.
 TEST(HistoryFileFormat, APixelStepsCelGrowthRoundTripsAndEarlierPayloadsReadWithoutOne)
 {
     using P = HistoryPayload;
@@ -325,22 +325,26 @@ TEST(HistoryFileFormat, APixelStepsCelGrowthRoundTripsAndEarlierPayloadsReadWith
     for (const P& plain : {P(P::BoundingBox {delta(1, 1, 3, 2, 0), delta(1, 1, 3, 2, 7)}),
              P(P::TiledDeltas {{delta(0, 0, 2, 2, 1)}, {delta(0, 0, 2, 2, 5)}})}) {
         SCOPED_TRACE(historyPayloadKindName(plain));
+        const P grown = plain.withCelGrowth(growth);
+        EXPECT_NE(grown.entryType(), plain.entryType());
         const Bytes without = hf::encodePayload(plain);
-        const Bytes with = hf::encodePayload(plain.withCelGrowth(growth));
+        const Bytes with = hf::encodePayload(grown);
         ASSERT_EQ(with.size(), without.size() + 68u);
         EXPECT_TRUE(std::equal(without.begin(), without.end(), with.begin()));
-        const P back = hf::decodePayload(plain.entryType(), with);
+        const P back = hf::decodePayload(grown.entryType(), with);
         ASSERT_NE(back.celGrowth(), nullptr);
         EXPECT_EQ(*back.celGrowth(), growth);
         EXPECT_EQ(hf::encodePayload(back), with);
         EXPECT_EQ(hf::decodePayload(plain.entryType(), without).celGrowth(), nullptr);
 
         Bytes cut(with.begin(), with.end() - 1);
-        EXPECT_EQ(readError([&] { hf::decodePayload(plain.entryType(), cut); }).kind(),
+        EXPECT_EQ(readError([&] { hf::decodePayload(grown.entryType(), cut); }).kind(),
+            HistoryFileError::Kind::invalidFormat);
+        EXPECT_EQ(readError([&] { hf::decodePayload(grown.entryType(), without); }).kind(),
             HistoryFileError::Kind::invalidFormat);
         Bytes noSide = with;
         std::fill(noSide.end() - 16, noSide.end() - 12, 0); // the width after
-        EXPECT_EQ(readError([&] { hf::decodePayload(plain.entryType(), noSide); }).kind(),
+        EXPECT_EQ(readError([&] { hf::decodePayload(grown.entryType(), noSide); }).kind(),
             HistoryFileError::Kind::invalidFormat);
     }
 }

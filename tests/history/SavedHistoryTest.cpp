@@ -491,6 +491,31 @@ TEST_F(SavedHistoryTest, ExportAndImportAWholeHistory)
     ASSERT_EQ(untouched.entryCount(), 1);
     EXPECT_EQ(untouched.entries()[0].actionName, "Mine");
 
+    // Into one of the same canvas, layers and frames holding other pixels:
+    // its undo and redo would write the exported steps' pixels into it.
+    Document sameShape;
+    sameShape.artwork = document.artwork;
+    HistoryManager itsOwn(*settings);
+    sameShape.stroke(itsOwn, 7, "Elsewhere");
+    const Artwork before = sameShape.artwork;
+    try {
+        SavedHistory::importHistory(itsOwn, exported, sameShape.updater(), sameShape.getter());
+        ADD_FAILURE() << "import into other content succeeded";
+    } catch (const HistoryFileError& error) {
+        EXPECT_EQ(error.kind(), HistoryFileError::Kind::incompatibleDocument);
+        EXPECT_EQ(std::string(error.what()),
+            "This history file was recorded on another document: its steps do not match what this document holds, "
+            "so none were imported");
+    }
+    ASSERT_EQ(itsOwn.entryCount(), 1);
+    EXPECT_EQ(itsOwn.entries()[0].actionName, "Elsewhere");
+    EXPECT_EQ(SavedHistory::contentDigest(sameShape.artwork), SavedHistory::contentDigest(before));
+    // What only shows the document does not count.
+    Artwork shown = document.artwork;
+    shown.id = Uuid::random();
+    shown.activeFrameIndex = 0;
+    EXPECT_EQ(SavedHistory::contentDigest(shown), SavedHistory::contentDigest(document.artwork));
+
     EXPECT_THROW(
         SavedHistory::importHistory(untouched, home.root / "missing.fernohist", other.updater(), other.getter()),
         std::runtime_error);

@@ -1,8 +1,11 @@
 // Frames, layers and groups: inserting, deleting, grouping, duplicating, and
 // the answers that depend on enclosing groups.
 #include "model/Artwork.h"
+#include "model/GroupChains.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -474,6 +477,64 @@ TEST(ArtworkLayerQueries, VisibilityAndLockFollowTheEnclosingGroups)
         EXPECT_FALSE(a.isLayerEffectivelyVisible(outside));
         EXPECT_TRUE(a.isLayerEffectivelyLocked(outside));
     }
+}
+
+TEST(ArtworkLayerQueries, VisibilityAndDepthOfEveryLayerAtOnceMatchEachLayersOwn)
+{
+    // A chain of groups listed in either order, a hidden group partway, a
+    // parent that names no layer, a loop, and a chain deep enough that a walk
+    // per layer with a search per step took minutes.
+    const auto chain = [](int depth, bool parentsFirst) {
+        Artwork a = Artwork::make(4, 4);
+        a.layers.clear();
+        std::vector<ArtworkLayer> groups;
+        for (int i = 0; i < depth; ++i) {
+            ArtworkLayer g = ArtworkLayer::make("G" + std::to_string(i), 4, 4);
+            g.isGroup = true;
+            if (i > 0) g.parentGroupId = groups.back().id;
+            groups.push_back(g);
+        }
+        ArtworkLayer pixels = ArtworkLayer::make("P", 4, 4);
+        if (!groups.empty()) pixels.parentGroupId = groups.back().id;
+        if (parentsFirst) a.layers = groups;
+        a.layers.insert(parentsFirst ? a.layers.end() : a.layers.begin(), pixels);
+        if (!parentsFirst) a.layers.insert(a.layers.end(), groups.rbegin(), groups.rend());
+        return a;
+    };
+    std::vector<std::pair<std::string, Artwork>> cases;
+    cases.emplace_back("ungrouped", chain(0, true));
+    cases.emplace_back("parents first", chain(6, true));
+    cases.emplace_back("children first", chain(6, false));
+    Artwork hidden = chain(6, false);
+    hidden.layers[4].isVisible = false;
+    cases.emplace_back("a hidden group partway", hidden);
+    Artwork orphan = chain(3, true);
+    orphan.layers[0].parentGroupId = Uuid::random();
+    orphan.layers[1].isVisible = false;
+    cases.emplace_back("a parent that names no layer", orphan);
+    Artwork loop = chain(4, true);
+    loop.layers[0].parentGroupId = loop.layers[3].id;
+    loop.layers[2].isVisible = false;
+    cases.emplace_back("a loop", loop);
+    for (const auto& [name, a] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<bool> visible = effectiveVisibility(a);
+        const std::vector<int> depths = groupDepths(a);
+        ASSERT_EQ(visible.size(), a.layers.size());
+        ASSERT_EQ(depths.size(), a.layers.size());
+        for (std::size_t i = 0; i < a.layers.size(); ++i) {
+            EXPECT_EQ(visible[i], a.isLayerEffectivelyVisible(int(i))) << i;
+            if (name != "a loop") EXPECT_EQ(depths[i], a.groupDepth(int(i))) << i;
+        }
+    }
+    const Artwork deep = chain(50000, false);
+    const std::vector<int> depths = groupDepths(deep);
+    EXPECT_EQ(depths.front(), 50000);
+    EXPECT_EQ(depths.back(), 0);
+    Artwork hiddenDeep = deep;
+    hiddenDeep.layers.back().isVisible = false;
+    const std::vector<bool> visible = effectiveVisibility(hiddenDeep);
+    EXPECT_EQ(std::count(visible.begin(), visible.end(), true), 0);
 }
 
 TEST(ArtworkLayerQueries, AParentThatNamesNoLayerHidesAndLocksNothing)

@@ -167,6 +167,10 @@ TEST(PasteboardBytes, UnpremultiplyTruncates)
 
 namespace {
 
+// An extra sample whose ExtraSamples value is 0, of no stated meaning (0
+// itself stands for no extra sample in a TiffKind).
+constexpr std::uint16_t unspecifiedExtra = 0x8000;
+
 // How a test file lays out its samples; everything not said is libtiff's
 // default. extra: 0 for no extra sample, else the ExtraSamples value.
 struct TiffKind {
@@ -179,17 +183,21 @@ struct TiffKind {
     std::uint32_t rowsPerStrip = 0; // 0: one strip
     bool bigEndian = false;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    bool planar = false; // each sample in a plane of its own
 };
 
 // The bytes of a file written by libtiff itself. The picture is the file's
 // rows as stored: grey kinds take red as the grey, kinds without alpha leave
-// alpha out, associated alpha is premultiplied (the pictures given are exact
-// for it), palette kinds index the picture's colours in order of first use.
+// alpha out, associated alpha is premultiplied (at 8 bits the pictures
+// given are exact for it; at 16 bits rounded as a 16-bit writer does),
+// palette kinds index the picture's colours in order of first use, CMYK
+// kinds take each ink as the colour's complement, with no black.
 Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
 {
     const bool palette = kind.photometric == PHOTOMETRIC_PALETTE;
     const bool grey = kind.photometric == PHOTOMETRIC_MINISBLACK || kind.photometric == PHOTOMETRIC_MINISWHITE;
-    const std::uint16_t colours = palette || grey ? 1 : 3;
+    const bool cmyk = kind.photometric == PHOTOMETRIC_SEPARATED;
+    const std::uint16_t colours = palette || grey ? 1 : cmyk ? 4 : 3;
     const std::uint16_t samples = colours + (kind.extra ? 1 : 0);
     std::vector<std::array<std::uint8_t, 3>> map;
     const auto indexOf = [&](const std::uint8_t* p) {
@@ -221,7 +229,9 @@ Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
             const std::uint8_t* p = picture.pixel(x, y);
             const std::uint32_t a = p[3];
             const auto colour = [&](std::uint8_t c) {
-                return kind.extra == EXTRASAMPLE_ASSOCALPHA ? std::uint32_t(c) * a / 255 : std::uint32_t(c);
+                if (kind.extra != EXTRASAMPLE_ASSOCALPHA) return std::uint32_t(c) * scale;
+                if (kind.bits == 16) return (std::uint32_t(c) * 257 * a * 257 + 32767) / 65535;
+                return std::uint32_t(c) * a / 255;
             };
             if (palette) {
                 put(indexOf(p));
@@ -231,14 +241,35 @@ Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
                 put((255 - p[0]) * scale);
                 continue;
             }
-            for (int c = 0; c < colours; ++c) put(colour(p[c]) * scale);
+            if (cmyk) {
+                for (int c = 0; c < 3; ++c) put((255 - p[c]) * scale);
+                put(0);
+            } else {
+                for (int c = 0; c < colours; ++c) put(colour(p[c]));
+            }
             if (kind.extra) put(a * scale);
         }
         if (heldBits) row.push_back(std::uint8_t(bitsHeld << (8 - heldBits)));
         return row;
     };
-    std::vector<Bytes> rows;
-    for (int y = 0; y < picture.height; ++y) rows.push_back(rowOf(y));
+    // Planar kinds (8 and 16 bits): planes[s] holds sample s of every pixel.
+    std::vector<std::vector<Bytes>> planes(kind.planar ? samples : 1);
+    const std::size_t sampleBytes = kind.bits / 8;
+    for (int y = 0; y < picture.height; ++y) {
+        const Bytes row = rowOf(y);
+        if (!kind.planar) {
+            planes[0].push_back(row);
+            continue;
+        }
+        for (std::uint16_t s = 0; s < samples; ++s) {
+            Bytes plane;
+            for (int x = 0; x < picture.width; ++x) {
+                const auto at = row.begin() + std::ptrdiff_t((std::size_t(x) * samples + s) * sampleBytes);
+                plane.insert(plane.end(), at, at + std::ptrdiff_t(sampleBytes));
+            }
+            planes[s].push_back(plane);
+        }
+    }
 
     const std::string path = testing::TempDir() + "ferno-tiff-kind.tif";
     TIFF* t = TIFFOpen(path.c_str(), kind.bigEndian ? "wb" : "wl");
@@ -249,11 +280,11 @@ Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, kind.bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, kind.photometric);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, kind.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, kind.compression);
     TIFFSetField(t, TIFFTAG_ORIENTATION, kind.orientation);
     if (kind.extra) {
-        const std::uint16_t extra[] = {kind.extra};
+        const std::uint16_t extra[] = {kind.extra == unspecifiedExtra ? std::uint16_t(0) : kind.extra};
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
     if (palette) {
@@ -271,21 +302,24 @@ Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
         TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
         TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
         for (int ty = 0; ty < picture.height; ty += 16)
-            for (int tx = 0; tx < picture.width; tx += 16) {
-                // Whole bytes a pixel for the tiled kinds (8 and 16 bits).
-                const std::size_t pixelBytes = rows.front().size() / std::size_t(picture.width);
-                Bytes tile(std::size_t(TIFFTileSize(t)), 0);
-                for (int y = ty; y < std::min(ty + 16, picture.height); ++y) {
-                    const int n = std::min(16, picture.width - tx);
-                    std::copy_n(rows[std::size_t(y)].begin() + std::ptrdiff_t(tx * pixelBytes), n * pixelBytes,
-                        tile.begin() + std::ptrdiff_t(std::size_t(y - ty) * 16 * pixelBytes));
+            for (int tx = 0; tx < picture.width; tx += 16)
+                for (std::uint16_t s = 0; s < planes.size(); ++s) {
+                    const std::vector<Bytes>& rows = planes[s];
+                    // Whole bytes a pixel for the tiled kinds (8 and 16 bits).
+                    const std::size_t pixelBytes = rows.front().size() / std::size_t(picture.width);
+                    Bytes tile(std::size_t(TIFFTileSize(t)), 0);
+                    for (int y = ty; y < std::min(ty + 16, picture.height); ++y) {
+                        const int n = std::min(16, picture.width - tx);
+                        std::copy_n(rows[std::size_t(y)].begin() + std::ptrdiff_t(tx * pixelBytes), n * pixelBytes,
+                            tile.begin() + std::ptrdiff_t(std::size_t(y - ty) * 16 * pixelBytes));
+                    }
+                    EXPECT_GE(TIFFWriteTile(t, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, s), 0);
                 }
-                EXPECT_GE(TIFFWriteTile(t, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, 0), 0);
-            }
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kind.rowsPerStrip ? kind.rowsPerStrip : std::uint32_t(picture.height));
-        for (int y = 0; y < picture.height; ++y)
-            EXPECT_GE(TIFFWriteScanline(t, rows[std::size_t(y)].data(), std::uint32_t(y), 0), 0);
+        for (std::uint16_t s = 0; s < planes.size(); ++s)
+            for (int y = 0; y < picture.height; ++y)
+                EXPECT_GE(TIFFWriteScanline(t, planes[s][std::size_t(y)].data(), std::uint32_t(y), s), 0);
     }
     TIFFClose(t);
     std::ifstream in(path, std::ios::binary);
@@ -359,6 +393,10 @@ RgbaImage openedAsDocument(const Bytes& file, const std::string& name = "picture
 
 TEST(TiffCodec, CommonLayoutsReadTheirSamplesAsTheyAre)
 {
+    const auto planar = [](TiffKind kind) {
+        kind.planar = true;
+        return kind;
+    };
     const RgbaImage rgb = opaque(straightPicture);
     const RgbaImage grey = opaque(greyOf(straightPicture));
     const RgbaImage greyAlpha = greyOf(straightPicture);
@@ -371,7 +409,9 @@ TEST(TiffCodec, CommonLayoutsReadTheirSamplesAsTheyAre)
         {{"RGBA 16, unassociated, deflate", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA, COMPRESSION_ADOBE_DEFLATE},
             straightPicture},
         {{"RGBA 8, associated, LZW", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_LZW}, associatedPicture},
-        {{"RGBA 16, associated", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA}, associatedPicture},
+        {{"RGBA 16, associated", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA}, straightPicture},
+        {{"RGBA 16, associated, in tiles", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_NONE, true},
+            straightPicture},
         {{"RGB 8, big-endian, strips of 2 rows", PHOTOMETRIC_RGB, 8, 0, COMPRESSION_NONE, false, 2, true}, rgb},
         {{"RGB 16, big-endian, deflate", PHOTOMETRIC_RGB, 16, 0, COMPRESSION_ADOBE_DEFLATE, false, 0, true}, rgb},
         {{"grey 8", PHOTOMETRIC_MINISBLACK, 8, 0}, grey},
@@ -386,6 +426,25 @@ TEST(TiffCodec, CommonLayoutsReadTheirSamplesAsTheyAre)
             straightPicture},
         {{"grey + alpha 16 in tiles", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, true},
             greyAlpha},
+        {planar({"RGBA 8 in planes, deflate", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, COMPRESSION_ADOBE_DEFLATE}),
+            straightPicture},
+        {planar({"RGBA 16 in planes, strips of 2 rows", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA, COMPRESSION_LZW,
+             false, 2}),
+            straightPicture},
+        {planar({"RGBA 16 in planes, associated, big-endian", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA,
+             COMPRESSION_NONE, false, 0, true}),
+            straightPicture},
+        {planar({"RGBA 8 in planes of tiles", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, true}),
+            straightPicture},
+        {planar({"grey + alpha 8 in planes", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA}), greyAlpha},
+        {planar({"RGB 8 in planes", PHOTOMETRIC_RGB, 8, 0}), rgb},
+        {{"RGB + unspecified extra 8", PHOTOMETRIC_RGB, 8, unspecifiedExtra}, straightPicture},
+        {{"RGB + unspecified extra 16, deflate", PHOTOMETRIC_RGB, 16, unspecifiedExtra, COMPRESSION_ADOBE_DEFLATE},
+            straightPicture},
+        {{"CMYK 8", PHOTOMETRIC_SEPARATED, 8, 0}, rgb},
+        {{"CMYK + alpha 8", PHOTOMETRIC_SEPARATED, 8, EXTRASAMPLE_UNASSALPHA}, straightPicture},
+        {planar({"CMYK + alpha 16 in planes", PHOTOMETRIC_SEPARATED, 16, EXTRASAMPLE_UNASSALPHA}), straightPicture},
+        {{"grey 16, white is zero", PHOTOMETRIC_MINISWHITE, 16, 0}, grey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.name);
@@ -420,15 +479,38 @@ TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
         // Colour maps of 8-bit values scaled by 256 and by 257.
         {"palette-pillow.tif", "palette-pillow.png"},
         {"palette-magick.tif", "palette-magick.png"},
+        {"layouts-planar.tif", "layouts.png"},
+        {"layouts-planar16.tif", "layouts.png"},
+        {"layouts-planar-tiffcp.tif", "layouts.png"},
+        {"layouts-associated16.tif", "layouts.png"},
+        {"layouts-unspecified.tif", "layouts.png"},
+        {"layouts-graya-planar.tif", "layouts-graya.png"},
     };
     for (const auto& [tiff, png] : cases) {
         SCOPED_TRACE(tiff);
         const Bytes file = read(tiff);
-        const RgbaImage picture = decodePng(read(png));
+        RgbaImage picture = decodePng(read(png));
+        // Premultiplied, a clear pixel keeps no colour.
+        if (std::string_view(tiff).find("associated") != std::string_view::npos)
+            for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+                if (picture.pixels[i + 3] == 0) std::fill_n(&picture.pixels[i], 3, 0);
         EXPECT_EQ(decodeTiff(file), picture);
         EXPECT_EQ(imageFromPasteboardBytes({}, file), picture);
         EXPECT_EQ(openedAsDocument(file), picture);
     }
+
+    // CMYK and alpha: the alpha as written, the colours within one of the
+    // writer's own reading (inks and colours do not map one to one).
+    const RgbaImage cmyk = decodeTiff(read("layouts-cmyka.tif"));
+    const RgbaImage reference = decodePng(read("layouts-cmyka.png"));
+    ASSERT_EQ(cmyk.width, reference.width);
+    ASSERT_EQ(cmyk.height, reference.height);
+    int off = 0;
+    for (std::size_t i = 0; i < cmyk.pixels.size(); ++i) {
+        const int d = std::abs(int(cmyk.pixels[i]) - int(reference.pixels[i]));
+        if (i % 4 == 3 ? d != 0 : d > 1) ++off;
+    }
+    EXPECT_EQ(off, 0);
 }
 
 namespace {
@@ -456,6 +538,26 @@ void setTiffValue(Bytes& file, std::uint16_t tag, std::uint32_t index, std::uint
         ASSERT_LT(index, count);
         const std::size_t values = count * std::uint32_t(size) <= 4 ? at + 8 : get(at + 8, 4);
         set(values + index * std::size_t(size), size, value);
+        return;
+    }
+    FAIL() << "no tag " << tag;
+}
+
+// Sets the count of a tag of a little-endian classic TIFF's first directory,
+// its values left where they are.
+void setTiffCount(Bytes& file, std::uint16_t tag, std::uint32_t count)
+{
+    const auto get = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | file.at(at + std::size_t(i));
+        return v;
+    };
+    ASSERT_EQ(file.at(0), 'I');
+    const std::size_t ifd = get(4, 4);
+    for (std::uint32_t e = 0; e < get(ifd, 2); ++e) {
+        const std::size_t at = ifd + 2 + e * 12;
+        if (get(at, 2) != tag) continue;
+        for (int i = 0; i < 4; ++i) file.at(at + 4 + std::size_t(i)) = std::uint8_t(count >> (8 * i));
         return;
     }
     FAIL() << "no tag " << tag;
@@ -534,6 +636,29 @@ TEST(TiffCodec, DamagedFilesAreRefusedAndAnUnreadableKindSaysWhy)
         }
     }
 
+    // Planar files whose strip lists name one strip fewer than they have
+    // planes: RGB, and grey with alpha.
+    for (const std::uint16_t photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISBLACK}) {
+        SCOPED_TRACE(photometric);
+        TiffKind kind {"planes"};
+        kind.planar = true;
+        kind.photometric = photometric;
+        kind.extra = photometric == PHOTOMETRIC_RGB ? 0 : EXTRASAMPLE_UNASSALPHA;
+        const RgbaImage one = pictureOf(8, 4, std::vector<std::array<std::uint8_t, 4>>(32, {80, 80, 80, 255}));
+        Bytes file = tiffOf(kind, one);
+        ASSERT_EQ(decodeTiff(file), one);
+        const std::uint32_t listed = photometric == PHOTOMETRIC_RGB ? 2 : 1;
+        setTiffCount(file, TIFFTAG_STRIPOFFSETS, listed);
+        setTiffCount(file, TIFFTAG_STRIPBYTECOUNTS, listed);
+        try {
+            decodeTiff(file);
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageCodingError& e) {
+            EXPECT_EQ(e.kind(), ImageCodingError::Kind::corrupt);
+            EXPECT_STREQ(e.what(), "The TIFF image is damaged.");
+        }
+    }
+
     // A 64 x 64 JPEG-in-TIFF whose header says 8192 x 8192, with RGB and
     // with YCbCr colour (the second read by libtiff's RGBA reader).
     ASSERT_TRUE(TIFFIsCODECConfigured(COMPRESSION_JPEG));
@@ -601,42 +726,61 @@ TEST(TiffCodec, DamagedFilesAreRefusedAndAnUnreadableKindSaysWhy)
 
 TEST(TiffCodec, ABigPictureInOneDeflateStripOpens)
 {
-    // 5800 x 5800 at 16 bits a sample, RGBA: 269 MB in its one strip, past
-    // any one allocation libtiff is allowed, from a file of a few megabytes.
+    // 5800 x 5800 at 16 bits a sample, four samples: 269 MB in its one
+    // strip, past any one allocation libtiff is allowed, from a file of a few
+    // megabytes. RGBA, RGB and an extra sample of unspecified meaning, CMYK.
     constexpr std::uint32_t side = 5800;
-    const std::string path = testing::TempDir() + "ferno-tiff-big.tif";
-    TIFF* t = TIFFOpen(path.c_str(), "wl");
-    ASSERT_TRUE(t);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
-    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, side);
-    std::vector<std::uint16_t> row(side * 4);
-    for (std::uint32_t y = 0; y < side; ++y) {
-        for (std::uint32_t x = 0; x < side; ++x) {
-            row[x * 4] = std::uint16_t((x % 256) * 257);
-            row[x * 4 + 1] = std::uint16_t((y % 256) * 257);
-            row[x * 4 + 2] = 0x8080;
-            row[x * 4 + 3] = 0xffff;
+    struct Case {
+        const char* name;
+        std::uint16_t photometric;
+        std::uint16_t extra; // 0: none
+        std::uint16_t extraValue;
+    };
+    const Case cases[] = {
+        {"RGBA", PHOTOMETRIC_RGB, 1, EXTRASAMPLE_UNASSALPHA},
+        {"RGB + unspecified", PHOTOMETRIC_RGB, 1, EXTRASAMPLE_UNSPECIFIED},
+        {"CMYK", PHOTOMETRIC_SEPARATED, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testing::TempDir() + "ferno-tiff-big.tif";
+        TIFF* t = TIFFOpen(path.c_str(), "wl");
+        ASSERT_TRUE(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+        if (c.extra) {
+            const std::uint16_t extra[] = {c.extraValue};
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
         }
-        ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
-    }
-    TIFFClose(t);
-    std::ifstream in(path, std::ios::binary);
-    const Bytes file((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_LT(file.size(), std::size_t(64) << 20);
-    const RgbaImage image = decodeTiff(file);
-    ASSERT_EQ(image.width, int(side));
-    ASSERT_EQ(image.height, int(side));
-    for (const auto [x, y] : {std::pair {0, 0}, {300, 5000}, {5799, 5799}}) {
-        const std::uint8_t* p = image.pixel(x, y);
-        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int> {x % 256, y % 256, 128, 255})) << x << "," << y;
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, side);
+        const bool cmyk = c.photometric == PHOTOMETRIC_SEPARATED;
+        std::vector<std::uint16_t> row(side * 4);
+        for (std::uint32_t y = 0; y < side; ++y) {
+            for (std::uint32_t x = 0; x < side; ++x) {
+                const std::uint16_t r = std::uint16_t((x % 256) * 257), g = std::uint16_t((y % 256) * 257);
+                row[x * 4] = cmyk ? std::uint16_t(65535 - r) : r;
+                row[x * 4 + 1] = cmyk ? std::uint16_t(65535 - g) : g;
+                row[x * 4 + 2] = cmyk ? 0x7f7f : 0x8080;
+                row[x * 4 + 3] = cmyk ? 0 : 0xffff;
+            }
+            ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+        }
+        TIFFClose(t);
+        std::ifstream in(path, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_LT(file.size(), std::size_t(64) << 20);
+        const RgbaImage image = decodeTiff(file);
+        ASSERT_EQ(image.width, int(side));
+        ASSERT_EQ(image.height, int(side));
+        for (const auto [x, y] : {std::pair {0, 0}, {300, 5000}, {5799, 5799}}) {
+            const std::uint8_t* p = image.pixel(x, y);
+            EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int> {x % 256, y % 256, 128, 255})) << x << "," << y;
+        }
     }
 }

@@ -674,6 +674,60 @@ TEST(MenusTest, WindowListsTabsOnlyWithMoreThanOneAndSplitAndPreviewFollowTheTab
     EXPECT_EQ(buildMenuBar(f.env)[8].items.front().title, "Layout Presets");
 }
 
+TEST(MenusTest, PixelFiltersAreDisabledWithTheirReasonWhileTheLayerHasNoPixels)
+{
+    MenusFixture f;
+    f.openWindow(1, &f.doc);
+    f.doc.layers = LayerActionsState {};
+    for (const char* id : {"effects.normalMap", "select.invertColors"}) {
+        EXPECT_TRUE(f.get(id).enabled) << id;
+        EXPECT_TRUE(f.get(id).toolTip.empty()) << id;
+    }
+    f.doc.layers->pixelFilterRefusal = "A group has no pixels of its own: choose one of its layers";
+    for (const char* id : {"effects.normalMap", "select.invertColors"}) {
+        EXPECT_FALSE(f.get(id).enabled) << id;
+        EXPECT_EQ(f.get(id).toolTip, f.doc.layers->pixelFilterRefusal) << id;
+    }
+    // The other effects open their cards, which say what they can do.
+    EXPECT_TRUE(f.get("effects.blur").enabled);
+}
+
+TEST(MenusTest, WindowMenuSaysDitherIsComingAndListsTheOpenWindows)
+{
+    MenusFixture f;
+    f.paneState.setShown(Pane::dither, true);
+    const MenuItem dither = f.get("window.panel.Dither");
+    EXPECT_EQ(dither.title, "Dither (coming soon)");
+    EXPECT_FALSE(dither.toolTip.empty());
+    EXPECT_FALSE(dither.enabled);
+    EXPECT_TRUE(dither.checked);
+
+    // Without the program's window list the menu ends with the panels.
+    auto menu = [&] { return buildMenuBar(f.env)[8].items; };
+    EXPECT_EQ(menu().back().id, "window.panel.Dither");
+
+    std::vector<WindowId> raised;
+    f.env.openWindows = [] {
+        return std::vector<MenuEnvironment::OpenWindow> {{1, "hero"}, {2, "tree"}};
+    };
+    f.env.raiseWindow = [&](WindowId id) { raised.push_back(id); };
+    f.openWindow(1, &f.doc);
+    f.openWindow(2, &f.doc);
+    f.focus.activateWindow(2);
+    auto items = menu();
+    ASSERT_GE(items.size(), 3u);
+    const MenuItem& hero = items[items.size() - 2];
+    const MenuItem& tree = items.back();
+    EXPECT_TRUE(items[items.size() - 3].isSeparator());
+    EXPECT_EQ(hero.title, "hero");
+    EXPECT_EQ(tree.title, "tree");
+    EXPECT_FALSE(hero.checked);
+    EXPECT_TRUE(tree.checked);
+    EXPECT_TRUE(hero.enabled);
+    f.choose(hero.id);
+    EXPECT_EQ(raised, std::vector<WindowId> {1});
+}
+
 TEST(MenusTest, TheWatchTellsTheMenuBarOnceAndOnlyWhenWhatItShowsChanges)
 {
     MenusFixture f;

@@ -254,7 +254,9 @@ TEST(TimelineToolbarLabels, TheMenuCommandAddsATagOrACycle)
     EXPECT_EQ(f.art().cycles[0].name, "Cycle 1");
     EXPECT_EQ(f.art().cycles[0].frameRange, (FrameRange {1, 4}));
     EXPECT_EQ(f.art().cycles[1].kind, CycleKind::tag);
-    EXPECT_EQ(f.art().cycles[1].name, "Label 2");
+    // Labels count the labels: the first after a cycle is "Label 1".
+    EXPECT_EQ(f.art().cycles[1].name, "Label 1");
+    EXPECT_EQ(f.art().cycles[2].name, "Label 2");
     EXPECT_EQ(f.art().cycles[2].kind, CycleKind::tag);
     EXPECT_EQ(f.lastStep(), "Add Label");
     // The second cycle is "Cycle 2", whatever labels came between.

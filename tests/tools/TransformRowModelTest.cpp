@@ -196,6 +196,67 @@ TEST(TransformRowModel, ALockedScaleHeldAtTheLimitKeepsTheProportions)
     }
 }
 
+// A drag of a handle is held as typing is: with the lock both axes take the
+// tighter limit and the row says why. A 4096 x 8 paste dragged 16 pixels
+// down by its bottom handle once became 12288 x 24.
+TEST(TransformRowModel, ALockedDragHeldAtTheLimitKeepsTheProportionsAndSaysWhy)
+{
+    struct Case {
+        int width, height;
+        bool locked;
+        BoundingHandle handle;
+        double wantWidth, wantHeight; // percent
+        const char* note;
+    };
+    const Case cases[] = {
+        {4096, 8, true, BoundingHandle::bottom, 100, 100, "At most 4096 px wide (proportions locked)"},
+        {4096, 8, true, BoundingHandle::bottomRight, 100, 100, "At most 4096 px wide"},
+        {8, 2048, true, BoundingHandle::right, 200, 200, "At most 4096 px high (proportions locked)"},
+        {8, 2048, true, BoundingHandle::bottom, 200, 200, "At most 4096 px high"},
+        {4096, 8, false, BoundingHandle::bottom, 100, 300, ""},
+        {8, 8, true, BoundingHandle::bottom, 300, 300, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.locked ? ", locked" : "")
+            + ", handle " + std::to_string(int(c.handle)));
+        Artwork art = Artwork::make(32, 32);
+        art.layers[0] = ArtworkLayer::make("Pasted", c.width, c.height);
+        Trace cel;
+        cel.image = PixelBuffer::filled(c.width, c.height, PixelColor {30, 90, 200, 255}.packed());
+        const double left = double(16 - c.width / 2), top = double(16 - c.height / 2);
+        cel.position = {left, top};
+        art.frames[0].traces[art.layers[0].id] = std::move(cel);
+        ToolHarness h(std::move(art));
+        ToolManager tools {ToolManager::Services {&h.settings(), &h.mainQueue()}};
+        TransformRowModel row {tools};
+        tools.historyManager = &h.history();
+        tools.makeToolContext = [&h] { return std::optional<ToolContext>(h.context()); };
+        if (tools.transformProportionalScale() != c.locked) row.toggleProportionalScale();
+        TransformTool& tool = tools.transformTool;
+        tool.beginTransform(h.context());
+        ASSERT_TRUE(tool.isActive());
+
+        // The handle on the box, dragged outwards: twice the small side
+        // further (three times the piece's size along the drag).
+        const bool right = c.handle == BoundingHandle::right || c.handle == BoundingHandle::bottomRight;
+        const bool down = c.handle == BoundingHandle::bottom || c.handle == BoundingHandle::bottomRight;
+        const double x = right ? left + c.width : 16, y = down ? top + c.height : 16;
+        ASSERT_EQ(tool.hitTestHandle(x, y, 1), c.handle);
+        const double dx = right ? 2.0 * c.width : 0, dy = down ? 2.0 * c.height : 0;
+        h.press(tool, std::int64_t(x), std::int64_t(y));
+        h.drag(tool, std::int64_t(x + dx), std::int64_t(y + dy));
+        h.release(tool, std::int64_t(x + dx), std::int64_t(y + dy));
+        EXPECT_DOUBLE_EQ(row.widthPercent(), c.wantWidth);
+        EXPECT_DOUBLE_EQ(row.heightPercent(), c.wantHeight);
+        EXPECT_EQ(row.scaleNote(), c.note);
+        row.apply();
+        const auto image = h.artwork().activeCelImage(0);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), std::lround(c.width * c.wantWidth / 100));
+        EXPECT_EQ(image->height(), std::lround(c.height * c.wantHeight / 100));
+    }
+}
+
 TEST(TransformRowModel, RotationInDegreesIsNotWrapped)
 {
     TransformRowFixture f;

@@ -58,7 +58,7 @@ int run(const ferno::tool::Args& args)
                   << int(e.payload.entryType()) << std::dec << ") " << encoded.size() << " bytes, "
                   << e.payload.estimatedByteSize() << " bytes charged";
         const auto frameText = [](const std::optional<std::int64_t>& f) {
-            return f ? "frame " + std::to_string(*f + 1) : std::string("no frame");
+            return f ? "frame " + std::to_string(*f) : std::string("no frame"); // from 0, as render --frame counts
         };
         const auto geometryText = [](const ferno::CelGeometry& g) {
             return std::to_string(g.width) + " x " + std::to_string(g.height) + " at "

@@ -6,6 +6,7 @@
 #include "canvas/overlays/SymmetryAxes.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
+#include "documents/EditWithinMemory.h"
 #include "history/HistoryManager.h"
 #include "libraries/PaletteManager.h"
 #include "model/CelEffectEdits.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <new>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
@@ -504,33 +507,45 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     } else {
         if (paints) tools_.refreshDynamicBrushTip();
         if (canvasTools::expandsCel(name) && valid) {
-            const ArtworkLayer& layer = layers[static_cast<std::size_t>(i)];
-            const Point at = context->artwork.activeCelPosition(i);
-            if (!layer.isReference && !layer.isText && !layer.isTilemap && !layer.isGroup
-                && layer.width >= context->artwork.width && layer.height >= context->artwork.height
-                && !(at.x == 0 && at.y == 0)) {
-                Artwork& art = ensureDocument();
-                const int frame = art.activeFrameIndex;
-                const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
-                if (!art.expandActiveCelToCanvas(i)) {
-                    host_.layerChanged(art, i);
-                    // The tool reads the cel it writes: the grown one, not
-                    // the one the context was made from.
-                    context->artwork = art;
-                    // The stroke's step says how the cel grew, so that its
-                    // undo gives the cel back its place and size.
-                    const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
-                    if (HistoryManager* history = host_.historyManager();
-                        history && before && after && *after != *before)
-                        history->holdCelGrowth(
-                            CelGrowth {i, frame, *before, *after}, context->getArtwork, context->updateArtwork);
+            try {
+                const ArtworkLayer& layer = layers[static_cast<std::size_t>(i)];
+                const Point at = context->artwork.activeCelPosition(i);
+                if (!layer.isReference && !layer.isText && !layer.isTilemap && !layer.isGroup
+                    && layer.width >= context->artwork.width && layer.height >= context->artwork.height
+                    && !(at.x == 0 && at.y == 0)) {
+                    Artwork& art = ensureDocument();
+                    const int frame = art.activeFrameIndex;
+                    const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
+                    if (!art.expandActiveCelToCanvas(i)) {
+                        host_.layerChanged(art, i);
+                        // The tool reads the cel it writes: the grown one, not
+                        // the one the context was made from.
+                        context->artwork = art;
+                        // The stroke's step says how the cel grew, so that its
+                        // undo gives the cel back its place and size.
+                        const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
+                        if (HistoryManager* history = host_.historyManager();
+                            history && before && after && *after != *before)
+                            history->holdCelGrowth(
+                                CelGrowth {i, frame, *before, *after}, context->getArtwork, context->updateArtwork);
+                    }
                 }
+            } catch (const std::bad_alloc&) {
+                // Growing the cel to the canvas takes a picture of the canvas's
+                // size: without it the press draws nothing.
+                gestureEndedEarly_ = true;
+                host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
+                host_.redraw();
+                return;
             }
         }
         const bool held = document_.has_value();
         Artwork before = getArtwork();
         const std::int64_t steps = historySteps();
-        tool->pointerDown(std::move(*context), p.x, p.y);
+        // Kept while the press runs, so a press that finds no memory is taken back whole.
+        toolGesture_ = ToolGesture {tool, before, steps, held};
+        if (!toolStepWithinMemory([&] { tool->pointerDown(std::move(*context), p.x, p.y); })) return;
+        toolGesture_.reset();
         beginToolGesture(tool, std::move(before), steps, held);
     }
     host_.redraw();
@@ -683,8 +698,8 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
         if (!tool) continue;
         if (e.modifiers.hasOption() && canvasTools::isEyedropperAlt(tool->name()))
             pickColor(*context, q);
-        else
-            tool->pointerDragged(std::move(*context), q.x, q.y);
+        else if (!toolStepWithinMemory([&] { tool->pointerDragged(std::move(*context), q.x, q.y); }))
+            return;
     }
 
     const double t = env_.scheduler->clock().now();
@@ -702,7 +717,7 @@ void CanvasInput::mouseUp(const PointerEvent& event)
     if (model_.isModalBlocking()) return;
 
     if (std::exchange(isMousePressed_, false)) reportHeldPointer(event.location, true);
-    toolGesture_.reset();
+    std::optional<ToolGesture> releasedGesture = std::exchange(toolGesture_, std::nullopt);
     const bool endedEarly = std::exchange(gestureEndedEarly_, false);
     penStrokeEnded_ = penStroke_ || event.device != PointerDevice::mouse;
     penStroke_ = false;
@@ -741,10 +756,22 @@ void CanvasInput::mouseUp(const PointerEvent& event)
     deferBindingFlush_ = true;
     if (std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false)) {
         const Point p = event.location;
-        if (event.modifiers.hasOption() && canvasTools::isEyedropperAlt(name))
+        if (event.modifiers.hasOption() && canvasTools::isEyedropperAlt(name)) {
             pickColor(*context, p);
-        else if (Tool* tool = currentTool())
-            tool->pointerUp(std::move(*context), p.x, p.y);
+        } else if (Tool* tool = currentTool()) {
+            // The release may still take the gesture back: it is kept till then.
+            toolGesture_ = std::move(releasedGesture);
+            const bool done = toolStepWithinMemory([&] { tool->pointerUp(std::move(*context), p.x, p.y); });
+            toolGesture_.reset();
+            if (!done) {
+                // An earlier stroke still in the working copy is handed over.
+                if (document_)
+                    scheduleFinishStroke();
+                else
+                    deferBindingFlush_ = false;
+                return;
+            }
+        }
         host_.redraw();
     }
     scheduleFinishStroke();
@@ -762,6 +789,44 @@ void CanvasInput::beginToolGesture(Tool* tool, Artwork before, std::int64_t step
 {
     // A press that switched the tool itself (a panel's colour pick) leaves no gesture.
     if (currentTool() == tool) toolGesture_ = ToolGesture {tool, std::move(before), steps, heldEarlierStroke};
+}
+
+bool CanvasInput::toolStepWithinMemory(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    abandonGesture();
+    return false;
+}
+
+void CanvasInput::abandonGesture()
+{
+    // A lifted piece stays with its tool (Move, Transform): only a stroke starts afresh.
+    if (Tool* tool = toolGesture_ ? toolGesture_->tool : nullptr;
+        tool && tool->name() != "Move" && tool->name() != "Transform")
+        tool->reset();
+    HistoryManager* history = host_.historyManager();
+    if (history) history->dropHeldCelGrowth();
+    // The working copy goes back to the press: the document as it was, with
+    // an earlier stroke still awaiting its hand-over; without one it is
+    // dropped and the document shown is the one kept.
+    if (toolGesture_ && toolGesture_->heldEarlierStroke) {
+        document_ = std::move(toolGesture_->before);
+    } else {
+        document_.reset();
+        setAsideDirty_.clear();
+    }
+    toolGesture_.reset();
+    // The rest of the press reaches no tool.
+    gestureEndedEarly_ = isMousePressed_;
+    editsBeforeGesture_.reset();
+    host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
+    host_.syncRenderer();
+    host_.redraw();
 }
 
 void CanvasInput::toolSwitched()
@@ -963,7 +1028,9 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse, 
     const bool held = document_.has_value();
     Artwork before = getArtwork();
     const std::int64_t steps = historySteps();
-    tool->pointerDown(std::move(*context), p.x, p.y);
+    toolGesture_ = ToolGesture {tool, before, steps, held};
+    if (!toolStepWithinMemory([&] { tool->pointerDown(std::move(*context), p.x, p.y); })) return;
+    toolGesture_.reset();
     beginToolGesture(tool, std::move(before), steps, held);
     host_.redraw();
 }
@@ -978,7 +1045,7 @@ void CanvasInput::rightMouseDragged(const PointerEvent& event)
     std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, isRightClickRampReverse_);
     Tool* tool = rightStrokeTool_;
     if (!context || !tool || gestureEndedEarly_) return;
-    tool->pointerDragged(std::move(*context), p.x, p.y);
+    if (!toolStepWithinMemory([&] { tool->pointerDragged(std::move(*context), p.x, p.y); })) return;
     host_.redraw();
 }
 
@@ -991,7 +1058,7 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
     isRightClickDrawing_ = false;
     isRightClickRampReverse_ = false;
     isMousePressed_ = false;
-    toolGesture_.reset();
+    std::optional<ToolGesture> releasedGesture = std::exchange(toolGesture_, std::nullopt);
     deferBindingFlush_ = true;
     const Point p = event.location;
     if (std::exchange(gestureEndedEarly_, false)) {
@@ -999,7 +1066,18 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
         return;
     }
     if (std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, reverse)) {
-        if (tool) tool->pointerUp(std::move(*context), p.x, p.y);
+        if (tool) {
+            toolGesture_ = std::move(releasedGesture);
+            const bool done = toolStepWithinMemory([&] { tool->pointerUp(std::move(*context), p.x, p.y); });
+            toolGesture_.reset();
+            if (!done) {
+                gestureEndedEarly_ = false;
+                if (!document_) {
+                    deferBindingFlush_ = false;
+                    return;
+                }
+            }
+        }
         host_.redraw();
     }
     scheduleFinishStroke();
@@ -1413,7 +1491,16 @@ bool CanvasInput::keyDown(const CanvasKeyEvent& event)
             tools_.selectTool(*move);
             tool = currentTool();
         }
-        if (tool && tool->handleKeyDown(code, mods, std::move(*context))) {
+        bool handled = false;
+        // A key (a nudge of a lifted piece, Return over a transform) edits as a press does.
+        try {
+            if (tool) handled = tool->handleKeyDown(code, mods, std::move(*context));
+        } catch (const std::bad_alloc&) {
+            // The tool keeps what it holds (a lifted piece stays lifted).
+            host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
+            return true;
+        }
+        if (handled) {
             host_.redraw();
             return true;
         }

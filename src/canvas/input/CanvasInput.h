@@ -177,6 +177,14 @@ private:
     // The tool changed: a gesture under way is taken back (see toolGesture_).
     void toolSwitched();
     void beginToolGesture(Tool* tool, Artwork before, std::int64_t steps, bool heldEarlierStroke);
+    // Runs a tool's part of a gesture (press, drag, release, key). When
+    // memory runs out in it, the gesture is dropped whole (see
+    // abandonGesture) and false is returned.
+    bool toolStepWithinMemory(const std::function<void()>& step);
+    // The document goes back to what it was before the press, the tool
+    // starts afresh and the rest of the press reaches no tool; the canvas
+    // says why.
+    void abandonGesture();
     // Steps recorded and being prepared: a gesture that changed it recorded one.
     std::int64_t historySteps();
     void finishStrokeDeferred();

@@ -1,4 +1,5 @@
 #include "canvas/overlays/OnionSkins.h"
+#include "model/GroupChains.h"
 
 #include "canvas/CanvasViewModel.h"
 #include "render/Compositor.h"
@@ -148,10 +149,10 @@ OnionImageCache::Key onionFrameKey(const Artwork& artwork, const OnionSettings& 
         = artwork.activeFrameIndex >= 0 && std::size_t(artwork.activeFrameIndex) < artwork.frames.size()
         ? &artwork.frames[std::size_t(artwork.activeFrameIndex)]
         : nullptr;
+    const std::vector<bool> visible = effectiveVisibility(artwork);
     for (std::size_t j = 0; j < artwork.layers.size(); ++j) {
         const ArtworkLayer& layer = artwork.layers[j];
-        // The visibility walk stops at a group loop.
-        if (!artwork.isLayerEffectivelyVisible(int(j)) || layer.isBackground) continue;
+        if (!visible[j] || layer.isBackground) continue;
         if (s.currentLayerOnly && artwork.activeLayerIndex != std::optional<int>(int(j))) continue;
         const Trace* trace = frame.trace(layer.id);
         if (!trace || (activeFrame && sharesActiveCel(*trace, activeFrame->trace(layer.id)))) continue;

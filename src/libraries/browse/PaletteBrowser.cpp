@@ -135,6 +135,9 @@ SwatchStripGeometry SwatchStripGeometry::of(std::size_t colorCount, int maxColor
     return g;
 }
 
-std::string colorCountText(std::size_t count) { return std::to_string(count) + " colors"; }
+std::string colorCountText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " color" : " colors");
+}
 
 } // namespace ferno

@@ -94,7 +94,7 @@ struct SwatchStripGeometry {
     double y(int i) const { return (i / columns) * (swatchSize + 1); }
 };
 
-// "<n> colors", the same for one colour.
+// "<n> colors", "1 color" for one.
 std::string colorCountText(std::size_t count);
 
 } // namespace ferno

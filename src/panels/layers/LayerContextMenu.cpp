@@ -38,7 +38,7 @@ struct MenuBuilder {
 LayerContextMenu layerContextMenu(LayersController& controller, int i)
 {
     EditorSession& session = controller.session();
-    const Artwork& art = CommandFrame(session).artwork();
+    const Artwork& art = CommandFrame::read(session);
     if (i < 0 || std::size_t(i) >= art.layers.size()) return {};
     const ArtworkLayer& layer = art.layers[std::size_t(i)];
     const std::vector<LayerEffect> effects = art.effectiveEffects(i, art.activeFrameIndex);

@@ -86,7 +86,7 @@ LayersController::LayersController(EditorSession& session, Scheduler& scheduler,
     HistoryManager& history = session_.history();
     seenEntryCount_ = history.entryCount();
     seenIndex_ = history.currentIndex();
-    seenLayerIds_ = layerIds(CommandFrame(session_).artwork());
+    seenLayerIds_ = layerIds(CommandFrame::read(session_));
     DocumentState& state = session_.document();
     watches_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
         if (p == DocumentState::Property::document) checkSolo();
@@ -94,7 +94,7 @@ LayersController::LayersController(EditorSession& session, Scheduler& scheduler,
     watches_.emplace_back(history.changed, history.changed.connect([this](HistoryManager::Property p) {
         if (p != HistoryManager::Property::revision) return;
         HistoryManager& h = session_.history();
-        std::vector<Uuid> ids = layerIds(CommandFrame(session_).artwork());
+        std::vector<Uuid> ids = layerIds(CommandFrame::read(session_));
         // An undo or redo moves the position over the same steps; a
         // recording adds or merges one.
         const bool moved = h.entryCount() == seenEntryCount_ && h.currentIndex() != seenIndex_;
@@ -130,7 +130,7 @@ void LayersController::watchActiveLayer(std::vector<ScopedConnection>& into, std
 std::vector<LayerRowModel> LayersController::rows() const
 {
     const ToolManager& tools = session_.toolManager();
-    return layerRows(CommandFrame(session_).artwork(), tools.activeLayerIndex(), tools.selectedLayerIndices());
+    return layerRows(CommandFrame::read(session_), tools.activeLayerIndex(), tools.selectedLayerIndices());
 }
 
 void LayersController::selectLayer(int layerIndex, ModifierFlags modifiers)
@@ -539,9 +539,11 @@ LayersController::ToolbarState LayersController::toolbarState() const
     ToolbarState state;
     state.mergeDownEnabled = a >= 1;
     state.deleteEnabled = art.layers.size() >= 2;
-    // Reference and text layers take no effects: the menu would add nothing shown.
-    state.effectEnabled
-        = !(names(art, a) && (art.layers[std::size_t(a)].isReference || art.layers[std::size_t(a)].isText));
+    // The add-effect command's own rule: the button is disabled exactly when
+    // every kind in its menu would be.
+    std::string refusal;
+    if (names(art, a)) effectTargetLayers(art, session_.toolManager(), a, refusal);
+    state.effectEnabled = refusal.empty();
     return state;
 }
 

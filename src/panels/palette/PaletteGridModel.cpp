@@ -1,6 +1,7 @@
 #include "panels/palette/PaletteGridModel.h"
 
 #include "kit/StatusReadout.h"
+#include "libraries/browse/PaletteBrowser.h"
 #include "model/PaletteSwatchDrag.h"
 
 #include <algorithm>
@@ -203,7 +204,8 @@ SwatchDragPayload PaletteGridModel::dragPayload(int index) const
     const auto palette = manager_.activePalette();
     if (!palette) return payload;
     for (int k : draggedIndices(index))
-        if (k >= 0 && std::size_t(k) < palette->colors.size()) payload.ghostColors.push_back(palette->colors[std::size_t(k)]);
+        if (k >= 0 && std::size_t(k) < palette->colors.size())
+            payload.ghostColors.push_back(palette->colors[std::size_t(k)]);
     payload.swatches = encodePaletteSwatches(payload.ghostColors);
     return payload;
 }
@@ -498,8 +500,7 @@ void PaletteGridModel::generateRampFromSelection()
 
 std::string PaletteGridModel::colorCountText(const Palette& palette)
 {
-    const std::size_t n = palette.colors.size();
-    return std::to_string(n) + (n == 1 ? " color" : " colors");
+    return ferno::colorCountText(palette.colors.size());
 }
 
 bool PaletteGridModel::showsResetOrder(const Palette& palette) const

@@ -105,14 +105,16 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
+// No single allocation of a hostile file beyond what a picture needs.
+constexpr tmsize_t maxLibraryAllocation = tmsize_t(256) << 20;
+
 TiffHandle open(MemoryFile& file, const char* mode, JpegWarnings* warnings = nullptr)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, warningHandler, warnings);
-    // No single allocation of a hostile file beyond what a picture needs.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(256) << 20);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, maxLibraryAllocation);
     TIFF* tiff = TIFFClientOpenExt(
         "memory", mode, &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc, options);
     TIFFOpenOptionsFree(options);
@@ -129,16 +131,25 @@ struct Layout {
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t inkSet = INKSET_CMYK;
     // The one extra sample's meaning, when there is one.
     std::optional<std::uint16_t> extra;
     std::uint16_t extraCount = 0;
     bool tiled = false;
 
-    bool grey() const { return photometric == PHOTOMETRIC_MINISBLACK; }
+    bool grey() const { return photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE; }
     bool palette() const { return photometric == PHOTOMETRIC_PALETTE; }
-    std::uint16_t colourSamples() const { return photometric == PHOTOMETRIC_RGB ? 3 : 1; }
-    bool alpha() const { return extra == EXTRASAMPLE_ASSOCALPHA || extra == EXTRASAMPLE_UNASSALPHA; }
+    bool cmyk() const { return photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK; }
+    std::uint16_t colourSamples() const { return photometric == PHOTOMETRIC_RGB ? 3 : cmyk() ? 4 : 1; }
+    // An extra sample of no stated meaning is taken as straight alpha: the
+    // writers that leave it unsaid mostly mean alpha, and straight is the
+    // reading that keeps every colour as stored.
+    bool alpha() const
+    {
+        return extra == EXTRASAMPLE_ASSOCALPHA || extra == EXTRASAMPLE_UNASSALPHA || extra == EXTRASAMPLE_UNSPECIFIED;
+    }
     bool associated() const { return extra == EXTRASAMPLE_ASSOCALPHA; }
+    bool separate() const { return planar == PLANARCONFIG_SEPARATE && samples > 1; }
 };
 
 Layout layoutOf(TIFF* tiff)
@@ -152,6 +163,7 @@ Layout layoutOf(TIFF* tiff)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.sampleFormat);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &layout.orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &layout.inkSet);
     std::uint16_t* extras = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &layout.extraCount, &extras) && layout.extraCount == 1 && extras)
         layout.extra = extras[0];
@@ -160,16 +172,19 @@ Layout layoutOf(TIFF* tiff)
 }
 
 // Whether the samples are read here as they are: 8 or 16 bits of unsigned
-// grey, RGB or palette indices (palettes of 1, 2 and 4 bits too), with at
-// most one alpha, associated or not, each pixel's samples together.
-// Everything else goes through libtiff's RGBA reader.
+// grey, RGB, CMYK or palette indices (palettes of 1, 2 and 4 bits too), with
+// at most one alpha, each pixel's samples together or each sample in a plane
+// of its own. Everything else goes through libtiff's RGBA reader.
 bool readsAsStored(const Layout& l)
 {
-    if (l.sampleFormat != SAMPLEFORMAT_UINT || (l.planar != PLANARCONFIG_CONTIG && l.samples > 1)) return false;
-    if (!l.grey() && !l.palette() && l.photometric != PHOTOMETRIC_RGB) return false;
+    if (l.sampleFormat != SAMPLEFORMAT_UINT) return false;
+    if (!l.grey() && !l.palette() && !l.cmyk() && l.photometric != PHOTOMETRIC_RGB) return false;
     if (l.palette() ? l.bits != 1 && l.bits != 2 && l.bits != 4 && l.bits != 8 : l.bits != 8 && l.bits != 16)
         return false;
     if (l.extraCount == 0) return l.samples == l.colourSamples();
+    // Inks premultiplied by coverage have no one meaning; libtiff's reader
+    // takes them.
+    if (l.cmyk() && l.associated()) return false;
     return !l.palette() && l.extraCount == 1 && l.alpha() && l.samples == l.colourSamples() + 1;
 }
 
@@ -203,8 +218,10 @@ std::vector<std::array<std::uint8_t, 4>> paletteOf(TIFF* tiff, const Layout& l)
     return colours;
 }
 
-// One stored row of samples (width pixels, packed as the file packs them)
-// as 8-bit RGBA, colours as stored (premultiplied when the file's are).
+// One stored row of samples (width pixels, each pixel's samples together,
+// packed as the file packs them) as 8-bit RGBA. 16-bit colours under
+// associated alpha are divided before they are cut to 8 bits; 8-bit ones
+// are left premultiplied, for the caller to divide.
 void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
     const std::vector<std::array<std::uint8_t, 4>>& palette)
 {
@@ -219,38 +236,98 @@ void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
         return;
     }
     const std::uint16_t samples = l.samples;
-    const auto sample = [&](std::size_t i) -> std::uint8_t {
+    const auto wide = [&](std::size_t i) -> std::uint32_t {
         if (l.bits == 8) return from[i];
         std::uint16_t v;
         std::memcpy(&v, from + i * 2, 2);
-        return eightBits(v);
+        return v;
     };
+    const auto sample = [&](std::size_t i) -> std::uint8_t { return l.bits == 8 ? from[i] : eightBits(wide(i)); };
+    const bool divide16 = l.bits == 16 && l.associated();
+    const bool inverted = l.photometric == PHOTOMETRIC_MINISWHITE;
     for (std::uint32_t x = 0; x < n; ++x) {
         const std::size_t at = std::size_t(x) * samples;
         std::uint8_t* p = to + std::size_t(x) * 4;
+        const std::uint32_t alpha16 = l.alpha() ? wide(at + l.colourSamples()) : 0;
+        const auto colour = [&](std::size_t i) -> std::uint8_t {
+            if (!divide16 || alpha16 == 0) return sample(i);
+            // The nearest 8-bit colour to colour16 / alpha16 of full scale.
+            return std::uint8_t(std::min<std::uint64_t>(255, (std::uint64_t(wide(i)) * 510 + alpha16) / (2 * alpha16)));
+        };
         if (l.grey()) {
-            p[0] = p[1] = p[2] = sample(at);
+            p[0] = p[1] = p[2] = inverted ? std::uint8_t(255 - colour(at)) : colour(at);
+        } else if (l.cmyk()) {
+            // As libtiff's RGBA reader takes inks, so a file reads alike with
+            // alpha or without.
+            const unsigned k = 255u - sample(at + 3);
+            for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(k * (255u - sample(at + std::size_t(c))) / 255u);
         } else {
-            p[0] = sample(at);
-            p[1] = sample(at + 1);
-            p[2] = sample(at + 2);
+            p[0] = colour(at);
+            p[1] = colour(at + 1);
+            p[2] = colour(at + 2);
         }
         p[3] = l.alpha() ? sample(at + l.colourSamples()) : 255;
     }
 }
 
+// Each strip and tile the directory lists lies inside the file. A list
+// shorter than the picture needs leaves libtiff reading the rest from
+// offset 0, the file's own header.
+void checkStriles(TIFF* tiff, std::uint64_t fileSize)
+{
+    const std::uint32_t count = TIFFNumberOfStrips(tiff);
+    if (count == 0) failDamaged();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        const std::uint64_t bytes = TIFFGetStrileByteCount(tiff, i);
+        if (offset == 0 || bytes == 0 || offset >= fileSize) failDamaged();
+    }
+}
+
+// Samples of one plane (8 or 16 bits each) laid into every `samples`th
+// place of a row whose pixels hold their samples together.
+void interleave(const Layout& l, std::uint16_t plane, const std::uint8_t* from, std::uint32_t pixels, std::uint8_t* to)
+{
+    const std::size_t size = l.bits / 8;
+    for (std::uint32_t x = 0; x < pixels; ++x)
+        std::memcpy(to + (std::size_t(x) * l.samples + plane) * size, from + std::size_t(x) * size, size);
+}
+
+// The working bytes readStoredRows needs beside the picture.
+std::int64_t storedWorkingBytes(TIFF* tiff, const Layout& l)
+{
+    const std::int64_t unit = l.tiled ? TIFFTileSize64(tiff) : TIFFScanlineSize64(tiff);
+    if (unit <= 0) return unit;
+    // Separate planes: a unit of each plane and one of them all together.
+    return l.separate() ? unit * (2 * std::int64_t(l.samples)) : unit;
+}
+
 // The stored rows, top first as stored, through strips read a row at a time
-// (a strip of any size costs a row) or through tiles.
-void readStoredRows(TIFF* tiff, const Layout& l, RgbaImage& image)
+// (a strip of any size costs a row) or through tiles. Separate planes are
+// read each through a handle of its own, so every plane is decoded once,
+// from its start on.
+void readStoredRows(TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaImage& image)
 {
     const std::vector<std::array<std::uint8_t, 4>> palette = l.palette() ? paletteOf(tiff, l) : decltype(palette) {};
+    const std::uint16_t planes = l.separate() ? l.samples : 1;
+    const std::size_t pixelBytes = std::size_t(l.samples) * (l.bits / 8);
     if (!l.tiled) {
         const tmsize_t rowBytes = TIFFScanlineSize(tiff);
         if (rowBytes <= 0) failDamaged();
+        std::vector<MemoryFile> files(planes, MemoryFile {source.input});
+        std::vector<TiffHandle> handles;
+        for (std::uint16_t p = 0; p < planes; ++p) {
+            handles.push_back(p == 0 ? nullptr : open(files[p], "rm"));
+            if (p > 0 && !handles.back()) failDamaged();
+        }
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
+        std::vector<std::uint8_t> pixels(planes > 1 ? std::size_t(l.width) * pixelBytes : 0);
         for (std::uint32_t y = 0; y < l.height; ++y) {
-            if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) failDamaged();
-            convertRow(l, row.data(), image.pixel(0, int(y)), palette);
+            for (std::uint16_t p = 0; p < planes; ++p) {
+                if (TIFFReadScanline(p == 0 ? tiff : handles[p].get(), row.data(), y, p) < 0) failDamaged();
+                if (planes > 1) interleave(l, p, row.data(), l.width, pixels.data());
+            }
+            convertRow(l, planes > 1 ? pixels.data() : row.data(), image.pixel(0, int(y)), palette);
         }
         return;
     }
@@ -261,16 +338,26 @@ void readStoredRows(TIFF* tiff, const Layout& l, RgbaImage& image)
     const tmsize_t tileRowBytes = TIFFTileRowSize(tiff);
     if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRowBytes <= 0) failDamaged();
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+    // A tile of every plane together, as a contiguous file's tile.
+    std::vector<std::uint8_t> together(planes > 1 ? std::size_t(tileWidth) * tileHeight * pixelBytes : 0);
+    const std::size_t rowStride = planes > 1 ? std::size_t(tileWidth) * pixelBytes : std::size_t(tileRowBytes);
     // Each row of a tile begins on a whole byte, as a strip's rows do.
     Layout part = l;
     std::vector<std::uint8_t> line;
     for (std::uint32_t ty = 0; ty < l.height; ty += tileHeight)
         for (std::uint32_t tx = 0; tx < l.width; tx += tileWidth) {
-            if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0) failDamaged();
+            for (std::uint16_t p = 0; p < planes; ++p) {
+                if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, p) < 0) failDamaged();
+                if (planes > 1)
+                    for (std::uint32_t y = 0; y < tileHeight; ++y)
+                        interleave(l, p, tile.data() + std::size_t(y) * std::size_t(tileRowBytes), tileWidth,
+                            together.data() + std::size_t(y) * rowStride);
+            }
+            const std::uint8_t* rows = planes > 1 ? together.data() : tile.data();
             part.width = std::min(tileWidth, l.width - tx);
             line.resize(std::size_t(part.width) * 4);
             for (std::uint32_t y = ty; y < std::min(ty + tileHeight, l.height); ++y) {
-                convertRow(part, tile.data() + std::size_t(y - ty) * std::size_t(tileRowBytes), line.data(), palette);
+                convertRow(part, rows + std::size_t(y - ty) * rowStride, line.data(), palette);
                 std::memcpy(image.pixel(int(tx), int(y)), line.data(), line.size());
             }
         }
@@ -342,18 +429,24 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
     RgbaImage image;
     if (readsAsStored(layout)) {
         // The picture, and one row or tile of samples on its way in.
-        const std::int64_t working = layout.tiled ? TIFFTileSize64(t) : TIFFScanlineSize64(t);
+        const std::int64_t working = storedWorkingBytes(t, layout);
         if (working <= 0) failDamaged();
         checkImageBytes(width, height, std::uint64_t(working), limits);
+        checkStriles(t, bytes.size());
         image = RgbaImage(int(width), int(height));
-        readStoredRows(t, layout, image);
-        if (layout.associated()) unpremultiplyTruncating(image.pixels);
+        readStoredRows(t, layout, file, image);
+        if (layout.associated() && layout.bits == 8) unpremultiplyTruncating(image.pixels);
     } else {
         char message[1024] = {};
         if (!TIFFRGBAImageOK(t, message)) {
             throw ImageCodingError(ImageCodingError::Kind::unsupported,
                 "This kind of TIFF image cannot be read: " + unreadableReason(layout) + ".");
         }
+        checkStriles(t, bytes.size());
+        // That reader takes a strip or tile whole: one past what libtiff may
+        // allocate at once cannot be read, though nothing in it is wrong.
+        if ((layout.tiled ? TIFFTileSize64(t) : TIFFStripSize64(t)) > maxLibraryAllocation)
+            throw ImageCodingError(ImageCodingError::Kind::tooLarge, "The TIFF image is too large.");
         image = RgbaImage(int(width), int(height));
         // Packed as A << 24 | B << 16 | G << 8 | R: on a little-endian
         // machine, the bytes R, G, B, A in order.

@@ -1,4 +1,5 @@
 #include "tools/transform/MoveTool.h"
+#include "model/GroupChains.h"
 
 #include "history/HistoryManager.h"
 #include "tools/KeyCode.h"
@@ -167,7 +168,9 @@ void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::
               a.selection = sel;
               update(std::move(a));
           };
-    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after, cel.frameIndex});
+    HistoryPayload::FullBuffer change {i, before, after, cel.frameIndex};
+    change.selection = HistoryPayload::SelectionChange {selectionBefore, selectionAfter};
+    HistoryPayload payload(std::move(change));
     c.historyManager->record(
         name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
         [apply, before = std::move(before), sel = std::move(selectionBefore)] { apply(before, sel); },
@@ -332,11 +335,10 @@ IntPoint MoveTool::snapOffsetToCanvas(IntPoint d, const ToolContext& c) const
 std::optional<int> MoveTool::autoSelectedLayer(const Artwork& artwork, IntPoint p, const std::string& target)
 {
     const bool tiles = target == "Tile";
+    const std::vector<bool> visible = effectiveVisibility(artwork);
     for (int k = int(artwork.layers.size()) - 1; k >= 0; --k) {
         const ArtworkLayer& layer = artwork.layers[std::size_t(k)];
-        if (layer.isGroup || layer.isMask || !artwork.isLayerEffectivelyVisible(k)
-            || artwork.isLayerEffectivelyLocked(k))
-            continue;
+        if (layer.isGroup || layer.isMask || !visible[std::size_t(k)] || artwork.isLayerEffectivelyLocked(k)) continue;
         if (tiles && !layer.isTilemap) continue;
         const std::optional<Trace> cel = artwork.activeCelIfExists(layer.id);
         if (!cel) continue;

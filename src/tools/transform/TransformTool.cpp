@@ -160,6 +160,16 @@ void TransformTool::updatePivotFromRelative()
     originalPivot = {pivotPoint.x - translateOffset.x, pivotPoint.y - translateOffset.y};
 }
 
+double TransformTool::scaleWithinLimits(double scale, double side)
+{
+    // An edge taken onto or past the opposite one leaves a piece of at
+    // least one pixel, mirrored past it: never a piece too thin to hold a
+    // pixel, which would commit nothing over the pixels it lifted.
+    const double least = std::max(0.001, 1 / side);
+    const double magnitude = std::clamp(std::fabs(scale), least, std::max(least, 4096 / side));
+    return magnitude * sign(scale);
+}
+
 double TransformTool::nearestSnapScale(double value)
 {
     double best = scaleSnapValues[0];
@@ -401,11 +411,25 @@ void TransformTool::cancelTransform(const ToolContext& context)
     // is as it was, so it is not told of an edit.
     if (context.getArtwork) {
         Artwork art = context.getArtwork();
+        followTarget(art);
         storeCel(art, celTarget_, canvasWidth, canvasHeight, preTransformPixels, std::nullopt);
         if (originalSelection) art.selection = originalSelection;
         context.updateWorkingState(std::move(art));
     }
     resetState();
+}
+
+bool TransformTool::followTarget(const Artwork& art)
+{
+    if (!celTarget_.layerId || !celTarget_.frameId) return false;
+    const auto layer = art.layerIndex(*celTarget_.layerId);
+    const auto frame = std::find_if(
+        art.frames.begin(), art.frames.end(), [&](const Frame& f) { return f.id == *celTarget_.frameId; });
+    if (!layer || frame == art.frames.end()) return false;
+    celTarget_.layerIndex = *layer;
+    celTarget_.frameIndex = frame - art.frames.begin();
+    layerIndex = int(*layer);
+    return true;
 }
 
 bool TransformTool::changesNothing() const
@@ -628,13 +652,8 @@ void TransformTool::applyHandleDrag(
     const double width = leftSide ? startW - k * dx : rightSide ? startW + k * dx : startW;
     const double height = topSide ? startH - k * dy : bottomSide ? startH + k * dy : startH;
     double sx = width / W, sy = height / H;
-    const auto limit = [](double s, double side) {
-        if (std::fabs(s) < 0.001) s = 0.001 * sign(s);
-        if (std::fabs(s) > 4096 / side) s = 4096 / side * sign(s);
-        return s;
-    };
-    sx = limit(sx, W);
-    sy = limit(sy, H);
+    sx = scaleWithinLimits(sx, W);
+    sy = scaleWithinLimits(sy, H);
     if (constrain) {
         const int gx = sign(sx), gy = sign(sy);
         if (handle == B::left || handle == B::right)
@@ -650,6 +669,30 @@ void TransformTool::applyHandleDrag(
         sx = sign(sx) * nearestSnapScale(std::fabs(sx));
         sy = sign(sy) * nearestSnapScale(std::fabs(sy));
     }
+    // The largest side holds the last word: with the lock both axes take
+    // the tighter of the two limits, so the proportions stay.
+    const double capX = maxTransformedSide / W, capY = maxTransformedSide / H;
+    dragNote_.clear();
+    if (constrain) {
+        const bool byWidth = capX <= capY;
+        const double cap = std::min(capX, capY);
+        if (std::fabs(sx) > cap || std::fabs(sy) > cap) {
+            sx = cap * sign(sx);
+            sy = cap * sign(sy);
+            // The side the drag asked for, as the lock above chose it.
+            const bool heightLeads
+                = std::fabs(std::fabs(height / H) - std::fabs(s0y)) > std::fabs(std::fabs(width / W) - std::fabs(s0x));
+            const bool dragsWidth
+                = handle == B::left || handle == B::right || (handle != B::top && handle != B::bottom && !heightLeads);
+            dragNote_ = heldScaleNote(byWidth, byWidth != dragsWidth);
+        }
+    } else {
+        const bool heldX = std::fabs(width) / W > capX, heldY = std::fabs(height) / H > capY;
+        if (std::fabs(sx) > capX) sx = capX * sign(sx);
+        if (std::fabs(sy) > capY) sy = capY * sign(sy);
+        if (heldX || heldY) dragNote_ = heldScaleNote(heldX, false);
+    }
+    dragNotedScales_ = {sx, sy};
     double ax = W / 2, ay = H / 2;
     if (!fromCentre) {
         ax = leftSide ? W : rightSide ? 0 : W / 2;
@@ -662,14 +705,23 @@ void TransformTool::applyHandleDrag(
     updatePivotFromRelative();
 }
 
+std::string heldScaleNote(bool byWidth, bool carriedByLock)
+{
+    return "At most " + std::to_string(int(maxTransformedSide)) + " px " + (byWidth ? "wide" : "high")
+        + (carriedByLock ? " (proportions locked)" : "");
+}
+
+std::string TransformTool::dragScaleNote() const
+{
+    return isActive_ && dragNotedScales_ == std::pair {scaleX, scaleY} ? dragNote_ : std::string();
+}
+
 void TransformTool::setScaleXPercent(double percent)
 {
     const double f = percent / 100;
     if (f == 0 || !std::isfinite(f)) return;
     const double W = std::fabs(originalBox.size.width);
-    double m = std::fabs(f);
-    if (W > 0) m = std::min(m, 4096 / W);
-    const double s = m * sign(f);
+    const double s = W > 0 ? scaleWithinLimits(f, W) : f;
     translateOffset.x += W * 0.5 * (scaleX - s);
     scaleX = s;
     boundingBox = {originalBox.origin, {W * scaleX, std::fabs(originalBox.size.height) * scaleY}};
@@ -683,9 +735,7 @@ void TransformTool::setScaleYPercent(double percent)
     const double f = percent / 100;
     if (f == 0 || !std::isfinite(f)) return;
     const double H = std::fabs(originalBox.size.height);
-    double m = std::fabs(f);
-    if (H > 0) m = std::min(m, 4096 / H);
-    const double s = m * sign(f);
+    const double s = H > 0 ? scaleWithinLimits(f, H) : f;
     translateOffset.y += H * 0.5 * (scaleY - s);
     scaleY = s;
     boundingBox = {originalBox.origin, {std::fabs(originalBox.size.width) * scaleX, H * scaleY}};
@@ -952,8 +1002,14 @@ const std::string tooLargeWarning = "A layer can be at most " + std::to_string(f
 
 void TransformTool::commitTransform(const ToolContext& context)
 {
-    if (!isActive_) return;
+    // The commit's own step lands pending edits first, this one included.
+    if (!isActive_ || committing_) return;
     if (!context.getArtwork || !context.updateArtwork) return;
+    committing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {committing_};
     // A piece put back where it was is no edit: no step, nothing marked.
     if (changesNothing()) {
         cancelTransform(context);
@@ -996,9 +1052,10 @@ void TransformTool::commitTransform(const ToolContext& context)
     }
 
     Artwork art = context.getArtwork();
-    // The piece lands on the cel it was lifted from, whichever frame is
-    // shown now; with that layer or frame gone there is nothing to land on.
-    if (!celTarget_.holds(art)) {
+    // The piece lands on the cel it was lifted from, wherever its layer and
+    // frame stand now; with that layer or frame gone there is nothing to
+    // land on, and nothing left to put back.
+    if (!followTarget(art)) {
         resetState();
         return;
     }
@@ -1106,11 +1163,14 @@ void TransformTool::commitTransform(const ToolContext& context)
         const int cw = canvasWidth, ch = canvasHeight;
         // The cel before and after with its frame, size and place, which a
         // saved history replays; the step's own actions share its pixels.
-        const HistoryPayload payload(HistoryPayload::FullBuffer {layerIndex, std::move(preTransformPixels),
-            std::move(pixels), frameIndex, CelGeometry {oldPosition.x, oldPosition.y, cw, ch, oldLayerW, oldLayerH},
-            CelGeometry {newPosition.x, newPosition.y, newW, newH, newLayerW, newLayerH}});
-        const auto* cel = payload.get<HistoryPayload::FullBuffer>();
+        HistoryPayload::FullBuffer change {layerIndex, std::move(preTransformPixels), std::move(pixels), frameIndex,
+            CelGeometry {oldPosition.x, oldPosition.y, cw, ch, oldLayerW, oldLayerH},
+            CelGeometry {newPosition.x, newPosition.y, newW, newH, newLayerW, newLayerH}};
         const bool touch = startSelection.has_value();
+        // A transform of selected pixels takes the selection away with it.
+        if (touch) change.selection = HistoryPayload::SelectionChange {startSelection, std::nullopt};
+        const HistoryPayload payload(std::move(change));
+        const auto* cel = payload.get<HistoryPayload::FullBuffer>();
         context.historyManager->record(
             "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
             [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {

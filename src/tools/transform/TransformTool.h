@@ -26,9 +26,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferno {
+
+// The largest side a transformed piece may have, in pixels.
+inline constexpr double maxTransformedSide = 4096;
+
+// Why a scale was held to that side: "At most 4096 px wide" (or "high"),
+// with " (proportions locked)" when the lock carried the limit of the side
+// not asked for over to the one asked for.
+std::string heldScaleNote(bool byWidth, bool carriedByLock);
 
 class TransformTool final : public Tool {
 public:
@@ -102,6 +111,9 @@ public:
     // the point lies on the pivot's drawn mark.
     std::optional<BoundingHandle> handleUnderPointer(double x, double y, double zoom) const;
     static double nearestSnapScale(double value);
+    // A scale held between one pixel and 4096 pixels over a side of the
+    // piece (in pixels), keeping its sign; zero counts as positive.
+    static double scaleWithinLimits(double scale, double side);
     // Bounds of the piece's box under the map (cel pixels).
     Rect transformedBounds() const;
     // The box as shown: the piece's box scaled and moved, standardised, so
@@ -146,10 +158,16 @@ public:
     // The tool-built preview (Scale2x or RotSprite) and where it lies (cel pixels).
     std::optional<RgbaImage> rasterizedOverlay;
     Rect rasterizedOverlayRect;
+    // Why the last handle drag held its scale, while the scales are still
+    // the ones it held; else empty.
+    std::string dragScaleNote() const;
 
 private:
     struct Dest;
     void setActive(bool active);
+    // Finds the lifted cel's layer and frame by their ids, as the artwork
+    // now orders them; false when either is gone.
+    bool followTarget(const Artwork& art);
     void changed();
     void refreshPreview();
     void extractSource();
@@ -167,6 +185,7 @@ private:
     double now() const;
 
     bool isActive_ = false;
+    bool committing_ = false;
     // The cel the piece was lifted from: its layer and frame.
     HistoryManager::CelTarget celTarget_;
     std::vector<std::uint8_t> preTransformPixels;
@@ -186,6 +205,8 @@ private:
     double dragStartScaleX = 1;
     double dragStartScaleY = 1;
     Point dragStartTranslate;
+    std::string dragNote_;
+    std::pair<double, double> dragNotedScales_;
     double lastPivotClickTime = -1e9;
     Point lastPivotClickPoint;
 };

@@ -2,6 +2,9 @@
 
 #include "ui/canvas/PainterCanvasPresenter.h"
 
+#include "base/AllocationFaults.h"
+#include "render/PictureMemory.h"
+
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -258,8 +261,23 @@ void OpenGLCanvasPresenter::upload()
         rect = {0, 0, image.width() - 1, image.height() - 1};
         f->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         f->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-            image.constBits());
+        // A texture as large as the picture may find no memory (the driver
+        // says so, it does not throw): the canvas then says so itself.
+        while (f->glGetError() != GL_NO_ERROR) { }
+        lacksTexture_ = !withinPictureMemory(
+            [&] { allocationFaults::check(std::size_t(image.bytesPerLine()) * std::size_t(image.height())); });
+        if (!lacksTexture_) {
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                image.constBits());
+            lacksTexture_ = f->glGetError() == GL_OUT_OF_MEMORY;
+        }
+        f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (lacksTexture_) {
+            // Tried again whole at the next paint.
+            gl_->textureWidth = gl_->textureHeight = 0;
+            pending_ = PixelRect::empty();
+            return;
+        }
         gl_->textureWidth = image.width();
         gl_->textureHeight = image.height();
         needsFullUpload_ = false;
@@ -365,7 +383,11 @@ void OpenGLCanvasPresenter::paintGL()
         paintOverlay(overlay, size());
     }
     painter.drawImage(QPointF(0, 0), overlayImage_);
-    if (warning()) paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
+    if (warning())
+        paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
+    else if (lacksTexture_ && !picture().isNull())
+        paintCanvasWarning(
+            painter, size(), pictureWithoutMemoryMessage(picture().width(), picture().height()), isDarkTheme(*this));
 }
 
 } // namespace ferno

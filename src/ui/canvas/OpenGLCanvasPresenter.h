@@ -39,6 +39,9 @@ public:
     // False when the shaders could not be built; the widget then shows
     // only the outside colour.
     bool isReady() const;
+    // The picture found no memory for its texture: the canvas shows the
+    // checkerboard and says so, and the upload is tried again at each paint.
+    bool lacksTexture() const { return lacksTexture_; }
 
 protected:
     void initializeGL() override;
@@ -56,6 +59,7 @@ private:
     PixelRect pending_; // to upload at the next paint
     QImage overlayImage_; // the overlay pass, reused between paints
     bool needsFullUpload_ = true;
+    bool lacksTexture_ = false;
     std::uint64_t lastUploadPixels_ = 0;
     PixelRect lastUploadRect_;
     std::uint64_t totalUploadPixels_ = 0;

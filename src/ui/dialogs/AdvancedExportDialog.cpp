@@ -121,8 +121,8 @@ constexpr ExportMode modes[]
 using Layout = SpriteSheetExportConfig::SheetLayout;
 constexpr Layout layouts[] = {Layout::horizontal, Layout::vertical, Layout::grid, Layout::packed};
 
-// The preview box: the shown picture over a checkerboard, kept to the
-// canvas proportions, pixels sharp.
+// The preview box: the shown picture over a checkerboard, kept to its own
+// proportions, pixels sharp.
 class ExportPreviewBox : public QWidget {
 public:
     explicit ExportPreviewBox(const ExportDialogModel& model, QWidget* parent = nullptr)
@@ -138,7 +138,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Artwork& art = model_.artwork();
-        const double ratio = double(std::max(art.width, 1)) / double(std::max(art.height, 1));
+        const auto& images = model_.previewFrames();
+        const ExportPreviewImage* image = images.empty()
+            ? nullptr
+            : &images[std::size_t(std::min(model_.currentPreviewFrame(), int(images.size()) - 1))];
+        // The shown picture's proportions (a sheet's are not the canvas's).
+        const int shownWidth = image && image->width > 0 ? image->width : art.width;
+        const int shownHeight = image && image->height > 0 ? image->height : art.height;
+        const double ratio = double(std::max(shownWidth, 1)) / double(std::max(shownHeight, 1));
         QSizeF box(200, 200);
         if (ratio >= 1)
             box.setHeight(200 / ratio);
@@ -159,12 +166,9 @@ protected:
             QPointF(inner.center().x() - picture.width() / 2, inner.center().y() - picture.height() / 2), picture);
         const CheckerboardColors board = checkerboardColors(AppSettings::shared(), kitTheme());
         paintCheckerboard(p, area, 4, kitColor(this, board.light), kitColor(this, board.dark));
-        const auto& images = model_.previewFrames();
-        if (!images.empty()) {
-            const ExportPreviewImage& image
-                = images[std::size_t(std::min(model_.currentPreviewFrame(), int(images.size()) - 1))];
+        if (image) {
             // Straight alpha, drawn as it is.
-            const QImage shown = rgbaPicture(image.rgba, image.width, image.height);
+            const QImage shown = rgbaPicture(image->rgba, image->width, image->height);
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(area, shown);
         }

@@ -390,6 +390,11 @@ CardBuilder editCyclesCard(std::weak_ptr<EditorSession> weak)
             if (guarded) guarded->commitFields();
             dismissCard(DialogCard::editCycles, *d);
         };
+        // Cancel takes back what the dialog changed; Done keeps it.
+        content.options.onCancel = [d, guarded = QPointer<EditCyclesDialogView>(view)] {
+            if (guarded) guarded->model().cancelEdits();
+            dismissCard(DialogCard::editCycles, *d);
+        };
         return content;
     };
 }

@@ -319,13 +319,14 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
             reset->setFixedSize(22, 22);
             connect(reset, &QPushButton::clicked, this, [this, command] {
                 draft_.resetToDefault(command);
-                setMessage({});
+                // The line stays true to the draft: a clash of other rows stays told.
+                setMessage(QString::fromStdString(ShortcutDraft::sharedKeysMessage(draft_.bindings())));
                 refresh();
             });
             auto* clear = new ClearKeyButton;
             connect(clear, &QPushButton::clicked, this, [this, command] {
                 draft_.remove(command);
-                setMessage({});
+                setMessage(QString::fromStdString(ShortcutDraft::sharedKeysMessage(draft_.bindings())));
                 refresh();
             });
             auto* chip = new KeyChip;

@@ -125,7 +125,7 @@ AudioLanesView::~AudioLanesView()
 
 const std::vector<AudioTrack>& AudioLanesView::tracks() const
 {
-    return CommandFrame(session_).artwork().audioTracks;
+    return CommandFrame::read(session_).audioTracks;
 }
 
 double AudioLanesView::cellWidth() const
@@ -163,8 +163,8 @@ AudioClipGeometry AudioLanesView::clipGeometry(int index) const
 {
     const auto& list = tracks();
     if (index < 0 || std::size_t(index) >= list.size()) return {};
-    AudioClipGeometry g = audioClipGeometry(list[std::size_t(index)], durationsOf(CommandFrame(session_).artwork()),
-        cellWidth());
+    AudioClipGeometry g
+        = audioClipGeometry(list[std::size_t(index)], durationsOf(CommandFrame::read(session_)), cellWidth());
     const double origin = bodyOrigin();
     g.x0 += origin;
     g.leadingHandleX += origin;
@@ -218,7 +218,7 @@ void AudioLanesView::rebuild()
 
 void AudioLanesView::relayout()
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     body_->setGeometry(int(timelineGridLeft), 0, std::max(0, width() - int(timelineGridLeft)), height());
     const TimelinePlayback& playback = deck_.playback();
     const bool gliding = playback.isPlaying() && playback.continuous();
@@ -477,7 +477,7 @@ void AudioLanesView::openOptions(const AudioTrack& track)
     binding.read = [weak, id, track] {
         const auto s = weak.lock();
         if (!s) return track;
-        for (const AudioTrack& t : CommandFrame(*s).artwork().audioTracks)
+        for (const AudioTrack& t : CommandFrame::read(*s).audioTracks)
             if (t.id == id) return t;
         return track;
     };
@@ -486,7 +486,7 @@ void AudioLanesView::openOptions(const AudioTrack& track)
     auto apply = [weak, id](const AudioTrack& value) {
         const auto s = weak.lock();
         if (!s) return;
-        const auto& list = CommandFrame(*s).artwork().audioTracks;
+        const auto& list = CommandFrame::read(*s).audioTracks;
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].id == id) {
                 AudioTrack copy = value;

@@ -54,7 +54,7 @@ FrameHeaderInfoCorner::~FrameHeaderInfoCorner()
 double FrameHeaderInfoCorner::fps() const
 {
     std::vector<std::int64_t> durations;
-    for (const Frame& f : CommandFrame(session_).artwork().frames) durations.push_back(f.duration);
+    for (const Frame& f : CommandFrame::read(session_).frames) durations.push_back(f.duration);
     return averageFPS(durations);
 }
 

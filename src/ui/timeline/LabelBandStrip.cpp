@@ -176,7 +176,7 @@ void LabelBandStrip::rebuild()
     rows_ = bandRowOfEach(cycles);
     setFixedHeight(int(bandStripHeight(cycles)));
     // A file opened into this tab is a first appearance, not an addition.
-    const Uuid artworkId = CommandFrame(session_).artwork().id;
+    const Uuid artworkId = CommandFrame::read(session_).id;
     if (artworkId != shownArtwork_) {
         shownArtwork_ = artworkId;
         controller_->knownCycleCount = cycles.size();

@@ -57,3 +57,22 @@ convert "txt:$straight" -colorspace Gray straight-graya.png
 convert straight-graya.png -compress Zip straight-graya.tif
 convert "txt:$straight" -alpha off -colorspace Gray straight-gray.png
 convert straight-gray.png -depth 16 straight-gray16.tif
+
+# Layouts that libtiff's RGBA reader would take, from layouts.png: 23 x 17
+# random colours, 356 of them partly covered (94 at alpha 1 to 15), made
+# once by a seeded random generator. Planar RGBA at 8 and 16 bits (the 8-bit
+# one a second time through libtiff's tiffcp), 16-bit associated alpha, an
+# extra sample of unspecified meaning, planar grey with alpha (tiffcp from
+# ImageMagick's contiguous file, beside the grey PNG ImageMagick wrote) and
+# CMYK with alpha (beside ImageMagick's own reading of it as RGBA: its inks
+# do not return every colour exactly).
+convert layouts.png -interlace plane -compress Zip layouts-planar.tif
+convert layouts.png -depth 16 -interlace plane -compress Zip layouts-planar16.tif
+convert layouts.png -depth 16 -define tiff:alpha=associated -compress Zip layouts-associated16.tif
+convert layouts.png -define tiff:alpha=unspecified -compress Zip layouts-unspecified.tif
+convert layouts.png -compress LZW "$src.tif" && tiffcp -p separate -c lzw "$src.tif" layouts-planar-tiffcp.tif
+convert layouts.png -colorspace Gray layouts-graya.png
+convert layouts-graya.png -compress None "$src.tif" && tiffcp -p separate -c zip "$src.tif" layouts-graya-planar.tif
+convert layouts.png -colorspace CMYK -compress Zip layouts-cmyka.tif
+convert layouts-cmyka.tif layouts-cmyka.png
+rm -f "$src.tif"

@@ -214,7 +214,7 @@ TEST(PaletteBrowserTest, SwatchStripGeometry)
     EXPECT_EQ(g.x(31), 11);
     EXPECT_EQ(g.y(31), 11);
     EXPECT_EQ(colorCountText(0), "0 colors");
-    EXPECT_EQ(colorCountText(1), "1 colors");
+    EXPECT_EQ(colorCountText(1), "1 color");
 }
 
 // ---- The editor --------------------------------------------------------------

@@ -7,10 +7,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QImage>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace ferno;
 
@@ -110,4 +115,32 @@ TEST(QtFilePortsTest, AnOpenPanelListsItsFilesThenEveryFile)
     request.kind = FilePanelRequest::Kind::open;
     request.extensions.clear();
     EXPECT_EQ(QtFilePanel::nameFilters(request), QStringList {"All files (*)"});
+}
+
+TEST(QtFilePortsTest, TheSavePanelWritesTheNameUnderTheFormatsExtension)
+{
+    test::qtApp();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("ferno-save-panel-" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(folder);
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::save;
+    request.folder = folder;
+    request.proposedName = "export.gif";
+    request.extensions = {"gif"};
+    // Types "b.mp4" into the panel's name field and presses its Save.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(QStringLiteral("b.mp4"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    QtFilePanel panel;
+    const auto chosen = panel.run(request);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->filename(), "b.gif");
+    EXPECT_EQ(chosen->parent_path(), folder);
+    std::filesystem::remove_all(folder);
 }

@@ -5,6 +5,8 @@
 
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 
+#include "base/AllocationFaults.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -104,6 +106,40 @@ TEST(OpenGLCanvas, PictureReturnsAfterMovingToAnotherWindow)
     EXPECT_EQ(differingPixels(before, after), 0);
     EXPECT_EQ(differingPixels(after, expectedImage(gpu.presenter().sceneState(), after.size(), gpu.presenter().picture())), 0);
     (void)second.takeCentralWidget();
+    gpu.setParent(nullptr);
+}
+
+TEST(OpenGLCanvas, APictureWithoutMemoryForItsTextureSaysSoUntilItIsBack)
+{
+    SKIP_WITHOUT_OPENGL();
+    // 4,800 bytes of picture: past what the fault below lets through.
+    CanvasFixture f(artworkOf(40, 30, [](int x, int y) {
+        return PixelColor {std::uint8_t(x * 6), std::uint8_t(y * 8), 90, 255};
+    }));
+    CanvasView& gpu = f.addView(Choice::openGL, {120, 90});
+    gpu.show();
+    const QImage shown = gpu.grabCanvas();
+    auto& gl = glPresenter(gpu);
+    ASSERT_FALSE(gl.lacksTexture());
+
+    // A new context takes the picture whole again: the texture finds no memory.
+    QMainWindow other;
+    {
+        const allocationFaults::Scope noMemory(1024);
+        other.setCentralWidget(&gpu);
+        other.resize(120, 90);
+        other.show();
+        QApplication::processEvents();
+        const QImage empty = gpu.grabCanvas();
+        EXPECT_TRUE(gl.lacksTexture());
+        EXPECT_GT(differingPixels(empty, shown), 0) << "the canvas says so over the checkerboard";
+    }
+    // With memory the picture comes back at the next paint, without the word.
+    gpu.update();
+    const QImage back = gpu.grabCanvas();
+    EXPECT_FALSE(gl.lacksTexture());
+    EXPECT_EQ(differingPixels(back, expectedImage(gl.sceneState(), back.size(), gl.picture())), 0);
+    (void)other.takeCentralWidget();
     gpu.setParent(nullptr);
 }
 

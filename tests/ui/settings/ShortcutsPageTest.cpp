@@ -476,6 +476,29 @@ TEST(ShortcutsPageTest, ClosingTheWindowWhileDiscardAsksAnswersItAsCancel)
     EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
 }
 
+// The "Shared keys" line says what the draft shares after every row edit:
+// clearing or resetting another row keeps the clash told, clearing one of
+// the clashing rows ends it.
+TEST(ShortcutsPageTest, TheSharedKeysLineFollowsTheDraftThroughOtherRowsEdits)
+{
+    Scene s;
+    const AppCommand pencil = s.named("pencil");
+    const AppCommand slice = s.named("slice");
+    const AppCommand eraser = s.named("eraser");
+    s.page->chip(slice)->click();
+    QTest::keyClick(s.window.get(), Qt::Key_B);
+    s.scheduler.runPending();
+    ASSERT_TRUE(s.page->message().contains(QStringLiteral("Pencil & Slice"))) << s.page->message().toStdString();
+    s.page->clearButton(eraser)->click();
+    EXPECT_TRUE(s.page->message().contains(QStringLiteral("Pencil & Slice"))) << s.page->message().toStdString();
+    s.page->resetButton(eraser)->click();
+    EXPECT_TRUE(s.page->message().contains(QStringLiteral("Pencil & Slice"))) << s.page->message().toStdString();
+    EXPECT_TRUE(s.page->sharedWith(pencil).contains(QStringLiteral("Slice")));
+    s.page->clearButton(pencil)->click();
+    EXPECT_FALSE(s.page->message().contains(QStringLiteral("Pencil & Slice"))) << s.page->message().toStdString();
+    EXPECT_TRUE(s.page->sharedWith(slice).isEmpty());
+}
+
 // Slice recorded on B, Pencil's key: both rows show the clash at once, and
 // whichever button writes the draft (the page's Save, the window's Save or
 // Done, its close button, Ctrl+W, another tab) says which keys are shared.

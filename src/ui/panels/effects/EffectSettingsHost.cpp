@@ -39,7 +39,7 @@ QWidget* makeEffectSettingsBody(
         inputs.paletteManager = &session->palettes().manager();
         inputs.effectPalette = [weakSession]() -> std::optional<std::vector<PixelColor>> {
             const auto live = weakSession.lock();
-            return live ? activeEffectPalette(CommandFrame(*live).artwork()) : std::nullopt;
+            return live ? activeEffectPalette(CommandFrame::read(*live)) : std::nullopt;
         };
         inputs.documentColorMode = art.colorMode;
         inputs.canvasWidth = art.width;

@@ -5,6 +5,7 @@
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/panels/PanelIconButton.h"
@@ -201,9 +202,10 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
-    position_ = new QLabel(footer);
+    // A narrow panel shortens them with "…" and the whole text as a tooltip.
+    position_ = new ElidedLabel(footer);
     position_->setObjectName(QStringLiteral("historyPosition"));
-    memory_ = new QLabel(footer);
+    memory_ = new ElidedLabel(footer);
     memory_->setObjectName(QStringLiteral("historyMemory"));
     ThemeService::follow(footer, [this] {
         const AppTheme theme = ThemeService::instance().theme();
@@ -281,10 +283,10 @@ void HistoryPanel::refresh()
 {
     static_cast<HistoryRows*>(list_)->reload();
     const bool have = model_ != nullptr;
-    position_->setText(have ? QString::fromStdString(model_->positionText()) : QString());
+    position_->setFullText(have ? QString::fromStdString(model_->positionText()) : QString());
     const auto memory = have ? model_->memoryText() : std::nullopt;
     memory_->setVisible(memory.has_value());
-    memory_->setText(memory ? QString::fromStdString(*memory) : QString());
+    memory_->setFullText(memory ? QString::fromStdString(*memory) : QString());
     const auto notKept = have ? model_->notKeptText() : std::nullopt;
     notKept_->setVisible(notKept.has_value());
     static_cast<WrappedNote*>(notKept_)->showText(notKept ? QString::fromStdString(*notKept) : QString());
@@ -317,5 +319,7 @@ void HistoryPanel::centreCurrentRow()
     const int centre = int(*row) * rowHeight + rowHeight / 2;
     scroll_->verticalScrollBar()->setValue(centre - viewport / 2);
 }
+
+QLabel* HistoryPanel::positionLabel() const { return position_; }
 
 } // namespace ferno

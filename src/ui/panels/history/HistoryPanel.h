@@ -16,6 +16,8 @@ class QScrollArea;
 
 namespace ferno {
 
+class ElidedLabel;
+
 class EditorSession;
 class FocusHolder;
 
@@ -33,7 +35,7 @@ public:
     HistoryPanelModel* model() const { return model_.get(); }
     QWidget* list() const { return list_; }
     QScrollArea* scrollArea() const { return scroll_; }
-    QLabel* positionLabel() const { return position_; }
+    QLabel* positionLabel() const;
     QLabel* notKeptLabel() const { return notKept_; }
     QAbstractButton* recordButton() const { return record_; }
     QAbstractButton* exportButton() const { return export_; }
@@ -51,8 +53,8 @@ private:
     std::unique_ptr<HistoryPanelModel> model_;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;
-    QLabel* position_ = nullptr;
-    QLabel* memory_ = nullptr;
+    ElidedLabel* position_ = nullptr;
+    ElidedLabel* memory_ = nullptr;
     QLabel* notKept_ = nullptr;
     QAbstractButton* record_ = nullptr;
     QAbstractButton* export_ = nullptr;

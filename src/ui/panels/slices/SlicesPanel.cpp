@@ -286,7 +286,7 @@ bool SlicesPanel::eventFilter(QObject* watched, QEvent* event)
 const std::vector<Slice>& SlicesPanel::slices() const
 {
     static const std::vector<Slice> none;
-    return session_ ? CommandFrame(*session_).artwork().slices.items() : none;
+    return session_ ? CommandFrame::read(*session_).slices.items() : none;
 }
 
 int SlicesPanel::rowPitch()
@@ -317,7 +317,7 @@ void SlicesPanel::refreshNow()
     refresh_.ran();
     while (!shown_.empty()) dropRow(shown_.begin());
     renameField_ = nullptr;
-    const Artwork* art = session_ ? &CommandFrame(*session_).artwork() : nullptr;
+    const Artwork* art = session_ ? &CommandFrame::read(*session_) : nullptr;
     const bool selection = art && art->selection.has_value();
     create_->setText(selection ? QStringLiteral("From Selection") : QStringLiteral("Add Slice"));
     create_->setToolTip(selection ? QStringLiteral("Create a slice from the current canvas selection")

@@ -98,6 +98,27 @@ TEST(HistoryPanel, TimelapseButtonsReachTheirDocument)
     EXPECT_TRUE(h.panel->exportButton()->isVisibleTo(h.panel.get()));
 }
 
+// Past the limit the footer says how many steps are gone; a panel too
+// narrow for it shortens it with "…" and keeps the whole text as its tooltip.
+TEST(HistoryPanel, ANarrowFooterShortensThePositionWithAnEllipsis)
+{
+    HistoryHarness h;
+    h.env.documents.settings->setMaxHistoryActions(50);
+    for (int i = 0; i < 160; ++i)
+        h.session->history().record(
+            "Step", "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
+    QApplication::processEvents();
+    const QString whole = h.panel->positionLabel()->toolTip().isEmpty() ? h.panel->positionLabel()->text()
+                                                                        : h.panel->positionLabel()->toolTip();
+    ASSERT_TRUE(whole.endsWith(QStringLiteral(" dropped"))) << whole.toStdString();
+    h.panel->resize(120, 300);
+    QApplication::processEvents();
+    const QString shown = h.panel->positionLabel()->text();
+    EXPECT_TRUE(shown == whole || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    if (shown != whole) EXPECT_EQ(h.panel->positionLabel()->toolTip(), whole);
+    EXPECT_LE(h.panel->positionLabel()->fontMetrics().horizontalAdvance(shown), h.panel->positionLabel()->width());
+}
+
 void recordStep(EditorSession& session, const char* name)
 {
     session.history().record(

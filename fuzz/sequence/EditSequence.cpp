@@ -1,0 +1,1237 @@
+#include "sequence/EditSequence.h"
+
+#include "sequence/SessionCanvasHost.h"
+
+#include "base/AllocationFaults.h"
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
+#include "canvas/CanvasViewModel.h"
+#include "canvas/input/CanvasInput.h"
+#include "canvas/input/CanvasInputEvents.h"
+#include "canvas/input/ToolManagerToolSource.h"
+#include "commands/ArtworkCommands.h"
+#include "commands/CanvasCommands.h"
+#include "commands/CelCommands.h"
+#include "commands/FlattenCommands.h"
+#include "commands/FrameCommands.h"
+#include "commands/LayerCommandRoutes.h"
+#include "commands/LayerCommands.h"
+#include "commands/LayerRowCommands.h"
+#include "commands/LayerStateCommands.h"
+#include "commands/MergeCommands.h"
+#include "commands/SelectionCommands.h"
+#include "commands/TimelineToolbarCommands.h"
+#include "documents/CommandNames.h"
+#include "documents/DocumentState.h"
+#include "documents/SelectionClipboard.h"
+#include "editor/CommandFrame.h"
+#include "editor/CommandRoutes.h"
+#include "editor/EditorSession.h"
+#include "editor/SessionReceivers.h"
+#include "history/HistoryRestore.h"
+#include "model/Artwork.h"
+#include "model/TraceClipboard.h"
+#include "render/FlattenFrame.h"
+#include "settings/AppSettings.h"
+#include "settings/InMemoryDefaultsStore.h"
+#include "shell/ShellDocument.h"
+#include "shell/ShortcutManager.h"
+#include "timeline/TimelineController.h"
+#include "tools/ToolManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+namespace ferno::editsequence {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The steps ---------------------------------------------------------------
+
+#define EDIT_STEP_KINDS(X)                                                                                             \
+    X(pencil)                                                                                                          \
+    X(eraser)                                                                                                          \
+    X(fillTool)                                                                                                        \
+    X(line)                                                                                                            \
+    X(selectRectangle)                                                                                                 \
+    X(deleteSelection)                                                                                                 \
+    X(fillSelection)                                                                                                   \
+    X(cut)                                                                                                             \
+    X(copy)                                                                                                            \
+    X(paste)                                                                                                           \
+    X(pasteInPlace)                                                                                                    \
+    X(selectAll)                                                                                                       \
+    X(deselect)                                                                                                        \
+    X(moveSelectedPixels)                                                                                              \
+    X(transformApplied)                                                                                                \
+    X(transformCancelled)                                                                                              \
+    X(transformLeftPending)                                                                                            \
+    X(addLayerAbove)                                                                                                   \
+    X(addLayerBelow)                                                                                                   \
+    X(duplicateLayer)                                                                                                  \
+    X(deleteLayer)                                                                                                     \
+    X(moveLayer)                                                                                                       \
+    X(group)                                                                                                           \
+    X(removeFromGroup)                                                                                                 \
+    X(hideLayer)                                                                                                       \
+    X(mergeDown)                                                                                                       \
+    X(flatten)                                                                                                         \
+    X(addFrame)                                                                                                        \
+    X(duplicateFrame)                                                                                                  \
+    X(deleteFrame)                                                                                                     \
+    X(moveFrame)                                                                                                       \
+    X(linkCels)                                                                                                        \
+    X(unlinkCel)                                                                                                       \
+    X(canvasSize)                                                                                                      \
+    X(canvasGrownAndShrunkBack)                                                                                        \
+    X(crop)                                                                                                            \
+    X(turn)                                                                                                            \
+    X(fourQuarterTurns)                                                                                                \
+    X(mirror)                                                                                                          \
+    X(twoMirrors)                                                                                                      \
+    X(activeCel)                                                                                                       \
+    X(undo)                                                                                                            \
+    X(redo)                                                                                                            \
+    X(saveAndReopen)
+
+enum class Kind : std::uint8_t {
+#define EDIT_STEP_ENUM(name) name,
+    EDIT_STEP_KINDS(EDIT_STEP_ENUM)
+#undef EDIT_STEP_ENUM
+        count
+};
+
+constexpr std::array<const char*, std::size_t(Kind::count)> kindNames {
+#define EDIT_STEP_NAME(name) #name,
+    EDIT_STEP_KINDS(EDIT_STEP_NAME)
+#undef EDIT_STEP_NAME
+};
+
+struct Step {
+    Kind kind = Kind::pencil;
+    bool allocationFault = false;
+    std::array<std::uint8_t, 4> p {};
+};
+
+Step stepAt(const Bytes& input, std::size_t index)
+{
+    const std::size_t at = headerSize + index * stepSize;
+    Step s;
+    s.kind = Kind((input[at] & 0x7f) % std::uint8_t(Kind::count));
+    s.allocationFault = (input[at] & 0x80) != 0;
+    for (int i = 0; i < 4; ++i) s.p[i] = input[at + 1 + i];
+    return s;
+}
+
+std::size_t stepCount(const Bytes& input)
+{
+    return input.size() < headerSize ? 0 : (input.size() - headerSize) / stepSize;
+}
+
+// Steps that write pixels of the active cel only.
+bool writesActiveCel(Kind k)
+{
+    switch (k) {
+    case Kind::pencil:
+    case Kind::eraser:
+    case Kind::fillTool:
+    case Kind::line:
+    case Kind::deleteSelection:
+    case Kind::fillSelection:
+    case Kind::cut:
+    case Kind::moveSelectedPixels:
+    case Kind::transformApplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Steps made on the canvas with a tool (each lands a pending Transform by
+// its own tool switch).
+bool isToolStep(Kind k)
+{
+    switch (k) {
+    case Kind::pencil:
+    case Kind::eraser:
+    case Kind::fillTool:
+    case Kind::line:
+    case Kind::selectRectangle:
+    case Kind::moveSelectedPixels:
+    case Kind::transformApplied:
+    case Kind::transformCancelled:
+    case Kind::transformLeftPending:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool changesCanvas(Kind k)
+{
+    return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
+}
+
+// Steps that must keep every frame's composite picture.
+bool keepsPicture(Kind k)
+{
+    switch (k) {
+    case Kind::mergeDown:
+    case Kind::flatten:
+    case Kind::group:
+    case Kind::removeFromGroup:
+    case Kind::canvasGrownAndShrunkBack:
+    case Kind::fourQuarterTurns:
+    case Kind::twoMirrors:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- The starting document ----------------------------------------------------
+
+struct Header {
+    int width, height, frames, layers;
+    std::uint8_t flags, a, b, c;
+};
+
+Header headerOf(const Bytes& input)
+{
+    std::array<std::uint8_t, headerSize> h {};
+    for (std::size_t i = 0; i < headerSize && i < input.size(); ++i) h[i] = input[i];
+    return {8 + h[0] % 33, 8 + h[1] % 17, 1 + h[2] % 4, 1 + h[3] % 5, h[4], h[5], h[6], h[7]};
+}
+
+constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, PixelColor {20, 20, 220, 255},
+    PixelColor {20, 200, 40, 255}, PixelColor {90, 90, 90, 255}, PixelColor {250, 200, 0, 255},
+    PixelColor {120, 0, 160, 128}};
+
+Artwork startArtwork(const Header& h)
+{
+    Artwork art = Artwork::make(h.width, h.height);
+    for (int l = 1; l < h.layers; ++l) art.addLayer();
+    for (int f = 1; f < h.frames; ++f) art.insertFrame(f, 100);
+    for (int l = 0; l < h.layers; ++l)
+        for (int f = 0; f < h.frames; ++f) {
+            Trace cel;
+            cel.image = PixelBuffer(h.width, h.height);
+            // Cels of the flagged layers sit off the canvas's corner.
+            if (l > 0 && (h.flags & (1 << l))) cel.position = {double(h.a % 5) - 2, double(h.b % 5) - 2};
+            const int side = 2 + (l + f) % 4;
+            const int x0 = (h.c + 3 * l + 5 * f) % h.width;
+            const int y0 = (h.c / 2 + 2 * l + 3 * f) % h.height;
+            for (int y = y0; y < y0 + side; ++y)
+                for (int x = x0; x < x0 + side; ++x)
+                    cel.image.writePixel(
+                        x - int(cel.position.x), y - int(cel.position.y), colours[(3 * l + f) % colours.size()]);
+            art.frames[f].traces[art.layers[l].id] = cel;
+        }
+    // The lowest layer's first two frames linked.
+    if ((h.flags & 0x80) && h.frames > 1) art.linkCels(art.layers[0].id, {0, 1});
+    art.activeFrameIndex = h.a % h.frames;
+    art.activeLayerIndex = h.b % h.layers;
+    return art;
+}
+
+// ---- What is compared ----------------------------------------------------------
+
+std::string pictureHash(const PixelBuffer& image)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            hash ^= image.pixel(x, y);
+            hash *= 1099511628211ull;
+        }
+    return std::to_string(hash);
+}
+
+// The document as a step must give it back: every layer and cel (picture,
+// place, size, grid), everything else the file keeps, the selection; not
+// which frame or layer is active.
+struct Snapshot {
+    std::vector<std::string> layers;
+    std::map<std::string, std::string> cels; // "layer id / frame index"
+    std::string rest;
+    std::string slices;
+    std::string selection;
+    // The default-name counters only ever advance: undo leaves them.
+    std::string counters;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+std::string celKey(const Uuid& layer, int frame)
+{
+    return layer.toString() + " / frame " + std::to_string(frame);
+}
+
+Snapshot snapshotOf(const Artwork& artwork)
+{
+    Snapshot s;
+    Artwork art = artwork;
+    for (const ArtworkLayer& layer : art.layers) s.layers.push_back(JsonCodec<ArtworkLayer>::write(layer).dump());
+    for (std::size_t f = 0; f < art.frames.size(); ++f)
+        for (auto& [layer, cel] : art.frames[f].traces) {
+            s.cels[celKey(layer, int(f))] = "at (" + std::to_string(cel.position.x) + ", "
+                + std::to_string(cel.position.y) + ") " + std::to_string(cel.image.width()) + " x "
+                + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image);
+            cel.image = PixelBuffer(cel.image.width(), cel.image.height());
+        }
+    // The artwork's id names the open document, not its content: each
+    // opening gives a new one.
+    art.id = Uuid();
+    art.activeFrameIndex = 0;
+    art.activeLayerIndex = 0;
+    art.selectedFrameIndices.clear();
+    art.selectedTraceCoordinates.clear();
+    s.counters = std::to_string(art.nextLayerNumber) + " " + std::to_string(art.nextGroupNumber);
+    art.nextLayerNumber = 0;
+    art.nextGroupNumber = 0;
+    s.slices = JsonCodec<SliceList>::write(art.slices).dump();
+    art.slices = {};
+    s.selection = "none";
+    if (art.selection) {
+        const Selection& sel = *art.selection;
+        s.selection = std::to_string(sel.left()) + "," + std::to_string(sel.top()) + " "
+            + std::to_string(sel.integerWidth()) + " x " + std::to_string(sel.integerHeight()) + " ";
+        for (std::int64_t y = sel.top(); y < sel.top() + sel.integerHeight(); ++y)
+            for (std::int64_t x = sel.left(); x < sel.left() + sel.integerWidth(); ++x)
+                s.selection += sel.contains(x, y) ? '#' : '.';
+    }
+    art.selection.reset();
+    s.rest = JsonCodec<Artwork>::write(art).dump();
+    return s;
+}
+
+std::string firstDifference(const std::string& what, const std::string& got, const std::string& want)
+{
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    const std::size_t from = at > 40 ? at - 40 : 0;
+    return what + ": got ..." + got.substr(from, 100) + "... want ..." + want.substr(from, 100) + "...";
+}
+
+// Empty when equal, else where they first differ.
+std::string differs(const Snapshot& got, const Snapshot& want)
+{
+    if (got.layers.size() != want.layers.size())
+        return std::to_string(got.layers.size()) + " layers, want " + std::to_string(want.layers.size());
+    for (std::size_t l = 0; l < got.layers.size(); ++l)
+        if (got.layers[l] != want.layers[l])
+            return firstDifference("layer " + std::to_string(l), got.layers[l], want.layers[l]);
+    for (const auto& [key, cel] : want.cels) {
+        const auto it = got.cels.find(key);
+        if (it == got.cels.end()) return "cel " + key + " missing";
+        if (it->second != cel) return "cel " + key + ": got " + it->second + ", want " + cel;
+    }
+    for (const auto& [key, cel] : got.cels)
+        if (!want.cels.count(key)) return "cel " + key + " not wanted";
+    if (got.rest != want.rest) return firstDifference("document", got.rest, want.rest);
+    if (got.slices != want.slices) return firstDifference("slices", got.slices, want.slices);
+    if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
+    return {};
+}
+
+// A snapshot as the artwork file keeps it: without the selection and the
+// slices, which it does not store.
+Snapshot filed(Snapshot s)
+{
+    s.selection = "none";
+    s.slices.clear();
+    return s;
+}
+
+using Pictures = std::vector<std::vector<std::uint8_t>>;
+
+Pictures picturesOf(const Artwork& art)
+{
+    Pictures p;
+    for (std::size_t f = 0; f < art.frames.size(); ++f) p.push_back(flattenFrame(int(f), art));
+    return p;
+}
+
+// ---- The editor around the document ---------------------------------------------
+
+// A private caches and application-support folder for one sequence.
+class Home {
+public:
+    Home()
+    {
+        static int serial = 0;
+        root = fs::temp_directory_path()
+            / ("ferno-edit-sequence-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        fs::create_directories(root);
+        set("FERNO_CACHE_HOME", root / "cache");
+        set("FERNO_DATA_HOME", root / "data");
+    }
+    ~Home()
+    {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+    fs::path root;
+
+private:
+    void set(const std::string& name, const fs::path& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::shared_ptr<AppSettings> makeSettings()
+{
+    auto settings = std::make_shared<AppSettings>(std::make_shared<InMemoryDefaultsStore>());
+    // Room for every step of a sequence and its saved history.
+    settings->setMaxHistoryActions(500);
+    settings->setPersistSessionHistory(true);
+    return settings;
+}
+
+struct Editor {
+    Home home;
+    ManualScheduler scheduler;
+    NotificationCenter center;
+    std::shared_ptr<AppSettings> settings = makeSettings();
+    CommandRoutes routes;
+    ShortcutManager shortcuts {settings->store(), center};
+    SelectionClipboard selectionClipboard;
+    TraceClipboard traceClipboard;
+    std::shared_ptr<EditorSession> session;
+    std::unique_ptr<TimelineController> timeline;
+    std::unique_ptr<SessionCanvasHost> host;
+    std::unique_ptr<ToolManagerToolSource> source;
+    std::unique_ptr<CanvasInput> input;
+
+    DocumentEnvironment documentEnvironment()
+    {
+        DocumentEnvironment env;
+        env.scheduler = &scheduler;
+        env.settings = settings.get();
+        env.notifications = &center;
+        return env;
+    }
+
+    explicit Editor(Artwork start)
+    {
+        registerSessionReceivers(routes);
+        registerLayerCommands(routes, LayerCommandPorts {});
+        registerSelectionCommands(routes);
+        registerTimelineToolbarCommands(routes);
+        registerArtworkCommands(routes);
+        registerFrameCommands(routes);
+        selection::setClipboardForTesting(&selectionClipboard);
+        EditorServices services;
+        services.scheduler = &scheduler;
+        services.notifications = &center;
+        services.settings = settings.get();
+        services.routes = &routes;
+        services.shortcuts = &shortcuts;
+        services.focusedDocumentID = [this]() -> std::optional<Uuid> {
+            if (!session) return std::nullopt;
+            return session->id();
+        };
+        services.openArtwork = [](Artwork, std::optional<std::string>) {};
+        auto state = std::make_shared<DocumentState>(documentEnvironment());
+        state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
+        session = EditorSession::make(std::move(state), services);
+        // Loaded into the session as a tab loads an opened file.
+        session->document().loadNewArtwork(std::move(start), std::nullopt);
+        scheduler.advance(DocumentState::loadGracePeriod);
+        timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
+        host = std::make_unique<SessionCanvasHost>(session->document());
+        source = std::make_unique<ToolManagerToolSource>(session->toolManager());
+        session->canvasViewModel().zoomLevel = 1;
+        input = std::make_unique<CanvasInput>(*host, session->canvasViewModel(), *source,
+            CanvasInput::Environment {&scheduler, &center, settings.get()}, session->id());
+        // As the window's canvas wires itself: tool switches and commands
+        // reach the tools through it.
+        session->strokeAwaitingCommit = [this] { return input->holdsUncommittedStroke(); };
+        session->toolContextSource
+            = [this] { return std::optional<ToolContext>(input->makeToolContext({}, false, nullptr, false)); };
+    }
+    ~Editor()
+    {
+        session->strokeAwaitingCommit = nullptr;
+        session->toolContextSource = nullptr;
+        input.reset();
+        timeline.reset();
+        selection::setClipboardForTesting(nullptr);
+    }
+
+    ToolManager& tools() { return session->toolManager(); }
+    const Artwork& art() const { return CommandFrame(*session).artwork(); }
+    HistoryManager& history() { return session->history(); }
+    void settle()
+    {
+        scheduler.advance(0);
+        history().flushPendingStrokes();
+    }
+    void drag(Tool& tool, int x0, int y0, int x1, int y1)
+    {
+        tools().setCurrentTool(tool);
+        const auto at = [](double x, double y) {
+            PointerEvent e;
+            e.location = {x + 0.5, y + 0.5};
+            e.pressure = 1;
+            return e;
+        };
+        input->mouseDown(at(x0, y0));
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 1; i <= steps; ++i)
+            input->mouseDragged(at(x0 + (x1 - x0) * i / double(steps), y0 + (y1 - y0) * i / double(steps)));
+        input->mouseUp(at(x1, y1));
+        settle();
+    }
+    // A switch to the pencil, as a person ends a move or a transform.
+    void switchTool()
+    {
+        tools().setCurrentTool(tools().pencilTool);
+        settle();
+    }
+};
+
+// ---- Describing and playing a step ------------------------------------------------
+
+constexpr std::array<AnchorPoint, 9> anchors {AnchorPoint::topLeft, AnchorPoint::top, AnchorPoint::topRight,
+    AnchorPoint::left, AnchorPoint::center, AnchorPoint::right, AnchorPoint::bottomLeft, AnchorPoint::bottom,
+    AnchorPoint::bottomRight};
+constexpr std::array<const char*, 9> anchorNames {
+    "top left", "top", "top right", "left", "center", "right", "bottom left", "bottom", "bottom right"};
+constexpr std::array<int, 3> angles {90, -90, 180};
+
+std::string pt(int x, int y)
+{
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// Parameters read against the document as it stands when the step runs.
+struct Reading {
+    int w, h, layers, frames;
+    explicit Reading(const Artwork& art)
+        : w(int(art.width))
+        , h(int(art.height))
+        , layers(int(art.layers.size()))
+        , frames(int(art.frames.size()))
+    {
+    }
+    int x(std::uint8_t v) const { return v % std::max(1, w); }
+    int y(std::uint8_t v) const { return v % std::max(1, h); }
+    int layer(std::uint8_t v) const { return v % std::max(1, layers); }
+    int frame(std::uint8_t v) const { return v % std::max(1, frames); }
+};
+
+std::string describeStep(const Step& s, const Reading& r)
+{
+    const auto& p = s.p;
+    std::string d = kindNames[std::size_t(s.kind)];
+    switch (s.kind) {
+    case Kind::pencil:
+    case Kind::eraser:
+    case Kind::line:
+    case Kind::selectRectangle:
+        d += " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
+        break;
+    case Kind::fillTool:
+        d += " at " + pt(r.x(p[0]), r.y(p[1]));
+        break;
+    case Kind::moveSelectedPixels:
+    case Kind::transformApplied:
+    case Kind::transformCancelled:
+    case Kind::transformLeftPending:
+        d += " by " + pt(p[0] % 7 - 3, p[1] % 7 - 3);
+        break;
+    case Kind::duplicateLayer:
+    case Kind::deleteLayer:
+    case Kind::removeFromGroup:
+    case Kind::hideLayer:
+    case Kind::mergeDown:
+        d += " of layer " + std::to_string(r.layer(p[0]));
+        break;
+    case Kind::moveLayer:
+        d += " " + std::to_string(r.layer(p[0])) + " to " + std::to_string(r.layer(p[1]));
+        break;
+    case Kind::addFrame:
+        d += " at " + std::to_string(p[0] % (r.frames + 1));
+        break;
+    case Kind::duplicateFrame:
+    case Kind::deleteFrame:
+        d += " " + std::to_string(r.frame(p[0]));
+        break;
+    case Kind::moveFrame:
+        d += " " + std::to_string(r.frame(p[0])) + " to " + std::to_string(p[1] % (r.frames + 1));
+        break;
+    case Kind::linkCels:
+        d += " of layer " + std::to_string(r.layer(p[0])) + ", frames " + std::to_string(r.frame(p[1])) + " and "
+            + std::to_string(r.frame(p[2]));
+        break;
+    case Kind::unlinkCel:
+    case Kind::activeCel:
+    case Kind::undo:
+    case Kind::redo:
+        d += (s.kind == Kind::unlinkCel || s.kind == Kind::activeCel ? " " : " with cel active ")
+            + std::string("layer ") + std::to_string(r.layer(p[0])) + ", frame " + std::to_string(r.frame(p[1]));
+        break;
+    case Kind::canvasSize:
+        d += " " + std::to_string(8 + p[0] % 33) + " x " + std::to_string(8 + p[1] % 17) + " from "
+            + anchorNames[p[2] % 9];
+        break;
+    case Kind::canvasGrownAndShrunkBack:
+        d += " by " + std::to_string(1 + p[0] % 5) + " x " + std::to_string(1 + p[1] % 5) + " from "
+            + anchorNames[p[2] % 9];
+        break;
+    case Kind::turn:
+        d += " " + std::to_string(angles[p[0] % 3]);
+        break;
+    case Kind::mirror:
+    case Kind::twoMirrors:
+        d += (p[0] & 1) ? " horizontally" : " vertically";
+        break;
+    default:
+        break;
+    }
+    if (s.allocationFault) d += ", large allocations failing from " + std::to_string(64 << (p[3] % 8)) + " bytes";
+    return d;
+}
+
+// The active cel (of the layer the tools and the panel show active; for a
+// group, which a tool never paints, those of the layers inside it, as a
+// tool works on its topmost drawable one) and the frames whose cels are
+// linked to it.
+std::set<std::string> activeCels(const Artwork& art, int activeLayer)
+{
+    std::set<std::string> keys;
+    if (activeLayer < 0 || activeLayer >= int(art.layers.size())) return keys;
+    std::vector<int> layers {activeLayer};
+    if (art.layers[std::size_t(activeLayer)].isGroup)
+        for (const int d : art.descendantIndices(art.layers[std::size_t(activeLayer)].id)) layers.push_back(d);
+    const int active = int(art.activeFrameIndex);
+    for (const int l : layers) {
+        const Uuid layer = art.layers[std::size_t(l)].id;
+        keys.insert(celKey(layer, active));
+        if (active < 0 || active >= int(art.frames.size())) continue;
+        const Trace* cel = art.frames[std::size_t(active)].trace(layer);
+        if (!cel || !cel->traceContentID) continue;
+        for (std::size_t f = 0; f < art.frames.size(); ++f)
+            if (const Trace* other = art.frames[f].trace(layer); other && other->traceContentID == cel->traceContentID)
+                keys.insert(celKey(layer, int(f)));
+    }
+    return keys;
+}
+
+class Player {
+public:
+    Player(const Bytes& input, const Options& options)
+        : input_(input)
+        , options_(options)
+        , header_(headerOf(input))
+        , editor_(startArtwork(header_))
+    {
+        editor_.tools().setForegroundColor(colours[4]);
+        editor_.tools().setBackgroundColor(colours[2]);
+        editor_.settle();
+        remember();
+    }
+
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    std::optional<Fault> run()
+    {
+        const std::size_t n = stepCount(input_);
+        for (std::size_t i = 0; i < n && !fault_ && !stopped_; ++i) {
+            step_ = int(i);
+            play(stepAt(input_, i));
+        }
+        if (fault_ || stopped_) return fault_;
+        step_ = -1;
+        const std::int64_t last = index();
+        guarded([&] { editor_.switchTool(); });
+        if (!fault_ && index() != last) recorded(last);
+        if (!fault_ && options_.saveAndReopen) saveAndReopen();
+        if (!fault_) walkBackAndForth();
+        return fault_;
+    }
+
+private:
+    const Artwork& art() const { return editor_.art(); }
+    std::int64_t index() { return editor_.history().currentIndex(); }
+    void fail(int rule, std::string message)
+    {
+        if (fault_) return;
+        // The steps the history holds, for the reader of the fault.
+        const HistoryManager& history = editor_.history();
+        message += "\n  history:";
+        for (std::int64_t i = 0; i < std::int64_t(history.entries().size()); ++i)
+            message += (i == history.currentIndex() ? " | "
+                               : i                  ? ", "
+                                                    : " ")
+                + history.entries()[std::size_t(i)].actionName;
+        fault_ = Fault {rule, step_, std::move(message)};
+    }
+    // The state the history shows at its current index.
+    void remember()
+    {
+        const std::int64_t i = index();
+        if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
+        states_[std::size_t(i)] = snapshotOf(art());
+    }
+    bool anyCelLinked() const
+    {
+        for (const Frame& frame : art().frames)
+            for (const auto& [layer, cel] : frame.traces)
+                if (cel.traceContentID) return true;
+        return false;
+    }
+    bool anyGroupHidden() const
+    {
+        for (const ArtworkLayer& layer : art().layers)
+            if (layer.isGroup && !layer.isVisible) return true;
+        return false;
+    }
+    bool activeCelExists()
+    {
+        const int layer = editor_.tools().activeLayerIndex();
+        const Artwork& a = art();
+        if (layer < 0 || layer >= int(a.layers.size()) || a.activeFrameIndex < 0
+            || a.activeFrameIndex >= int(a.frames.size()))
+            return true;
+        const Frame& frame = a.frames[std::size_t(a.activeFrameIndex)];
+        // A group holds no cels: a tool paints a layer inside it.
+        // (with no layer inside, the group itself, which gets a cel).
+        if (a.layers[std::size_t(layer)].isGroup) {
+            bool drawable = false;
+            for (const int d : a.descendantIndices(a.layers[std::size_t(layer)].id)) {
+                if (a.layers[std::size_t(d)].isGroup) continue;
+                if (!frame.trace(a.layers[std::size_t(d)].id)) return false;
+                drawable = true;
+            }
+            return drawable;
+        }
+        return frame.trace(a.layers[std::size_t(layer)].id) != nullptr;
+    }
+    // A new step: the states it can no longer be redone to go.
+    void recorded(std::int64_t from)
+    {
+        states_.resize(std::size_t(from) + 1);
+        states_.resize(std::size_t(index()) + 1);
+        states_.back() = snapshotOf(art());
+    }
+    const std::optional<Snapshot>* stateAt(std::int64_t i) const
+    {
+        if (i < 0 || i >= std::int64_t(states_.size()) || !states_[std::size_t(i)]) return nullptr;
+        return &states_[std::size_t(i)];
+    }
+    template <class F> bool guarded(F&& f)
+    {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            fail(6, std::string("threw past the command: ") + e.what());
+        } catch (...) {
+            fail(6, "threw past the command");
+        }
+        return false;
+    }
+
+    void play(const Step& s)
+    {
+        if (!options_.known.commandsOverPendingTransform && !isToolStep(s.kind)
+            && editor_.tools().transformTool.isActive()) {
+            const std::int64_t from = index();
+            if (!guarded([&] { editor_.switchTool(); })) return;
+            if (index() != from) recorded(from);
+        }
+        const Reading r(art());
+        lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
+        if (!options_.known.strokesOnAMissingCel && (writesActiveCel(s.kind) || isToolStep(s.kind))
+            && s.kind != Kind::selectRectangle && !activeCelExists()) {
+            lines_.back() += " (skipped: no cel)";
+            return;
+        }
+        if (!options_.known.canvasChangesWithLinkedCels && changesCanvas(s.kind) && anyCelLinked()) {
+            lines_.back() += " (skipped: linked cels)";
+            return;
+        }
+        if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
+        if (s.kind == Kind::saveAndReopen) {
+            if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen();
+            return;
+        }
+        const Snapshot before = snapshotOf(art());
+        std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
+        // A Move or Transform takes the cels of the frames selected in the
+        // timeline along.
+        if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied) {
+            Artwork along = art();
+            for (const int f : art().selectedFrameIndices) {
+                along.activeFrameIndex = f;
+                const std::set<std::string> more = activeCels(along, editor_.tools().activeLayerIndex());
+                mayWrite.insert(more.begin(), more.end());
+            }
+        }
+        const int activeLayer = editor_.tools().activeLayerIndex();
+        const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
+        const bool holdsPicture = keepsPicture(s.kind)
+            && (options_.known.ungroupOutOfAHiddenGroup || s.kind != Kind::removeFromGroup || !anyGroupHidden());
+        const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
+        const std::int64_t from = index();
+        const bool pendingBefore = editor_.tools().transformTool.isActive();
+        const bool faulted = s.allocationFault && options_.allocationFaults;
+        bool ran;
+        {
+            std::optional<allocationFaults::Scope> failing;
+            if (faulted) failing.emplace(std::size_t(64) << (s.p[3] % 8));
+            if (faulted && !options_.known.allocationFailureEscapes) {
+                try {
+                    perform(s, r);
+                    ran = true;
+                } catch (const std::bad_alloc&) {
+                    stopped_ = true;
+                    return;
+                } catch (...) {
+                    ran = guarded([] { throw; });
+                }
+            } else {
+                ran = guarded([&] { perform(s, r); });
+            }
+        }
+        if (!ran) return;
+        const std::int64_t to = index();
+        const bool pending = editor_.tools().transformTool.isActive();
+        const Snapshot after = snapshotOf(art());
+        if (to < from)
+            return fail(6, "the step took the history back from " + std::to_string(from) + " to " + std::to_string(to));
+        if (to == from) {
+            // A lifted Transform shows its pixels before it records.
+            if (pending || pendingBefore) return;
+            if (const std::string d = differs(after, before); !d.empty()) {
+                if (faulted && !options_.known.allocationFailureEscapes) {
+                    stopped_ = true;
+                    return;
+                }
+                Snapshot withSelection = after;
+                withSelection.selection = before.selection;
+                if (s.kind == Kind::moveSelectedPixels && !options_.known.moveDropsTheSelection
+                    && differs(withSelection, before).empty()) {
+                    // Later undos cannot give the selection back either.
+                    stopped_ = true;
+                    return;
+                }
+                return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
+            }
+            return;
+        }
+        if (pending)
+            states_.resize(std::size_t(from) + 1);
+        else
+            recorded(from);
+        if (faulted) return;
+        // Without a selection the Move tool moves the whole layer.
+        const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
+        if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
+            for (const auto& [key, cel] : before.cels) {
+                if (mayWrite.count(key)) continue;
+                const auto it = after.cels.find(key);
+                if (it == after.cels.end() || it->second != cel)
+                    return fail(2,
+                        "wrote cel " + key + ", not the active one (layer " + std::to_string(activeLayer)
+                            + ", the artwork's " + (artworkActiveLayer ? std::to_string(*artworkActiveLayer) : "none")
+                            + ", frame " + std::to_string(art().activeFrameIndex)
+                            + "): " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel);
+            }
+        }
+        if (holdsPicture && !pendingBefore && !pending) {
+            const Pictures picturesAfter = picturesOf(art());
+            if (picturesAfter.size() != picturesBefore.size())
+                return fail(5, "the frame count changed from " + std::to_string(picturesBefore.size()));
+            for (std::size_t f = 0; f < picturesAfter.size(); ++f)
+                if (picturesAfter[f] != picturesBefore[f])
+                    return fail(5, "frame " + std::to_string(f) + "'s picture changed");
+        }
+    }
+
+    void undoOrRedo(const Step& s, const Reading& r)
+    {
+        if (!guarded([&] { editor_.timeline->selectTraceCell(r.layer(s.p[0]), r.frame(s.p[1]), ModifierFlags {}); }))
+            return;
+        editor_.settle();
+        if (editor_.tools().transformTool.isActive()) return;
+        const Snapshot before = snapshotOf(art());
+        const std::int64_t from = index();
+        const bool undo = s.kind == Kind::undo;
+        if (!guarded([&] {
+                if (undo)
+                    editor_.session->shell().undo();
+                else
+                    editor_.session->shell().redo();
+                editor_.settle();
+            }))
+            return;
+        const std::int64_t to = index();
+        if (to == from) {
+            if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+                fail(1, std::string(undo ? "undo" : "redo") + " went nowhere and changed the document: " + d);
+            return;
+        }
+        if (const auto* want = stateAt(to)) {
+            if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                fail(1, std::string(undo ? "undo" : "redo") + " to step " + std::to_string(to) + ": " + d);
+        } else {
+            remember();
+        }
+    }
+
+    void perform(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        ToolManager& t = e.tools();
+        const auto& p = s.p;
+        const auto by = [&](std::uint8_t v) { return v % 7 - 3; };
+        const auto selectionCentre = [&]() -> std::pair<int, int> {
+            if (const auto& sel = art().selection)
+                return {int(sel->left() + sel->integerWidth() / 2), int(sel->top() + sel->integerHeight() / 2)};
+            return {r.w / 2, r.h / 2};
+        };
+        const auto transform = [&] {
+            e.center.post(std::string(command::activateTransformTool));
+            const auto [x, y] = selectionCentre();
+            e.drag(t.transformTool, x, y, x + by(p[0]), y + by(p[1]));
+        };
+        switch (s.kind) {
+        case Kind::pencil:
+            return e.drag(t.pencilTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::eraser:
+            return e.drag(t.eraserTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::fillTool:
+            return e.drag(t.fillTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
+        case Kind::line:
+            return e.drag(t.lineTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::selectRectangle:
+            return e.drag(t.rectangleSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::deleteSelection:
+            return selection::deleteSelected(session);
+        case Kind::fillSelection:
+            return selection::fill(session, colours[p[0] % colours.size()]);
+        case Kind::cut:
+            return selection::cut(session);
+        case Kind::copy:
+            return selection::copy(session);
+        case Kind::paste:
+            return selection::paste(session);
+        case Kind::pasteInPlace:
+            return selection::pasteInPlace(session);
+        case Kind::selectAll:
+            return selection::selectAll(session);
+        case Kind::deselect:
+            return selection::deselect(session);
+        case Kind::moveSelectedPixels: {
+            const auto [x, y] = selectionCentre();
+            e.drag(t.moveTool, x, y, x + by(p[0]), y + by(p[1]));
+            return e.switchTool();
+        }
+        case Kind::transformApplied:
+            transform();
+            return e.switchTool();
+        case Kind::transformCancelled:
+            transform();
+            e.center.post(std::string(command::cancelTransformIfActive));
+            return e.switchTool();
+        case Kind::transformLeftPending:
+            return transform();
+        case Kind::addLayerAbove:
+            addLayerBesideActive(session, false);
+            return;
+        case Kind::addLayerBelow:
+            addLayerBesideActive(session, true);
+            return;
+        case Kind::duplicateLayer:
+            duplicateLayerAt(session, r.layer(p[0]));
+            return;
+        case Kind::deleteLayer:
+            deleteLayerAt(session, r.layer(p[0]));
+            return;
+        case Kind::moveLayer:
+            moveLayer(session, r.layer(p[0]), r.layer(p[1]));
+            return;
+        case Kind::group:
+            createLayerGroup(session);
+            return;
+        case Kind::removeFromGroup:
+            ferno::removeFromGroup(session, r.layer(p[0]));
+            return;
+        case Kind::hideLayer:
+            toggleLayerVisibility(session, r.layer(p[0]));
+            return;
+        case Kind::mergeDown:
+            mergeDownAt(session, r.layer(p[0]));
+            return;
+        case Kind::flatten:
+            flattenArtwork(session);
+            return;
+        case Kind::addFrame:
+            ferno::addFrame(session, p[0] % (r.frames + 1), 100);
+            return;
+        case Kind::duplicateFrame:
+            ferno::duplicateFrame(session, r.frame(p[0]));
+            return;
+        case Kind::deleteFrame:
+            deleteFrames(session, {r.frame(p[0])});
+            return;
+        case Kind::moveFrame:
+            moveFrames(session, {r.frame(p[0])}, p[1] % (r.frames + 1));
+            return;
+        case Kind::linkCels:
+            if (r.frame(p[1]) != r.frame(p[2])) linkTraces(session, {{r.layer(p[0]), {r.frame(p[1]), r.frame(p[2])}}});
+            return;
+        case Kind::unlinkCel:
+            unlinkTrace(session, r.layer(p[0]), r.frame(p[1]));
+            return;
+        case Kind::canvasSize:
+            resizeCanvas(session, 8 + p[0] % 33, 8 + p[1] % 17, anchors[p[2] % 9]);
+            return;
+        case Kind::canvasGrownAndShrunkBack:
+            if (resizeCanvas(session, r.w + 1 + p[0] % 5, r.h + 1 + p[1] % 5, anchors[p[2] % 9]))
+                resizeCanvas(session, r.w, r.h, anchors[p[2] % 9]);
+            return;
+        case Kind::crop:
+            return selection::cropToSelection(session);
+        case Kind::turn:
+            rotateArtwork(session, angles[p[0] % 3]);
+            return;
+        case Kind::fourQuarterTurns:
+            for (int i = 0; i < 4; ++i) rotateArtwork(session, 90);
+            return;
+        case Kind::mirror:
+            ferno::flipArtwork(session, (p[0] & 1) != 0);
+            return;
+        case Kind::twoMirrors:
+            for (int i = 0; i < 2; ++i) ferno::flipArtwork(session, (p[0] & 1) != 0);
+            return;
+        case Kind::activeCel:
+            e.timeline->selectTraceCell(r.layer(p[0]), r.frame(p[1]), ModifierFlags {});
+            return;
+        case Kind::undo:
+        case Kind::redo:
+        case Kind::saveAndReopen:
+        case Kind::count:
+            return;
+        }
+    }
+
+    // Rules 3 and 4: saved with its history and opened again, the document
+    // is the live one, and its history undoes through the live states.
+    void saveAndReopen()
+    {
+        const fs::path file = editor_.home.root / "sequence.frn";
+        const std::int64_t live = index();
+        const Snapshot now = snapshotOf(art());
+        try {
+            editor_.session->document().writeAs(file);
+        } catch (const std::exception& e) {
+            return fail(3, std::string("the save failed: ") + e.what());
+        }
+        auto reopened = std::make_shared<DocumentState>(editor_.documentEnvironment());
+        try {
+            reopened->load(file);
+        } catch (const std::exception& e) {
+            return fail(3, std::string("the saved file did not open: ") + e.what());
+        }
+        editor_.scheduler.advance(0);
+        const Snapshot opened = snapshotOf(reopened->shownArtwork());
+        if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
+        if (opened.counters != now.counters)
+            return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+        if (!options_.known.savedHistoryAfterUnkeptSteps && !HistoryRestore::stepsNotKept(editor_.history()).empty())
+            return;
+        HistoryManager& history = reopened->historyManager();
+        const std::int64_t kept = history.currentIndex();
+        if (kept > live)
+            return fail(4, "the reopened history holds " + std::to_string(kept) + " steps of " + std::to_string(live));
+        for (std::int64_t k = 1; k <= kept; ++k) {
+            if (!guarded([&] { history.undo(); })) return;
+            if (const auto* want = stateAt(live - k))
+                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
+                    !d.empty())
+                    return fail(4,
+                        "reopened, undone " + std::to_string(k) + " of " + std::to_string(kept) + " kept steps: " + d);
+        }
+        for (std::int64_t k = kept - 1; k >= 0; --k) {
+            if (!guarded([&] { history.redo(); })) return;
+            if (const auto* want = stateAt(live - k))
+                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
+                    !d.empty())
+                    return fail(4,
+                        "reopened, redone to " + std::to_string(kept - k) + " of " + std::to_string(kept)
+                            + " kept steps: " + d);
+        }
+    }
+
+    // Rule 1: undo of every step gives each earlier state, back to the
+    // start; redo gives each later one.
+    void walkBackAndForth()
+    {
+        const std::int64_t top = index();
+        for (std::int64_t i = top - 1; i >= 0; --i) {
+            if (!guarded([&] {
+                    editor_.session->shell().undo();
+                    editor_.settle();
+                }))
+                return;
+            if (index() != i)
+                return fail(1, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
+            if (const auto* want = stateAt(i))
+                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                    return fail(1, "undone to step " + std::to_string(i) + ": " + d);
+        }
+        for (std::int64_t i = 1; i <= top; ++i) {
+            if (!guarded([&] {
+                    editor_.session->shell().redo();
+                    editor_.settle();
+                }))
+                return;
+            if (index() != i)
+                return fail(1, "redo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
+            if (const auto* want = stateAt(i))
+                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                    return fail(1, "redone to step " + std::to_string(i) + ": " + d);
+        }
+    }
+
+    const Bytes& input_;
+    Options options_;
+    Header header_;
+    Editor editor_;
+    std::vector<std::optional<Snapshot>> states_;
+    std::optional<Fault> fault_;
+    int step_ = -1;
+    std::vector<std::string> lines_;
+    // A known fault ended the sequence.
+    bool stopped_ = false;
+};
+
+} // namespace
+
+std::optional<Fault> play(const Bytes& input, const Options& options)
+{
+    Player player(input, options);
+    return player.run();
+}
+
+std::vector<std::string> describe(const Bytes& input, const Options& options)
+{
+    const Header h = headerOf(input);
+    std::vector<std::string> lines;
+    lines.push_back("start: " + std::to_string(h.width) + " x " + std::to_string(h.height) + ", "
+        + std::to_string(h.frames) + " frames, " + std::to_string(h.layers) + " layers"
+        + ((h.flags & 0x3e) ? ", cels off the corner" : "")
+        + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : ""));
+    // The parameters are read against the document as the steps leave it,
+    // so the steps are played to describe them (up to a fault).
+    Player player(input, options);
+    player.run();
+    lines.insert(lines.end(), player.lines().begin(), player.lines().end());
+    return lines;
+}
+
+std::string describeFault(const Bytes& input, const Fault& fault, const Options& options)
+{
+    std::string text = "rule " + std::to_string(fault.rule) + " broken "
+        + (fault.step < 0 ? std::string("at the end") : "at step " + std::to_string(fault.step + 1)) + ": "
+        + fault.message + "\n";
+    for (const std::string& line : describe(input, options)) text += "  " + line + "\n";
+    text += "  bytes:";
+    for (const std::uint8_t b : input) text += " " + std::to_string(b);
+    return text;
+}
+
+Bytes randomSequence(std::uint64_t seed, int steps)
+{
+    std::mt19937_64 random(seed);
+    Bytes bytes(headerSize + std::size_t(steps) * stepSize);
+    for (std::uint8_t& b : bytes) b = std::uint8_t(random());
+    for (int i = 0; i < steps; ++i) {
+        std::uint8_t& kind = bytes[headerSize + std::size_t(i) * stepSize];
+        // Undo and redo come often, so steps are undone and redone between others.
+        const std::uint8_t roll = std::uint8_t(random() % 100);
+        if (roll < 10)
+            kind = std::uint8_t(Kind::undo);
+        else if (roll < 16)
+            kind = std::uint8_t(Kind::redo);
+        else
+            kind = std::uint8_t(random() % std::uint8_t(Kind::count));
+        // One step in twenty with large allocations failing.
+        if (random() % 20 == 0) kind |= 0x80;
+    }
+    return bytes;
+}
+
+Bytes shrink(const Bytes& input, const Options& options)
+{
+    const std::optional<Fault> first = play(input, options);
+    if (!first) return input;
+    const auto stillFails = [&](const Bytes& candidate) {
+        const std::optional<Fault> f = play(candidate, options);
+        return f && f->rule == first->rule;
+    };
+    Bytes best = input;
+    best.resize(headerSize + stepCount(best) * stepSize);
+    // Steps after the failing one play no part.
+    if (first->step >= 0) best.resize(headerSize + std::size_t(first->step + 1) * stepSize);
+    bool shorter = true;
+    while (shorter) {
+        shorter = false;
+        for (std::size_t i = stepCount(best); i-- > 0;) {
+            Bytes candidate = best;
+            const auto at = candidate.begin() + std::ptrdiff_t(headerSize + i * stepSize);
+            candidate.erase(at, at + std::ptrdiff_t(stepSize));
+            if (stillFails(candidate)) {
+                best = std::move(candidate);
+                shorter = true;
+            }
+        }
+    }
+    // Smaller parameters and a smaller starting document read more easily.
+    for (std::size_t i = 0; i < best.size(); ++i) {
+        const bool kindByte = i >= headerSize && (i - headerSize) % stepSize == 0;
+        for (const std::uint8_t smaller : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(best[i] / 2)}) {
+            if (smaller >= best[i]) continue;
+            Bytes candidate = best;
+            // A kind keeps its kind and may only lose its failing allocations.
+            candidate[i] = kindByte ? std::uint8_t(best[i] & 0x7f) : smaller;
+            if (candidate == best) continue;
+            if (stillFails(candidate)) {
+                best = std::move(candidate);
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace ferno::editsequence

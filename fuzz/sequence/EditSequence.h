@@ -1,0 +1,105 @@
+#pragma once
+
+// Bytes read as a starting document and a sequence of editing steps, played
+// headless through the editor's own tools and commands (an editor session
+// with its canvas input, timeline and command table, as a window wires
+// them), with the document and its history held after every step to the
+// rules every edit keeps:
+//   1. undo back to the start gives the starting document exactly, redo
+//      gives each later one exactly;
+//   2. a pixel step writes only the cels it was made on, and undo and redo
+//      restore the document whatever frame and layer are active;
+//   3. the document saves and reopens equal through the real save path;
+//   4. a history saved with the document and reopened undoes through the
+//      same states as the live one;
+//   5. the commands that keep the picture keep every frame's composite, or
+//      refuse and change nothing;
+//   6. nothing throws past a command; a step that records nothing changes
+//      nothing;
+//   7. with large allocations failing inside a step, the step is refused
+//      and changes nothing, and later steps still work.
+// Qt-free and without a test framework, so the fuzz target, the seeded run
+// of the tests and the shrinker share it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno::editsequence {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes read before the first step: the starting document.
+inline constexpr std::size_t headerSize = 8;
+// Bytes of one step: its kind and four parameters.
+inline constexpr std::size_t stepSize = 5;
+
+// Combinations a known, still open fault breaks; the driver does not make
+// them while the switch is off, so the seeded run stays green. Each one
+// turned on shows its fault.
+struct KnownFaults {
+    // Commands (layer, frame, canvas, selection, undo) run while a Transform
+    // is lifted and pending: some do not land it first, and its later step
+    // undoes to a document that never was. Off, the driver lands the
+    // Transform with a tool switch before such a step.
+    bool commandsOverPendingTransform = false;
+    // Tools and canvas commands let the memory error of a failed picture
+    // allocation out instead of refusing. Off, such a step ends the
+    // sequence unchecked.
+    bool allocationFailureEscapes = false;
+    // A tool stroke (or move, or transform) on a frame where the active
+    // layer has no cel makes the cel outside the step: undo leaves it, and
+    // a stroke that changes no pixel leaves it with no step at all. Off,
+    // the driver skips such steps.
+    bool strokesOnAMissingCel = false;
+    // A Move of selected pixels that changes no pixel (an empty selection,
+    // or one moved off the canvas) drops the selection without a step.
+    // Off, that one difference is let pass for Move steps.
+    bool moveDropsTheSelection = false;
+    // The saved history keeps a step recorded after one it cannot keep
+    // (a layer's visibility, say), and undoing it in the reopened document
+    // gives a state the live one never had. Off, the saved history is held
+    // to the live one only when it kept every step.
+    bool savedHistoryAfterUnkeptSteps = false;
+    // Canvas Size or Crop with linked cels, then a stroke: undo of the
+    // stroke leaves a linked cel with another picture. Off, the driver
+    // skips canvas changes while any cel is linked.
+    bool canvasChangesWithLinkedCels = false;
+    // Remove from Group of a layer inside a hidden group shows the layer.
+    // Off, the picture is not held for that step while a group is hidden.
+    bool ungroupOutOfAHiddenGroup = false;
+};
+
+struct Options {
+    KnownFaults known;
+    // Rule 7: a step whose kind byte has its high bit set runs with large
+    // allocations failing.
+    bool allocationFaults = true;
+    // Rules 3 and 4 at the end of a sequence (and where a step asks).
+    bool saveAndReopen = true;
+};
+
+struct Fault {
+    int rule = 0;
+    // The step it showed at (0-based), or -1 for the end-of-sequence checks.
+    int step = -1;
+    std::string message;
+};
+
+// Plays the bytes; the first broken rule, or none.
+std::optional<Fault> play(const Bytes& input, const Options& options = {});
+
+// The starting document and every step, one line each, as a person would
+// read them ("pencil from (3, 4) to (7, 2)").
+std::vector<std::string> describe(const Bytes& input, const Options& options = {});
+std::string describeFault(const Bytes& input, const Fault& fault, const Options& options = {});
+
+// A seeded random sequence of `steps` steps.
+Bytes randomSequence(std::uint64_t seed, int steps);
+
+// The shortest input found that still breaks the same rule: whole steps
+// dropped, then parameters made small, while the fault stays.
+Bytes shrink(const Bytes& input, const Options& options = {});
+
+} // namespace ferno::editsequence

@@ -1,0 +1,75 @@
+#include "documents/EditWithinMemory.h"
+
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "history/HistoryManager.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace ferno {
+
+bool isOutOfMemory(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::length_error&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+EditCheckpoint::EditCheckpoint(DocumentState& state)
+    : state_(state)
+    , canvasRevision_(state.canvas().revision())
+    , connection_(state.changed.connect([this](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) ++writes_;
+    }))
+    , document_(state.document())
+    , silentArtwork_(state.silentArtwork())
+    , isDirty_(state.isDirty())
+    , entryCount_(state.historyManager().entryCount())
+    , currentIndex_(state.historyManager().currentIndex())
+{
+}
+
+EditCheckpoint::~EditCheckpoint()
+{
+    state_.changed.disconnect(connection_);
+}
+
+void EditCheckpoint::rollBack()
+{
+    HistoryManager& history = state_.historyManager();
+    if (history.currentIndex() > currentIndex_ && history.entryCount() != entryCount_)
+        history.discardEntries(currentIndex_);
+    // Unwritten, the document is as it was (a stroke taken into it is the same picture).
+    if (writes_ > 0 || state_.canvas().revision() != canvasRevision_) {
+        const bool suppressed = state_.suppressDirty();
+        state_.setSuppressDirty(true);
+        state_.clearSilentArtwork(std::move(document_));
+        if (silentArtwork_) state_.commitArtworkSilently(std::move(*silentArtwork_), false);
+        state_.setSuppressDirty(suppressed);
+    }
+    state_.setIsDirty(isDirty_);
+}
+
+bool runEditWithinMemory(DocumentState& state, NotificationCenter& center, const std::function<void()>& edit)
+{
+    EditCheckpoint checkpoint(state);
+    try {
+        edit();
+        return true;
+    } catch (...) {
+        if (!isOutOfMemory(std::current_exception())) throw;
+    }
+    checkpoint.rollBack();
+    postCanvasWarning(center, std::string(editWithoutMemoryMessage));
+    return false;
+}
+
+} // namespace ferno

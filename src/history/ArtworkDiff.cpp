@@ -1,0 +1,593 @@
+#include "history/ArtworkDiff.h"
+
+#include "platform/Digest.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace ferno::artworkdiff {
+
+namespace {
+
+// ---- The artwork's own fields ------------------------------------------------
+
+template <class T> Json optionalJson(const std::optional<T>& value)
+{
+    return value ? JsonCodec<T>::write(*value) : Json(nullptr);
+}
+
+template <class T> std::optional<T> optionalFrom(const Json& j, const std::string& path)
+{
+    if (j.is_null()) return std::nullopt;
+    return JsonCodec<T>::read(j, path);
+}
+
+struct Field {
+    const char* key;
+    std::function<Json(const Artwork&)> write;
+    std::function<void(Artwork&, const Json&)> read;
+};
+
+template <class T> Field plain(const char* key, T Artwork::*member)
+{
+    return {key, [member](const Artwork& a) { return JsonCodec<T>::write(a.*member); },
+        [member, key](Artwork& a, const Json& j) { a.*member = JsonCodec<T>::read(j, key); }};
+}
+
+template <class T> Field optional(const char* key, std::optional<T> Artwork::*member)
+{
+    return {key, [member](const Artwork& a) { return optionalJson(a.*member); },
+        [member, key](Artwork& a, const Json& j) { a.*member = optionalFrom<T>(j, key); }};
+}
+
+const std::vector<Field>& fields()
+{
+    static const std::vector<Field> all = {
+        plain("id", &Artwork::id),
+        plain("width", &Artwork::width),
+        plain("height", &Artwork::height),
+        plain("backgroundColor", &Artwork::backgroundColor),
+        {"colorMode", [](const Artwork& a) { return JsonCodec<ColorMode>::write(a.colorMode); },
+            [](Artwork& a, const Json& j) { a.colorMode = JsonCodec<ColorMode>::read(j, "colorMode"); }},
+        plain("palettes", &Artwork::palettes),
+        optional("activePaletteIndex", &Artwork::activePaletteIndex),
+        plain("activeFrameIndex", &Artwork::activeFrameIndex),
+        plain("cycles", &Artwork::cycles),
+        optional("activeLayerIndex", &Artwork::activeLayerIndex),
+        plain("audioTracks", &Artwork::audioTracks),
+        plain("tilesets", &Artwork::tilesets),
+        plain("cutouts", &Artwork::cutouts),
+        plain("slices", &Artwork::slices),
+        plain("symmetry", &Artwork::symmetry),
+        optional("selection", &Artwork::selection),
+        plain("selectedFrameIndices", &Artwork::selectedFrameIndices),
+        plain("selectedTraceCoordinates", &Artwork::selectedTraceCoordinates),
+        plain("nextLayerNumber", &Artwork::nextLayerNumber),
+        plain("nextGroupNumber", &Artwork::nextGroupNumber),
+    };
+    return all;
+}
+
+// ---- Records and their sides ---------------------------------------------------
+
+// One side of a record: null when the record is not there, else the record
+// whole or, against the other side, the fields that differ.
+Json sideOf(const std::optional<Json>& mine, const std::optional<Json>& other, Form form)
+{
+    if (!mine) return nullptr;
+    JsonObjectWriter w;
+    if (form == Form::wholeRecords || !other || !mine->is_object() || !other->is_object()) {
+        w.setJson("whole", *mine);
+        return w.take();
+    }
+    Json set = Json::object();
+    Json unset = Json::array();
+    for (const auto& [key, value] : mine->items())
+        if (const auto it = other->find(key); it == other->end() || *it != value) set[key] = value;
+    for (const auto& [key, value] : other->items())
+        if (!mine->contains(key)) unset.push_back(key);
+    w.setJson("set", std::move(set)).setJson("unset", std::move(unset));
+    return w.take();
+}
+
+// The record one side names, built on the record as it now is (the other
+// side's) where the side holds only what changed. None: not there.
+std::optional<Json> recordOf(const Json& side, const Json* now)
+{
+    if (side.is_null()) return std::nullopt;
+    if (const auto whole = side.find("whole"); whole != side.end()) return *whole;
+    if (!now || !now->is_object()) throw JsonError("", "a changed record that is not there");
+    Json out = *now;
+    for (const auto& [key, value] : side.at("set").items()) out[key] = value;
+    for (const auto& key : side.at("unset")) out.erase(key.get<std::string>());
+    return out;
+}
+
+// ---- Orders of ids -------------------------------------------------------------
+
+std::vector<std::string> idsWithout(const std::vector<std::string>& ids, const std::set<std::string>& gone)
+{
+    std::vector<std::string> out;
+    for (const auto& id : ids)
+        if (!gone.count(id)) out.push_back(id);
+    return out;
+}
+
+Json placed(const std::vector<std::string>& ids, const std::set<std::string>& which)
+{
+    Json out = Json::array();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (which.count(ids[i])) out.push_back(Json::array({ids[i], i}));
+    return out;
+}
+
+// The change of order: absent when none; the ids taken out (with their
+// places before) and put in (with their places after) when the ids both
+// sides hold keep their order but for at most one; else both lists whole.
+std::optional<Json> orderChange(
+    const std::vector<std::string>& before, const std::vector<std::string>& after, Form form)
+{
+    if (before == after) return std::nullopt;
+    JsonObjectWriter w;
+    if (form == Form::changedFields) {
+        const std::set<std::string> inBefore(before.begin(), before.end());
+        const std::set<std::string> inAfter(after.begin(), after.end());
+        std::set<std::string> out, in;
+        for (const auto& id : before)
+            if (!inAfter.count(id)) out.insert(id);
+        for (const auto& id : after)
+            if (!inBefore.count(id)) in.insert(id);
+        const auto keptBefore = idsWithout(before, out);
+        const auto keptAfter = idsWithout(after, in);
+        std::optional<std::string> moved;
+        if (keptBefore != keptAfter) {
+            std::size_t p = 0;
+            while (p < keptBefore.size() && keptBefore[p] == keptAfter[p]) ++p;
+            for (const auto& candidate : {keptBefore[p], keptAfter[p]})
+                if (idsWithout(keptBefore, {candidate}) == idsWithout(keptAfter, {candidate})) {
+                    moved = candidate;
+                    break;
+                }
+        }
+        if (keptBefore == keptAfter || moved) {
+            if (moved) {
+                out.insert(*moved);
+                in.insert(*moved);
+            }
+            w.setJson("out", placed(before, out)).setJson("in", placed(after, in));
+            return w.take();
+        }
+    }
+    w.set("b", before).set("a", after);
+    return w.take();
+}
+
+// The order of the side wanted from the order now (the other side's);
+// none when the order now is not the other side's.
+std::optional<std::vector<std::string>> orderFor(const Json& change, bool undo, std::vector<std::string> now)
+{
+    if (change.contains("b")) {
+        const auto other = change.at(undo ? "a" : "b").get<std::vector<std::string>>();
+        if (other != now) return std::nullopt;
+        return change.at(undo ? "b" : "a").get<std::vector<std::string>>();
+    }
+    const Json& takeOut = change.at(undo ? "in" : "out");
+    const Json& putIn = change.at(undo ? "out" : "in");
+    for (const auto& entry : takeOut) {
+        const auto id = entry.at(0).get<std::string>();
+        const auto it = std::find(now.begin(), now.end(), id);
+        if (it == now.end()) return std::nullopt;
+        now.erase(it);
+    }
+    std::vector<std::pair<std::size_t, std::string>> places;
+    for (const auto& entry : putIn) places.emplace_back(entry.at(1).get<std::size_t>(), entry.at(0).get<std::string>());
+    std::sort(places.begin(), places.end());
+    for (const auto& [at, id] : places) {
+        if (at > now.size() || std::find(now.begin(), now.end(), id) != now.end()) return std::nullopt;
+        now.insert(now.begin() + static_cast<std::ptrdiff_t>(at), id);
+    }
+    return now;
+}
+
+// ---- Layers, frames and cels as records -----------------------------------------
+
+std::string text(const Uuid& id)
+{
+    return id.toString();
+}
+
+Json layerRecord(const ArtworkLayer& layer)
+{
+    return JsonCodec<ArtworkLayer>::write(layer);
+}
+
+Json frameRecord(const Frame& frame)
+{
+    Frame head = frame;
+    head.traces.clear();
+    Json j = JsonCodec<Frame>::write(head);
+    j.erase("traces");
+    return j;
+}
+
+// A cel without its picture (which goes by digest beside it).
+Json celRecord(const Trace& cel)
+{
+    Trace bare = cel;
+    bare.image = PixelBuffer();
+    Json j = JsonCodec<Trace>::write(bare);
+    j.erase("image");
+    return j;
+}
+
+bool samePicture(const PixelBuffer& a, const PixelBuffer& b)
+{
+    if (a.sharesPixelsWith(b) && a.sharesTileListWith(b)) return true;
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    const auto pa = a.pixels();
+    const auto pb = b.pixels();
+    if (!std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) return false;
+    const auto sameList = [](const auto* x, const auto* y) { return (!x && !y) || (x && y && *x == *y); };
+    return sameList(a.pixelIndices(), b.pixelIndices()) && sameList(a.pixelIndicesWide(), b.pixelIndicesWide());
+}
+
+bool sameCel(const Trace& a, const Trace& b)
+{
+    return samePicture(a.image, b.image) && celRecord(a) == celRecord(b);
+}
+
+struct CelKey {
+    std::string frame;
+    std::string layer;
+    auto operator<=>(const CelKey&) const = default;
+};
+
+std::map<CelKey, const Trace*> celsOf(const Artwork& a)
+{
+    std::map<CelKey, const Trace*> cels;
+    for (const Frame& f : a.frames)
+        for (const auto& [layer, cel] : f.traces) cels.emplace(CelKey {text(f.id), text(layer)}, &cel);
+    return cels;
+}
+
+// Where the pictures of one side are found: by sharing with a cel of the
+// other side (named by its place there), else carried in the table.
+struct PictureWriter {
+    const std::map<CelKey, const Trace*>& otherCels;
+    Json& table;
+
+    Json ref(const PixelBuffer& picture) const
+    {
+        const std::string digest = pictureDigest(picture);
+        JsonObjectWriter w;
+        w.set("digest", digest);
+        for (const auto& [key, cel] : otherCels)
+            if (cel->image.sharesPixelsWith(picture) && cel->image.sharesTileListWith(picture)) {
+                w.setJson("at", Json::array({key.frame, key.layer}));
+                return w.take();
+            }
+        if (!table.contains(digest)) table[digest] = JsonCodec<PixelBuffer>::write(picture);
+        return w.take();
+    }
+};
+
+Json celSide(const Trace* mine, const Trace* other, Form form, const PictureWriter& pictures)
+{
+    if (!mine) return nullptr;
+    const std::optional<Json> otherRecord = other ? std::optional(celRecord(*other)) : std::nullopt;
+    Json side = sideOf(celRecord(*mine), otherRecord, form);
+    const bool pictureChanged = !other || !samePicture(mine->image, other->image);
+    if (const auto whole = side.find("whole"); whole != side.end())
+        (*whole)["image"] = pictures.ref(mine->image);
+    else if (pictureChanged)
+        side["set"]["image"] = pictures.ref(mine->image);
+    return side;
+}
+
+std::vector<std::string> layerIds(const Artwork& a)
+{
+    std::vector<std::string> ids;
+    for (const auto& l : a.layers) ids.push_back(text(l.id));
+    return ids;
+}
+
+std::vector<std::string> frameIds(const Artwork& a)
+{
+    std::vector<std::string> ids;
+    for (const auto& f : a.frames) ids.push_back(text(f.id));
+    return ids;
+}
+
+// The records of a list by id, either side, whose values differ.
+template <class Item>
+Json recordsPart(const std::vector<Item>& before, const std::vector<Item>& after,
+    const std::function<Json(const Item&)>& record, Form form)
+{
+    std::map<std::string, std::pair<std::optional<Json>, std::optional<Json>>> byId;
+    for (const Item& item : before) byId[text(item.id)].first = record(item);
+    for (const Item& item : after) byId[text(item.id)].second = record(item);
+    Json records = Json::array();
+    for (const auto& [id, sides] : byId) {
+        if (sides.first == sides.second) continue;
+        JsonObjectWriter w;
+        w.set("id", id)
+            .setJson("b", sideOf(sides.first, sides.second, form))
+            .setJson("a", sideOf(sides.second, sides.first, form));
+        records.push_back(w.take());
+    }
+    return records;
+}
+
+Json listPart(Json records, std::optional<Json> order)
+{
+    if (records.empty() && !order) return nullptr;
+    JsonObjectWriter w;
+    w.setJson("records", std::move(records));
+    if (order) w.setJson("order", std::move(*order));
+    return w.take();
+}
+
+// ---- Applying -------------------------------------------------------------------
+
+const Json* find(const Json& j, const char* key)
+{
+    const auto it = j.find(key);
+    return it == j.end() || it->is_null() ? nullptr : &*it;
+}
+
+struct PictureReader {
+    const Artwork& now;
+    const Json& table;
+
+    // The picture a ref names; none when the cel it names holds another.
+    std::optional<PixelBuffer> operator()(const Json& ref) const
+    {
+        const auto digest = ref.at("digest").get<std::string>();
+        if (const Json* at = find(ref, "at")) {
+            const auto frame = Uuid::parse(at->at(0).get<std::string>());
+            const auto layer = Uuid::parse(at->at(1).get<std::string>());
+            if (!frame || !layer) return std::nullopt;
+            for (const Frame& f : now.frames)
+                if (f.id == *frame)
+                    if (const Trace* cel = f.trace(*layer); cel && pictureDigest(cel->image) == digest)
+                        return cel->image;
+            return std::nullopt;
+        }
+        PixelBuffer picture = JsonCodec<PixelBuffer>::read(table.at(digest), "picture");
+        if (pictureDigest(picture) != digest) return std::nullopt;
+        return picture;
+    }
+};
+
+// The items of a list in the wanted side's order, each as it now is or as
+// the side records it; none when the list now is not the other side's.
+template <class Item>
+std::optional<std::vector<Item>> listFor(const Json* part, bool undo, const std::vector<Item>& now,
+    const std::function<Json(const Item&)>& record, const std::function<Item(const Json&, const Item*)>& build)
+{
+    if (!part) return now;
+    std::map<std::string, const Item*> current;
+    std::vector<std::string> order;
+    for (const Item& item : now) {
+        current.emplace(text(item.id), &item);
+        order.push_back(text(item.id));
+    }
+    std::map<std::string, std::optional<Json>> wanted;
+    for (const Json& entry : part->at("records")) {
+        const auto id = entry.at("id").get<std::string>();
+        const Json& mine = entry.at(undo ? "b" : "a");
+        const Json& other = entry.at(undo ? "a" : "b");
+        const auto it = current.find(id);
+        if (other.is_null() != (it == current.end())) return std::nullopt;
+        const std::optional<Json> nowRecord = it == current.end() ? std::nullopt : std::optional(record(*it->second));
+        wanted[id] = recordOf(mine, nowRecord ? &*nowRecord : nullptr);
+    }
+    if (const Json* change = find(*part, "order")) {
+        auto next = orderFor(*change, undo, order);
+        if (!next) return std::nullopt;
+        order = std::move(*next);
+    }
+    std::vector<Item> out;
+    for (const auto& id : order) {
+        const auto w = wanted.find(id);
+        const auto it = current.find(id);
+        const Item* was = it == current.end() ? nullptr : it->second;
+        if (w == wanted.end()) {
+            if (!was) return std::nullopt;
+            out.push_back(*was);
+        } else {
+            if (!w->second) return std::nullopt;
+            out.push_back(build(*w->second, was));
+        }
+    }
+    return out;
+}
+
+bool applyCels(const Json& cels, bool undo, const Artwork& now, Artwork& out, const PictureReader& pictures)
+{
+    const auto nowCels = celsOf(now);
+    const Json placeholder = JsonCodec<PixelBuffer>::write(PixelBuffer(1, 1));
+    for (const Json& entry : cels) {
+        const CelKey key {entry.at("frame").get<std::string>(), entry.at("layer").get<std::string>()};
+        const Json& mine = entry.at(undo ? "b" : "a");
+        const Json& other = entry.at(undo ? "a" : "b");
+        const auto it = nowCels.find(key);
+        if (other.is_null() != (it == nowCels.end())) return false;
+        const auto frameId = Uuid::parse(key.frame);
+        const auto layerId = Uuid::parse(key.layer);
+        if (!frameId || !layerId) return false;
+        Frame* frame = nullptr;
+        for (Frame& f : out.frames)
+            if (f.id == *frameId) frame = &f;
+        if (mine.is_null()) {
+            if (frame) frame->traces.erase(*layerId);
+            continue;
+        }
+        if (!frame) return false;
+        const Trace* was = it == nowCels.end() ? nullptr : it->second;
+        const std::optional<Json> nowRecord = was ? std::optional(celRecord(*was)) : std::nullopt;
+        Json record = *recordOf(mine, nowRecord ? &*nowRecord : nullptr);
+        std::optional<PixelBuffer> picture;
+        if (const auto ref = record.find("image"); ref != record.end()) {
+            picture = pictures(*ref);
+            if (!picture) return false;
+        } else if (was) {
+            picture = was->image;
+        } else {
+            return false;
+        }
+        record["image"] = placeholder;
+        Trace cel = JsonCodec<Trace>::read(record, "cel");
+        cel.image = std::move(*picture);
+        frame->traces.insert_or_assign(*layerId, std::move(cel));
+    }
+    return true;
+}
+
+Json parsed(const std::vector<std::uint8_t>& bytes)
+{
+    return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace
+
+std::string pictureDigest(const PixelBuffer& picture)
+{
+    return digest::sha256Hex(digest::bytesOf(dumpJson(JsonCodec<PixelBuffer>::write(picture))));
+}
+
+std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwork& after, Form form)
+{
+    JsonObjectWriter w;
+    w.set("form", std::string(form == Form::wholeRecords ? "records" : "fields"));
+    bool differs = false;
+
+    Json changed = Json::object();
+    for (const Field& field : fields()) {
+        Json b = field.write(before);
+        Json a = field.write(after);
+        if (b != a) changed[field.key] = Json::array({std::move(b), std::move(a)});
+    }
+    if (!changed.empty()) {
+        w.setJson("fields", std::move(changed));
+        differs = true;
+    }
+
+    const std::function<Json(const ArtworkLayer&)> layerJson = layerRecord;
+    Json layers = listPart(recordsPart(before.layers, after.layers, layerJson, form),
+        orderChange(layerIds(before), layerIds(after), form));
+    if (!layers.is_null()) {
+        w.setJson("layers", std::move(layers));
+        differs = true;
+    }
+    const std::function<Json(const Frame&)> frameJson = frameRecord;
+    Json frames = listPart(recordsPart(before.frames, after.frames, frameJson, form),
+        orderChange(frameIds(before), frameIds(after), form));
+    if (!frames.is_null()) {
+        w.setJson("frames", std::move(frames));
+        differs = true;
+    }
+
+    const auto beforeCels = celsOf(before);
+    const auto afterCels = celsOf(after);
+    std::set<CelKey> keys;
+    for (const auto& [key, cel] : beforeCels) keys.insert(key);
+    for (const auto& [key, cel] : afterCels) keys.insert(key);
+    Json table = Json::object();
+    const PictureWriter beforePictures {afterCels, table};
+    const PictureWriter afterPictures {beforeCels, table};
+    Json cels = Json::array();
+    for (const CelKey& key : keys) {
+        const auto b = beforeCels.find(key);
+        const auto a = afterCels.find(key);
+        const Trace* celBefore = b == beforeCels.end() ? nullptr : b->second;
+        const Trace* celAfter = a == afterCels.end() ? nullptr : a->second;
+        if (celBefore && celAfter && sameCel(*celBefore, *celAfter)) continue;
+        JsonObjectWriter c;
+        c.set("frame", key.frame)
+            .set("layer", key.layer)
+            .setJson("b", celSide(celBefore, celAfter, form, beforePictures))
+            .setJson("a", celSide(celAfter, celBefore, form, afterPictures));
+        cels.push_back(c.take());
+    }
+    if (!cels.empty()) {
+        w.setJson("cels", std::move(cels));
+        differs = true;
+    }
+    if (!table.empty()) w.setJson("pictures", std::move(table));
+    if (!differs) return std::nullopt;
+    const std::string out = dumpJson(w.take());
+    return std::vector<std::uint8_t>(out.begin(), out.end());
+}
+
+std::optional<HistoryPayload> payloadOf(const Artwork& before, const Artwork& after, Form form)
+{
+    auto json = make(before, after, form);
+    if (!json) return std::nullopt;
+    return HistoryPayload(HistoryPayload::ArtworkChange {std::move(*json)});
+}
+
+bool apply(const std::vector<std::uint8_t>& bytes, bool undo, Artwork& artwork)
+{
+    try {
+        const Json diff = parsed(bytes);
+        const Artwork& now = artwork;
+        Artwork out = artwork;
+        if (const Json* changed = find(diff, "fields"))
+            for (const Field& field : fields())
+                if (const Json* sides = find(*changed, field.key)) field.read(out, sides->at(undo ? 0 : 1));
+
+        const std::function<Json(const ArtworkLayer&)> layerJson = layerRecord;
+        const std::function<ArtworkLayer(const Json&, const ArtworkLayer*)> layerFrom
+            = [](const Json& j, const ArtworkLayer*) { return JsonCodec<ArtworkLayer>::read(j, "layer"); };
+        auto layers = listFor(find(diff, "layers"), undo, now.layers, layerJson, layerFrom);
+        if (!layers) return false;
+        out.layers = std::move(*layers);
+
+        const std::function<Json(const Frame&)> frameJson = frameRecord;
+        const std::function<Frame(const Json&, const Frame*)> frameFrom = [](const Json& j, const Frame* was) {
+            Json head = j;
+            head["traces"] = Json::array();
+            Frame f = JsonCodec<Frame>::read(head, "frame");
+            if (was) f.traces = was->traces;
+            return f;
+        };
+        auto frames = listFor(find(diff, "frames"), undo, now.frames, frameJson, frameFrom);
+        if (!frames) return false;
+        out.frames = std::move(*frames);
+
+        static const Json noPictures = Json::object();
+        const Json* table = find(diff, "pictures");
+        const PictureReader pictures {now, table ? *table : noPictures};
+        if (const Json* cels = find(diff, "cels"))
+            if (!applyCels(*cels, undo, now, out, pictures)) return false;
+        artwork = std::move(out);
+        return true;
+    } catch (const std::exception&) {
+        // A text that does not read as what make writes changes nothing.
+        return false;
+    }
+}
+
+void checkShape(const std::vector<std::uint8_t>& bytes)
+{
+    const Json diff = parsed(bytes);
+    if (!diff.is_object()) throw JsonError("", "a structural step is not an object");
+    const auto form = diff.find("form");
+    if (form == diff.end() || !form->is_string() || (*form != "records" && *form != "fields"))
+        throw JsonError("form", "unknown form");
+    for (const char* key : {"fields", "layers", "frames", "pictures"})
+        if (const auto it = diff.find(key); it != diff.end() && !it->is_object()) throw JsonError(key, "not an object");
+    if (const auto it = diff.find("cels"); it != diff.end() && !it->is_array()) throw JsonError("cels", "not a list");
+    for (const char* key : {"layers", "frames"})
+        if (const auto it = diff.find(key); it != diff.end()) {
+            const auto records = it->find("records");
+            if (records == it->end() || !records->is_array()) throw JsonError(key, "records not a list");
+        }
+}
+
+} // namespace ferno::artworkdiff

@@ -1,0 +1,17 @@
+#pragma once
+
+// Whether a filter that rewrites the active cel's pixels (Invert Colors,
+// Normal Map) has pixels to rewrite: the menus disable it with the reason,
+// and the command refuses with the same words.
+
+#include <optional>
+#include <string>
+
+namespace ferno {
+
+struct Artwork;
+
+// None when the layer's cel in the active frame has a picture.
+std::optional<std::string> pixelFilterRefusal(const Artwork& artwork, int layerIndex);
+
+} // namespace ferno

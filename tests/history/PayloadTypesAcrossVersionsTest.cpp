@@ -1,0 +1,268 @@
+// What the version before this one makes of the histories this one writes,
+// and what this one makes of payloads with bytes it does not know. A step
+// the earlier reader cannot replay as written (a cel's growth, a whole
+// cel's size and place, a selection moved with its pixels) must reach it
+// under a type it refuses, never as a payload it reads into another
+// picture; the plain layouts, whoever wrote them, read with whatever
+// follows their last field left alone.
+
+#include "LastVersionPayloadReader.h"
+
+#include "../timeline/StepTable.h"
+
+#include "history/HistoryFileFormat.h"
+#include "model/DocumentLimits.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+namespace {
+
+using namespace steptable;
+namespace hf = HistoryFileFormat;
+using Bytes = std::vector<std::uint8_t>;
+using P = HistoryPayload;
+
+// The storable payloads of the steps recorded since `from`.
+std::vector<HistoryPayload> payloadsSince(HistoryManager& history, std::int64_t from)
+{
+    std::vector<HistoryPayload> out;
+    const auto& twins = history.serializablePayloads();
+    for (std::size_t i = std::size_t(from); i < twins.size(); ++i)
+        if (twins[i]) out.push_back(twins[i]->payload);
+    return out;
+}
+
+// A Move tool drag of layer A's cel (no selection) by (dx, dy).
+void moveLayerBy(Table& t, int dx, int dy)
+{
+    t.drag(t.tools().moveTool, 8, 8, 8 + dx, 8 + dy);
+    t.tools().setCurrentTool(t.tools().pencilTool);
+    t.settle();
+}
+
+TEST(PayloadTypesAcrossVersions, TheLastVersionRefusesWhatItWouldReplayWrong)
+{
+    const struct {
+        const char* name;
+        Start start;
+        std::function<void(Table&)> make;
+    } rows[] = {
+        {"move left", Start::plain, [](Table& t) { moveLayerBy(t, -6, 0); }},
+        {"move right", Start::plain, [](Table& t) { moveLayerBy(t, 5, 2); }},
+        {"transform off the edge", Start::plain,
+            [](Table& t) {
+                t.click(t.tools().pencilTool, 0, 0);
+                t.click(t.tools().pencilTool, 15, 15);
+                t.env.center().post(std::string(command::activateTransformTool));
+                t.drag(t.tools().transformTool, 6, 6, -3, 6);
+                t.tools().setCurrentTool(t.tools().pencilTool);
+                t.settle();
+            }},
+        {"stroke on a moved and grown cel", Start::moved, [](Table& t) { t.drag(t.tools().pencilTool, 1, 14, 3, 15); }},
+        {"move of selected pixels", Start::plain,
+            [](Table& t) {
+                t.select(6, 1, 12, 7);
+                t.drag(t.tools().moveTool, 8, 3, 3, 9);
+                t.tools().setCurrentTool(t.tools().pencilTool);
+                t.settle();
+            }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Table t(row.start);
+        t.settle();
+        const std::int64_t from = t.history().entryCount();
+        row.make(t);
+        t.settle();
+        const auto payloads = payloadsSince(t.history(), from);
+        ASSERT_FALSE(payloads.empty()) << "no storable step";
+        int refused = 0;
+        for (const HistoryPayload& payload : payloads) {
+            SCOPED_TRACE(historyPayloadKindName(payload));
+            const Bytes bytes = hf::encodePayload(payload);
+            try {
+                const HistoryPayload read = lastversion::decodePayload(payload.entryType(), bytes);
+                // What it reads must be the whole step, as this version reads it.
+                EXPECT_EQ(hf::encodePayload(read), bytes) << "read into another step";
+                EXPECT_EQ(read.entryType(), payload.entryType());
+            } catch (const HistoryFileError& error) {
+                EXPECT_EQ(error.kind(), HistoryFileError::Kind::unknownEntryType) << error.what();
+                ++refused;
+            }
+        }
+        EXPECT_GE(refused, 1) << "the last version replays the row's step without what it changed";
+    }
+}
+
+// The layouts of the plain types, with bytes after their last field from
+// another writer: read as without them.
+TEST(PayloadTypesAcrossVersions, PlainLayoutsIgnoreBytesAfterTheirLastField)
+{
+    const auto box = [](std::uint8_t seed) {
+        BoundingBoxDelta d {1, 2, 2, 1, {}, 1, 2};
+        d.pixels.assign(8, seed);
+        return d;
+    };
+    const struct {
+        const char* name;
+        HistoryPayload payload;
+    } rows[] = {
+        {"bounding box", P::BoundingBox {box(1), box(2)}},
+        {"tiled deltas", P::TiledDeltas {{box(3)}, {box(4)}}},
+        {"whole cel", P::FullBuffer {1, {1, 2, 3, 4}, {5, 6, 7, 8}, 2}},
+        {"offset", P::Offset {1, {3, 4}, {-5, 6.5}, 2}},
+    };
+    // A few bytes, and as many as a cel's growth or geometry would take.
+    const Bytes tails[] = {Bytes {0x01, 0x02, 0x03}, Bytes(80, 0xEE), Bytes(68, 0x00)};
+    for (const auto& row : rows) {
+        for (const Bytes& tail : tails) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(tail.size()) + " bytes after");
+            const Bytes plain = hf::encodePayload(row.payload);
+            Bytes longer = plain;
+            longer.insert(longer.end(), tail.begin(), tail.end());
+            const std::uint8_t type = row.payload.entryType();
+            ASSERT_LE(type, P::tilemapType);
+            HistoryPayload read;
+            ASSERT_NO_THROW(read = hf::decodePayload(type, longer));
+            EXPECT_EQ(hf::encodePayload(read), plain);
+            EXPECT_EQ(read.celGrowth(), nullptr);
+        }
+    }
+}
+
+// The grown and placed types carry what they add, and come back whole.
+TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
+{
+    const CelGrowth growth {1, 2, {17, -3.5, 32, 32, 32, 32}, {0, -3.5, 49, 32, 49, 32}};
+    BoundingBoxDelta d {0, 0, 1, 1, {1, 2, 3, 4}, 1, 2};
+    Selection marquee;
+    marquee.bounds = Rect {{4, 4}, {8, 8}};
+    P::FullBuffer moved {1, {1, 2, 3, 4}, {5, 6, 7, 8}, 2};
+    moved.selection = P::SelectionChange {marquee, std::nullopt};
+    P::FullBuffer placed {
+        1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16}, CelGeometry {-3, 0, 2, 1, 18, 16}};
+    placed.selection = P::SelectionChange {std::nullopt, marquee};
+    const struct {
+        const char* name;
+        HistoryPayload payload;
+        std::uint8_t type;
+    } rows[] = {
+        {"grown box", P(P::BoundingBox {d, d}).withCelGrowth(growth), P::grownBoundingBoxType},
+        {"grown tiles", P(P::TiledDeltas {{d}, {d}}).withCelGrowth(growth), P::grownTiledDeltasType},
+        {"whole cel with its selection", moved, P::placedFullBufferType},
+        {"whole cel placed, with its selection", placed, P::placedFullBufferType},
+        {"whole cel placed",
+            P::FullBuffer {
+                1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16}, CelGeometry {-3, 0, 2, 1, 18, 16}},
+            P::placedFullBufferType},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.payload.entryType(), row.type);
+        const Bytes bytes = hf::encodePayload(row.payload);
+        const HistoryPayload read = hf::decodePayload(row.type, bytes);
+        EXPECT_EQ(read.entryType(), row.type);
+        EXPECT_EQ(hf::encodePayload(read), bytes);
+        if (row.payload.celGrowth()) {
+            ASSERT_NE(read.celGrowth(), nullptr);
+            EXPECT_EQ(*read.celGrowth(), growth);
+        }
+        // Cut anywhere, it is refused.
+        for (std::size_t n = 0; n < bytes.size(); ++n)
+            EXPECT_THROW(hf::decodePayload(row.type, Bytes(bytes.begin(), bytes.begin() + long(n))), HistoryFileError)
+                << n;
+    }
+}
+
+hf::Header oneFrameHeader()
+{
+    hf::Header h;
+    h.documentID = Uuid::random();
+    h.canvasWidth = 16;
+    h.canvasHeight = 16;
+    h.layerCount = 2;
+    h.layerIDs = {Uuid::random(), Uuid::random()};
+    h.frameCount = 1;
+    h.notKept = std::vector<std::string> {};
+    return h;
+}
+
+SerializableHistoryEntry entryOf(HistoryPayload payload)
+{
+    SerializableHistoryEntry e;
+    e.id = Uuid::random();
+    e.actionName = "Move";
+    e.iconName = "move";
+    e.payload = std::move(payload);
+    return e;
+}
+
+// One bound for every position a history carries, and no step naming a cel
+// of a layer or frame the document does not have.
+TEST(PayloadTypesAcrossVersions, PositionsAndNamedCelsAreHeldToTheDocument)
+{
+    const double between = double(maxCelPosition) * 1.5; // past 2^30, short of 2^31
+    const CelGeometry canvas {0, 0, 1, 1, 16, 16};
+    CelGeometry far = canvas;
+    far.x = -between;
+    const Bytes px(4, 7);
+    const struct {
+        const char* name;
+        HistoryPayload payload;
+    } farOff[] = {
+        {"offset", P::Offset {0, {0, 0}, {-between, 0}, 0}},
+        {"whole cel placed", P::FullBuffer {0, px, px, 0, canvas, far}},
+        {"growth",
+            P(P::BoundingBox {{0, 0, 1, 1, px, 0, 0}, {0, 0, 1, 1, px, 0, 0}})
+                .withCelGrowth(CelGrowth {0, 0, canvas, far})},
+    };
+    for (const auto& row : farOff) {
+        SCOPED_TRACE(row.name);
+        try {
+            hf::encodePayload(row.payload);
+            ADD_FAILURE() << "a position past the bound was written";
+        } catch (const HistoryFileError& error) {
+            EXPECT_EQ(error.kind(), HistoryFileError::Kind::valueOutOfRange);
+        }
+    }
+
+    const BoundingBoxDelta d {0, 0, 1, 1, px, 0, 0};
+    const struct {
+        const char* name;
+        HistoryPayload payload;
+        bool refused;
+    } named[] = {
+        {"whole cel on the only frame", P::FullBuffer {1, px, px, 0}, false},
+        {"whole cel of frame 500", P::FullBuffer {1, px, px, 500}, true},
+        {"whole cel of frame 9999", P::FullBuffer {0, px, px, 9999}, true},
+        {"whole cel of layer 2 of 2", P::FullBuffer {2, px, px, 0}, true},
+        {"placed whole cel of frame 1", P::FullBuffer {0, px, px, 1, canvas, canvas}, true},
+        {"offset of frame 3", P::Offset {0, {0, 0}, {1, 1}, 3}, true},
+        {"offset of layer 7", P::Offset {7, {0, 0}, {1, 1}, 0}, true},
+        {"growth of frame 500", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {0, 500, canvas, canvas}), true},
+        {"growth of layer 5", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {5, 0, canvas, canvas}), true},
+        {"growth of the cel there is", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {1, 0, canvas, canvas}), false},
+    };
+    for (const auto& row : named) {
+        SCOPED_TRACE(row.name);
+        const Bytes file = hf::encode(oneFrameHeader(), {entryOf(row.payload)});
+        if (row.refused) {
+            try {
+                hf::decode(file);
+                ADD_FAILURE() << "read";
+            } catch (const HistoryFileError& error) {
+                EXPECT_EQ(error.kind(), HistoryFileError::Kind::invalidFormat);
+            }
+        } else {
+            EXPECT_EQ(hf::decode(file).entries.size(), 1u);
+        }
+    }
+}
+
+} // namespace
+} // namespace ferno

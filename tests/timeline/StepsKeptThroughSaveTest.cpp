@@ -1,0 +1,221 @@
+// Every kind of step the editor records, made through its own tool or
+// command, then the document saved with its history, closed and opened
+// again. After reopening, each undo and each redo must give the document
+// the live history gave at that point: every cel's picture, place and
+// size, the layers and frames in their order, and the selection. Only the
+// steps that add, remove or reorder layers, frames or cels, and those of
+// texts, may end the saved history; a step that changed nothing else a
+// kept step replays onto (a label, a duration, a slice, visibility) is
+// passed over and the steps on both sides of it stay.
+
+#include "StepTable.h"
+
+#include "commands/AudioTrackCommands.h"
+#include "commands/CycleCommands.h"
+#include "commands/EffectPanelCommands.h"
+#include "commands/FrameDurationCommands.h"
+#include "commands/SliceCommands.h"
+#include "commands/TimelineToolbarCommands.h"
+#include "panels/layers/LayersController.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace ferno {
+namespace {
+
+using namespace steptable;
+
+// What a saved history replays: the layers and frames in order, each cel's
+// place, size and pixels, each layer's size, and the selection.
+std::vector<std::string> keptState(const Artwork& art)
+{
+    std::vector<std::string> lines;
+    for (const ArtworkLayer& layer : art.layers)
+        lines.push_back(
+            "layer " + layer.id.toString() + " " + std::to_string(layer.width) + " x " + std::to_string(layer.height));
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        lines.push_back("frame " + art.frames[f].id.toString());
+        for (std::size_t l = 0; l < art.layers.size(); ++l) {
+            const Trace* cel = art.frames[f].trace(art.layers[l].id);
+            std::string line = "frame " + std::to_string(f + 1) + ", layer " + std::to_string(l) + ": ";
+            if (!cel) {
+                lines.push_back(line + "no cel");
+                continue;
+            }
+            lines.push_back(line + celText(*cel));
+        }
+    }
+    lines.push_back(selectionText(art.selection));
+    return lines;
+}
+
+const Uuid& lastCycle(Table& t)
+{
+    return t.art().cycles.back().id;
+}
+
+// Steps the table of every kind does not hold: those that change no cel.
+std::vector<Row> stepsBesideTheCels()
+{
+    using T = Table;
+    const auto labelled = [](T& t) { ASSERT_TRUE(addLabel(*t.session)); };
+    return {
+        {"solo layer", nothing,
+            [](T& t) {
+                LayersController layers(*t.session, t.env.documents.scheduler);
+                layers.toggleSolo(kA);
+            }},
+        {"add label", nothing, labelled},
+        {"rename label", labelled, [](T& t) { renameCycle(*t.session, lastCycle(t), "Walk"); }},
+        {"label colour", labelled, [](T& t) { setCycleColor(*t.session, lastCycle(t), 0.2, 0.9, 0.1); }},
+        {"loop mode", labelled, [](T& t) { setCycleLoopMode(*t.session, lastCycle(t), LoopMode::pingPong); }},
+        {"delete label", labelled, [](T& t) { deleteCycle(*t.session, lastCycle(t), true); }},
+        {"frame duration", nothing, [](T& t) { setFrameDuration(*t.session, {0}, 250); }},
+        {"add slice", nothing, [](T& t) { sliceEdit::addSlice(*t.session); }},
+        {"hide all effects",
+            [](T& t) { selection::addEffectToActiveLayer(*t.session, LayerEffect::make(LayerEffectType::outline)); },
+            [](T& t) { toggleAllEffectsVisibility(*t.session, kA); }},
+        {"add audio track", nothing,
+            [](T& t) {
+                AudioTrack track;
+                track.name = "Theme";
+                track.fileBookmark = {'/', 't', 'm', 'p'};
+                addAudioTrack(*t.session, track);
+            }},
+    };
+}
+
+// Steps that may end the saved history: they add, remove or reorder
+// layers, frames or cels (a paste makes a layer), or edit a text, which no
+// payload holds yet.
+const std::set<std::string> notKeptYet {"paste", "paste in place", "delete the cel", "duplicate the cel",
+    "link the cels", "add a frame", "duplicate the frame", "delete the frame", "reverse the frames", "add a layer",
+    "duplicate the layer", "delete the layer", "merge down", "a new text"};
+
+void checkThroughSave(const Row& row, Start start)
+{
+    const bool kept = !notKeptYet.contains(row.name);
+    Table t(start);
+    t.env.documents.settings->setPersistSessionHistory(true);
+    row.prepare(t);
+    t.settle();
+    row.make(t);
+    t.settle();
+    HistoryManager& history = t.history();
+    const std::int64_t n = history.currentIndex();
+    ASSERT_GE(n, 1);
+    // The document at each position of the live history.
+    std::vector<std::vector<std::string>> live(std::size_t(n + 1));
+    live[std::size_t(n)] = keptState(t.art());
+    for (std::int64_t i = n; i > 0; --i) {
+        t.session->shell().undo();
+        live[std::size_t(i - 1)] = keptState(t.art());
+    }
+    for (std::int64_t i = 0; i < n; ++i) t.session->shell().redo();
+    ASSERT_EQ(differs(keptState(t.art()), live[std::size_t(n)]), "");
+    t.save();
+    ASSERT_FALSE(t.session->document().saveError()) << *t.session->document().saveError();
+
+    auto reopened = t.env.documents.makeState(false);
+    reopened->load(t.path);
+    ASSERT_TRUE(reopened->hasDocument());
+    HistoryManager& restored = reopened->historyManager();
+    if (kept) EXPECT_EQ(restored.leftOutSteps(), std::vector<std::string> {}) << "steps not kept";
+
+    // The file keeps no selection: the reopened document has none until a
+    // restored step gives it the one it had.
+    bool selectionKnown = false;
+    const auto stateNow = [&] {
+        std::vector<std::string> now = keptState(reopened->shownArtwork());
+        if (!selectionKnown) now.pop_back();
+        return now;
+    };
+    const auto liveAt = [&](std::int64_t i) {
+        std::vector<std::string> state = live[std::size_t(i)];
+        if (!selectionKnown) state.pop_back();
+        return state;
+    };
+    const auto find = [&](std::int64_t from, std::int64_t step) -> std::int64_t {
+        const auto now = stateNow();
+        for (std::int64_t q = from; q >= 0 && q <= n; q += step)
+            if (differs(now, liveAt(q)).empty()) return q;
+        return -1;
+    };
+    const auto setsSelection = [&](std::int64_t index) {
+        const auto& twin = restored.serializablePayloads()[std::size_t(index)];
+        if (!twin) return false;
+        const auto* cel = twin->payload.get<HistoryPayload::FullBuffer>();
+        return twin->payload.is<HistoryPayload::SelectionChange>() || (cel && cel->selection);
+    };
+    EXPECT_EQ(differs(stateNow(), liveAt(n)), "");
+
+    // Each undo gives a document of the live history, further back.
+    std::int64_t at = n;
+    int undos = 0;
+    while (restored.canUndo()) {
+        restored.undo();
+        ++undos;
+        selectionKnown = selectionKnown || setsSelection(restored.currentIndex());
+        const std::int64_t q = find(at - 1, -1);
+        if (q < 0) {
+            ADD_FAILURE() << "undo " << undos << " after reopening gives a document the live history never had: "
+                          << differs(stateNow(), liveAt(at - 1));
+            return;
+        }
+        at = q;
+    }
+    // Steps passed over change nothing compared here: all the way back is
+    // the document before the first step.
+    if (kept) EXPECT_EQ(differs(stateNow(), liveAt(0)), "") << "undo after reopening stops before the start";
+    // And each redo one further on, back to the document as saved.
+    while (restored.canRedo()) {
+        selectionKnown = selectionKnown || setsSelection(restored.currentIndex());
+        restored.redo();
+        const std::int64_t q = find(at + 1, 1);
+        if (q < 0) {
+            ADD_FAILURE() << "a redo after reopening gives a document the live history never had: "
+                          << differs(stateNow(), liveAt(std::min(at + 1, n)));
+            return;
+        }
+        at = q;
+    }
+    EXPECT_EQ(at, n);
+}
+
+class StepsKeptThroughSave : public ::testing::TestWithParam<Start> { };
+
+TEST_P(StepsKeptThroughSave, EachUndoAndRedoAfterReopeningGivesTheLiveHistorysDocument)
+{
+    const Start start = GetParam();
+    std::vector<Row> all = rows();
+    for (Row& row : stepsBesideTheCels()) all.push_back(std::move(row));
+    for (const Row& row : all) {
+        if (std::find(row.notOn.begin(), row.notOn.end(), start) != row.notOn.end()) continue;
+        SCOPED_TRACE(row.name + " on a " + startName(start));
+        checkThroughSave(row, start);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StepsKeptThroughSave,
+    ::testing::Values(Start::plain, Start::moved, Start::movedAndGrown, Start::tilemap),
+    [](const ::testing::TestParamInfo<Start>& info) { return startTestName(info.param); });
+
+// A Delete, Backspace or Fill that changes no pixel records no step.
+TEST(StepsKeptThroughSave, AnEditThatChangesNoPixelRecordsNoStep)
+{
+    Table t(Start::plain);
+    t.select(0, 12, 3, 15); // nothing drawn there
+    t.settle();
+    const std::int64_t steps = t.history().entryCount();
+    selection::deleteSelected(*t.session);
+    t.settle();
+    EXPECT_EQ(t.history().entryCount(), steps) << "Delete over nothing";
+    selection::fill(*t.session, PixelColor {0, 0, 0, 0});
+    t.settle();
+    EXPECT_EQ(t.history().entryCount(), steps) << "Fill with what is there";
+}
+
+} // namespace
+} // namespace ferno
