@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ferno {
 
@@ -142,14 +143,28 @@ void DocumentState::noteEdit(bool byHistoryMove)
     if (suppressDirty_ || holdsReplayCopy_ || !hasDocument_) return;
     hasHadUserEdit_ = true;
     ++editGeneration_;
-    // Where a move of the history leaves the document, onHistoryMoved says.
-    if (!byHistoryMove) setField(Property::isDirty, isDirty_, true);
+    if (!byHistoryMove) {
+        setField(Property::isDirty, isDirty_, true);
+        return;
+    }
+    // A step run by a move that is still under way: onHistoryMoved settles
+    // it once the history stands where the move leaves it.
+    if (historyManager_->isMoving()) {
+        movedDocument_ = true;
+        return;
+    }
+    setField(Property::isDirty, isDirty_, !(cleanMark_ && historyManager_->isAt(*cleanMark_)));
 }
 
 void DocumentState::onHistoryMoved()
 {
+    // Steps that change no document (view settings) leave the mark alone.
+    const bool edited = std::exchange(movedDocument_, false);
     if (holdsReplayCopy_ || !hasDocument_) return;
-    setField(Property::isDirty, isDirty_, !(cleanMark_ && historyManager_->isAt(*cleanMark_)));
+    if (cleanMark_ && historyManager_->isAt(*cleanMark_))
+        setField(Property::isDirty, isDirty_, false);
+    else if (edited)
+        setField(Property::isDirty, isDirty_, true);
 }
 
 void DocumentState::markClean(std::shared_ptr<const HistoryManager::PositionMark> mark)

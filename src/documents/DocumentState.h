@@ -396,6 +396,8 @@ private:
     NotificationCenter::ObserverId mutationObserver_ = 0;
     // Where the history stood when the document was what its file holds.
     std::shared_ptr<const HistoryManager::PositionMark> cleanMark_;
+    // A step run by the move under way reached the document.
+    bool movedDocument_ = false;
     bool isSaving_ = false;
     double saveProgress_ = 0;
     std::optional<std::string> saveError_;

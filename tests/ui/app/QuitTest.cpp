@@ -2053,19 +2053,17 @@ TEST(SavedHistoryReopen, AnEarlierVersionsHistoryStaysUntilASaveReplacesIt)
         EXPECT_EQ(fileBytes(history), written);
     }
 
-    // Edited, undone and closed without saving: still not this version's to touch.
-    runAndQuit(
-        file,
-        [&](Script& script, ProgramRun& run) {
-            script.add("the note", [&] { return notKeptNote(run) == note; });
-            script.add("a stroke", [&] {
-                run.stroke(100);
-                return run.state->historyManager().entryCount() == 1;
-            });
-            pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
-            script.add("undone", [&] { return run.state->historyManager().currentIndex() == 0; });
-        },
-        SaveCheckResponse::discard);
+    // Edited and undone, so unchanged when it closes (nothing to ask): still
+    // not this version's to touch.
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the note", [&] { return notKeptNote(run) == note; });
+        script.add("a stroke", [&] {
+            run.stroke(100);
+            return run.state->historyManager().entryCount() == 1;
+        });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("undone", [&] { return run.state->historyManager().currentIndex() == 0 && !run.state->isDirty(); });
+    });
     EXPECT_EQ(fileBytes(history), written);
 
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
