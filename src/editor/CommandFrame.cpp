@@ -4,24 +4,18 @@
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
 #include "editor/FileBound.h"
-#include "history/ArtworkDiff.h"
 #include "history/HistoryManager.h"
 #include "history/StepRule.h"
-#include "settings/AppSettings.h"
 #include "tools/ToolManager.h"
 
 namespace ferno {
 
-CommandFrame::CommandFrame(EditorSession& session)
-    : session_(session)
+CommandFrame::CommandFrame(EditorSession& session) : session_(session)
 {
     // A stroke still waiting for its fold is part of what commands see and
     // edit; without this the fold would later overwrite their writes.
     session_.document().takeInLiveEdit();
     session_.toolManager().landPendingEdits();
-    // A landed transform is a step of its own: this frame's starts after it.
-    start_ = artwork();
-    recordedAtStart_ = session_.history().actionsRecordedTotal();
 }
 
 const Artwork& CommandFrame::read(EditorSession& session)
@@ -30,20 +24,11 @@ const Artwork& CommandFrame::read(EditorSession& session)
     return session.document().document().artwork;
 }
 
-const Artwork& CommandFrame::artwork() const
-{
-    return session_.document().document().artwork;
-}
+const Artwork& CommandFrame::artwork() const { return session_.document().document().artwork; }
 
-int CommandFrame::activeLayerIndex() const
-{
-    return session_.toolManager().activeLayerIndex();
-}
+int CommandFrame::activeLayerIndex() const { return session_.toolManager().activeLayerIndex(); }
 
-void CommandFrame::warn(std::string message) const
-{
-    postCanvasWarning(session_.notifications(), std::move(message));
-}
+void CommandFrame::warn(std::string message) const { postCanvasWarning(session_.notifications(), std::move(message)); }
 
 void CommandFrame::write(Artwork artwork) const
 {
@@ -65,13 +50,10 @@ void CommandFrame::writeWorkingState(Artwork artwork) const
     state.setSuppressDirty(suppressed);
 }
 
-void CommandFrame::setActiveLayerIndex(int index) const
-{
-    session_.toolManager().activeLayerIndex.set(index);
-}
+void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }
 
-void CommandFrame::record(
-    const CommandStep& step, std::function<void(EditorSession&)> undo, std::function<void(EditorSession&)> redo) const
+void CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,
+    std::function<void(EditorSession&)> redo) const
 {
     std::weak_ptr<EditorSession> weak = session_.weak_from_this();
     const auto bind = [weak](std::function<void(EditorSession&)> action) {
@@ -79,23 +61,8 @@ void CommandFrame::record(
             if (auto session = weak.lock()) action(*session);
         };
     };
-    const std::optional<HistoryPayload> payload = step.payload ? step.payload : structuralPayload(step);
-    session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, payload,
+    session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload,
         bind(std::move(undo)), bind(std::move(redo)), step.keeping);
-    // A second step of the same frame starts where this one ended.
-    start_ = artwork();
-    recordedAtStart_ = session_.history().actionsRecordedTotal();
-}
-
-std::optional<HistoryPayload> CommandFrame::structuralPayload(const CommandStep& step) const
-{
-    if (step.keeping != StepKeeping::byPayload) return std::nullopt;
-    if (session_.history().actionsRecordedTotal() != recordedAtStart_) return std::nullopt;
-    const AppSettings* settings = session_.services().settings;
-    const auto form = settings && settings->structuralOpGranularity() == StructuralOpGranularity::surgicalDelta
-        ? artworkdiff::Form::changedFields
-        : artworkdiff::Form::wholeRecords;
-    return artworkdiff::payloadOf(start_, artwork(), form);
 }
 
 void CommandFrame::announce(std::string_view aspect) const
@@ -120,9 +87,6 @@ bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork
         return true;
     if (!admitsInFile(*this, after)) return false;
     Artwork before = artwork();
-    // The landed transform is a step of its own; this one starts after it.
-    start_ = before;
-    recordedAtStart_ = session_.history().actionsRecordedTotal();
     write(after);
     setActiveLayerIndex(layerAfter);
     const std::optional<std::string> said = aspect ? std::optional<std::string>(*aspect) : std::nullopt;

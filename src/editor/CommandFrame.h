@@ -89,18 +89,8 @@ public:
         std::optional<std::string_view> aspect = std::nullopt) const;
 
 private:
-    // The payload of a step recorded without one: what changed since the
-    // frame began, as the settings' form of structural step says; none when
-    // nothing did or other steps were recorded meanwhile (the change is then
-    // not this step's alone).
-    std::optional<HistoryPayload> structuralPayload(const CommandStep& step) const;
-
     EditorSession& session_;
     mutable bool wrote_ = false;
-    // The document as the frame began (after a pending edit was taken in),
-    // and how many steps the history had recorded then.
-    mutable Artwork start_;
-    mutable std::int64_t recordedAtStart_ = 0;
 };
 
 } // namespace ferno

@@ -4,7 +4,6 @@
 #include "history/HistoryByteIO.h"
 #include "history/HistoryFileFormat.h"
 
-#include "history/ArtworkDiff.h"
 #include "model/DocumentLimits.h"
 
 #include <bit>
@@ -343,8 +342,6 @@ Bytes encodePayload(const HistoryPayload& payload)
         out = bytesOf(dumpJson(w.take()));
     } else if (const auto* c = payload.get<HistoryPayload::BaseSnapshot>()) {
         out = c->artworkData;
-    } else if (const auto* c = payload.get<HistoryPayload::ArtworkChange>()) {
-        out = c->json;
     }
     return out;
 }
@@ -408,15 +405,6 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     }
     case HistoryPayload::baseSnapshotType:
         return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
-    case HistoryPayload::artworkChangeType: {
-        HistoryPayload::ArtworkChange c {Bytes(bytes.begin(), bytes.end())};
-        try {
-            artworkdiff::checkShape(c.json);
-        } catch (const JsonError&) {
-            throw HistoryFileError::invalidFormat();
-        }
-        return c;
-    }
     default:
         throw HistoryFileError::unknownEntryType(entryType);
     }

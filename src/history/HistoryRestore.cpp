@@ -1,7 +1,5 @@
 #include "history/HistoryRestore.h"
 
-#include "history/ArtworkDiff.h"
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -37,8 +35,7 @@ struct ActionMaker {
     {
         auto side = [p = payload, get = get, update = update, data = &box, this](bool undo) {
             const BoundingBoxDelta& delta = undo ? data->undo : data->redo;
-            return [p, get, update, data = &delta,
-                       check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
+            return [p, get, update, data = &delta, check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
                 // Restored steps store the artwork even when the delta's
                 // indices no longer fit; the write itself is skipped then.
                 Artwork artwork = get();
@@ -98,21 +95,8 @@ struct ActionMaker {
     {
         auto side = [p = payload, get = get, update = update, data = &tilemap, this](bool undo) {
             const TilemapMutationDelta& delta = undo ? data->undo : data->redo;
-            return [p, get, update, data = &delta,
-                       check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
+            return [p, get, update, data = &delta, check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
                 HistoryManager::applyTilemapDelta(get, *data, update, &check);
-            };
-        };
-        return {side(true), side(false)};
-    }
-    std::pair<Action, Action> operator()(const HistoryPayload::ArtworkChange& change) const
-    {
-        auto side = [p = payload, get = get, update = update, data = &change](bool undo) {
-            return [p, get, update, data, undo] {
-                // Applied only onto the state the other side describes; else
-                // the step changes nothing.
-                Artwork artwork = get();
-                if (artworkdiff::apply(data->json, undo, artwork)) update(std::move(artwork));
             };
         };
         return {side(true), side(false)};

@@ -4,7 +4,6 @@
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "formats/FileLimits.h"
-#include "history/ArtworkDiff.h"
 #include "model/NewLayerGroup.h"
 #include "platform/text/Graphemes.h"
 #include "text/FontManager.h"
@@ -141,18 +140,8 @@ void recordTextStep(const ToolContext& context, TextTool::TextEditBatch::Kind ki
 {
     if (!context.historyManager) return;
     const ToolContext kept = stepCallbacks(context);
-    // The payload: the layer's record with either text, on the artwork as it is.
-    const auto withText = [&](const TextContent& text) {
-        Artwork art = context.getArtwork();
-        if (ArtworkLayer* layer = findLayer(art, layerId)) {
-            layer->text = text;
-            nameAfterFirstLine(*layer);
-        }
-        return art;
-    };
     context.historyManager->record(
-        TextTool::actionName(kind), "textformat", HistoryActionCategory::general, std::nullopt,
-        artworkdiff::payloadOf(withText(before), withText(after)),
+        TextTool::actionName(kind), "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
         [kept, layerId, before] { restoreTextSnapshot(kept, layerId, before); },
         [kept, layerId, after] { restoreTextSnapshot(kept, layerId, after); });
 }
@@ -185,17 +174,15 @@ std::optional<int> emptiedLayerIndex(const Artwork& art, const Uuid& id)
 void removeLayerInOneStep(
     const ToolContext& context, ArtworkLayer removed, int index, const std::string& name, const char* icon)
 {
-    const Artwork before = context.getArtwork();
-    Artwork art = before;
+    Artwork art = context.getArtwork();
     eraseLayer(art, removed.id);
     const std::optional<int> active = art.activeLayerIndex;
-    auto payload = artworkdiff::payloadOf(before, art);
     context.updateArtwork(std::move(art));
     if (active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
     if (!context.historyManager) return;
     const ToolContext kept = stepCallbacks(context);
     context.historyManager->record(
-        name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
+        name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
         [kept, removed, index] {
             Artwork a = kept.getArtwork();
             if (indexOfLayer(a, removed.id) < 0) {
@@ -429,10 +416,8 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     layer.text = text;
 
     const HistoryManager::HistoryMark mark {context.historyManager ? markOf(*context.historyManager).index : 0};
-    const Artwork before = art;
     art.layers.insert(art.layers.begin() + index, layer);
     art.activeLayerIndex = index;
-    auto payload = artworkdiff::payloadOf(before, art);
     context.updateArtwork(art);
     if (context.setActiveLayerIndex) context.setActiveLayerIndex(index);
     // The new layer is a step of its own, so undoing the typing and then
@@ -441,7 +426,7 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     if (context.historyManager) {
         const ToolContext kept = stepCallbacks(context);
         context.historyManager->record(
-            "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::move(payload),
+            "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
             [kept, id = layer.id] {
                 Artwork a = kept.getArtwork();
                 eraseLayer(a, id);
