@@ -126,8 +126,11 @@ const Frame* activeFrameOf(const Artwork& art)
 
 // A pixel edit of the active layer's cel in the active frame as one step;
 // with carriesSelection the edit's selection change is part of the step.
+// With skipUnchanged an edit that left every pixel as it was records
+// nothing (a Delete over nothing, a Fill with what is there); the filters
+// and strokes record their step either way.
 bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bool(Artwork&, int)>& edit,
-    bool carriesSelection = false)
+    bool carriesSelection = false, bool skipUnchanged = false)
 {
     CommandFrame frame(session);
     const Artwork& art = frame.artwork();
@@ -137,8 +140,7 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     const CelAddress at {art.layers[std::size_t(index)].id, active->id};
     Artwork after = art;
     if (!edit(after, index)) return false;
-    // A clear or fill that left every pixel as it was is no step.
-    if (judgeStep(art, after).change == StepJudgement::Change::nothing) return false;
+    if (skipUnchanged && judgeStep(art, after).change == StepJudgement::Change::nothing) return false;
     if (!admitsInFile(frame, after)) return false;
     std::optional<Trace> before = celAt(art, at);
     std::optional<Trace> written = celAt(after, at);
@@ -441,7 +443,7 @@ void deleteSelected(EditorSession& session)
     }
     const char* name = art.selection ? "Delete Selection" : "Clear Trace Content";
     runCelEdit(session, {name, "trash", HistoryActionCategory::pixelChange},
-        [](Artwork& a, int i) { return clearSelectedCelPixels(a, i); });
+        [](Artwork& a, int i) { return clearSelectedCelPixels(a, i); }, false, true);
 }
 
 void fill(EditorSession& session, PixelColor color)
@@ -455,7 +457,7 @@ void fill(EditorSession& session, PixelColor color)
         return;
     }
     runCelEdit(session, {"Fill", "fill.tool", HistoryActionCategory::pixelChange},
-        [color](Artwork& a, int i) { return fillSelectedCelPixels(a, i, color); });
+        [color](Artwork& a, int i) { return fillSelectedCelPixels(a, i, color); }, false, true);
 }
 
 void cropToSelection(EditorSession& session)

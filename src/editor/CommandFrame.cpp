@@ -5,7 +5,6 @@
 #include "editor/EditorSession.h"
 #include "editor/FileBound.h"
 #include "history/HistoryManager.h"
-#include "history/StepRule.h"
 #include "tools/ToolManager.h"
 
 namespace ferno {
@@ -76,16 +75,10 @@ bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork
     Artwork after = artwork();
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;
-    if (!edit(after, layerAfter)) return false;
-    // An edit that left the document and its working state as they were is
-    // no step.
-    const Artwork& now = artwork();
-    if (layerAfter == layerBefore && after.activeFrameIndex == now.activeFrameIndex
-        && after.activeLayerIndex == now.activeLayerIndex && after.selectedFrameIndices == now.selectedFrameIndices
-        && after.selectedTraceCoordinates == now.selectedTraceCoordinates
-        && judgeStep(now, after).change == StepJudgement::Change::nothing)
-        return true;
-    if (!admitsInFile(*this, after)) return false;
+    // An edit that changes nothing still records its step where it says it
+    // does (a colour tag set again, a solo undone and redone): the commands'
+    // own guards decide.
+    if (!edit(after, layerAfter) || !admitsInFile(*this, after)) return false;
     Artwork before = artwork();
     write(after);
     setActiveLayerIndex(layerAfter);

@@ -84,6 +84,14 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 1, 0, 0, 0, 19, 0, 0, 0, 0, 24, 1, 0, 0, 0, 22, 0, 0, 0,
                 0}),
             5},
+        // transform left pending by (-3, -3); turn 90: the turn did not
+        // land the Transform first, whose later step undid to a picture
+        // that never was. Every command frame now lands it.
+        {"a turn over a pending transform", bytes({0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 36, 0, 0, 0, 0}), 1},
+        // line from (0, 0) to (0, 0) with large allocations failing: the
+        // memory error left the tool instead of a refusal. The canvas now
+        // refuses the gesture whole.
+        {"a stroke without memory for its picture", bytes({0, 0, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 0}), 6},
     };
 }
 
@@ -106,8 +114,6 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults overPendingTransform;
-    overPendingTransform.commandsOverPendingTransform = true;
     es::KnownFaults escapes;
     escapes.allocationFailureEscapes = true;
     es::KnownFaults missingCel;
@@ -153,14 +159,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
              5},
             hiddenGroup},
-        // transform left pending by (-3, -3); turn 90: the turn does not
-        // land the Transform first, whose later step undoes to a picture
-        // that never was.
-        {{"a turn over a pending transform", bytes({0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 36, 0, 0, 0, 0}), 1},
-            overPendingTransform},
-        // line from (0, 0) to (0, 0) with large allocations failing: the
-        // memory error leaves the tool instead of a refusal.
-        {{"a stroke without memory for its picture", bytes({0, 0, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 0}), 6}, escapes},
         // two vertical mirrors with large allocations failing.
         {{"a mirror without memory for its picture", bytes({124, 0, 0, 0, 0, 0, 0, 0, 167, 0, 0, 0, 0}), 6}, escapes},
         // add frame at 0; pencil at (0, 0); undo: the stroke made the

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <map>
 #include <set>
 
@@ -350,7 +352,14 @@ TEST(EditorSessionShell, PublishesSelectionAndLayerActions)
     auto session = env.makeSession();
     ShellDocument& shell = session->shell();
     EXPECT_EQ(shell.hasSelection(), std::optional<bool>(false));
-    EXPECT_EQ(shell.layerActions(), (std::optional<LayerActionsState>(LayerActionsState {false, false})));
+    // The layer flags (the pixel filters' reason has a test of its own).
+    const auto flags = [&shell] {
+        const std::optional<LayerActionsState> a = shell.layerActions();
+        return a ? std::optional<std::array<bool, 4>>({a->canMergeDown, a->canDeleteLayer, a->canMergeSelected,
+                       a->canFlattenText})
+                 : std::nullopt;
+    };
+    EXPECT_EQ(flags(), (std::optional<std::array<bool, 4>>({false, false, false, false})));
 
     int told = 0;
     ScopedConnection c(*shell.menuStateChanged(), shell.menuStateChanged()->connect([&] { ++told; }));
@@ -361,7 +370,7 @@ TEST(EditorSessionShell, PublishesSelectionAndLayerActions)
     session->toolManager().activeLayerIndex.set(1);
     EXPECT_GE(told, 2);
     EXPECT_EQ(shell.hasSelection(), std::optional<bool>(true));
-    EXPECT_EQ(shell.layerActions(), (std::optional<LayerActionsState>(LayerActionsState {true, true})));
+    EXPECT_EQ(flags(), (std::optional<std::array<bool, 4>>({true, true, false, false})));
     // Flatten Text Layer only where the active layer is a text layer with text.
     doc = session->document().document();
     doc.artwork.layers[1].isText = true;

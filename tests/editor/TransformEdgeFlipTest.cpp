@@ -120,9 +120,10 @@ TEST(TransformEdgeFlip, AnEdgeDraggedPastTheOppositeOneMirrorsThePieceWhereTheBo
             left = 2;
             right = 6;
         }
+        // The picture before the lift: what undo gives back.
+        const auto before = f.picture();
         f.tools().setCurrentTool(f.tools().transformTool);
         ASSERT_TRUE(f.tool().isActive());
-        const auto before = f.picture();
         const Rect box = f.tool().shownBox();
         ASSERT_EQ(box.minX(), left);
         ASSERT_EQ(box.maxX(), right);

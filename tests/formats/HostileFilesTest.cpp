@@ -1021,7 +1021,9 @@ TEST(HostileFiles, GroupsNestedDeeperThanADocumentHoldsAreRefusedNamingTheLayer)
     Artwork artwork = deepest;
     ArtworkLayer outer = ArtworkLayer::make("Outer", 8, 6);
     outer.isGroup = true;
-    artwork.layers.back().parentGroupId = outer.id;
+    // Around the outermost group: one more level.
+    for (ArtworkLayer& layer : artwork.layers)
+        if (layer.isGroup && !layer.parentGroupId) layer.parentGroupId = outer.id;
     artwork.layers.push_back(outer);
     try {
         aff::encode(artwork);

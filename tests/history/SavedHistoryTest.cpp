@@ -995,21 +995,17 @@ TEST_F(HistoryRestoreTest, AWholeCelStepWithItsGeometryGivesTheCelBackItsSizeAnd
     const std::vector<std::uint8_t> small(8 * 2 * 4, 0x11), grown(10 * 3 * 4, 0x7F);
     HistoryPayload::FullBuffer step {
         0, small, grown, 0, CelGeometry {0, 0, 8, 2, 8, 2}, CelGeometry {-1, -0.5, 10, 3, 10, 3}};
+    // With its geometry the step has an entry type of its own.
+    const std::uint8_t type = HistoryPayload(step).entryType();
+    EXPECT_EQ(type, HistoryPayload::placedFullBufferType);
     const auto bytes = HistoryFileFormat::encodePayload(step);
-    const auto read = HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, bytes);
+    const auto read = HistoryFileFormat::decodePayload(type, bytes);
     ASSERT_TRUE(read.get<HistoryPayload::FullBuffer>());
     EXPECT_EQ(read.get<HistoryPayload::FullBuffer>()->oldGeometry, step.oldGeometry);
     EXPECT_EQ(read.get<HistoryPayload::FullBuffer>()->newGeometry, step.newGeometry);
-    const std::vector<std::uint8_t> withoutGeometry(bytes.begin(), bytes.end() - 64);
-    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, withoutGeometry)
-                  .get<HistoryPayload::FullBuffer>()
-                  ->newGeometry,
-        std::nullopt);
     auto lying = step;
     lying.newGeometry->width = 11;
-    EXPECT_THROW(
-        HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, HistoryFileFormat::encodePayload(lying)),
-        HistoryFileError);
+    EXPECT_THROW(HistoryFileFormat::decodePayload(type, HistoryFileFormat::encodePayload(lying)), HistoryFileError);
 
     SerializableHistoryEntry entry = makeEntry("Transform");
     entry.payload = step;

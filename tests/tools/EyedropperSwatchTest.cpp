@@ -377,10 +377,11 @@ TEST(EyedropperTool, PicksTheColourTheCanvasShowsOverEveryKindOfLayer)
             f.click(p.x, p.y);
             EXPECT_EQ(f.picked.back(), own);
         }
-        // The artwork's colours: the tilemap's and the text's among them.
+        // The artwork's colours are those the canvas shows: the tilemap's and
+        // the text's among them, and the case's layer as it is drawn.
         const std::vector<PixelColor> colors = uniqueArtworkColors(f.h.artwork(), 2048);
         for (const PixelColor expected : {PixelColor {120, 190, 250, 255}, PixelColor {0, 135, 81, 255},
-                 PixelColor {250, 250, 250, 255}, c.ownIsStored ? own : PixelColor {10, 10, 10, 255}})
+                 PixelColor {250, 250, 250, 255}, shownAt(p)})
             EXPECT_NE(std::find(colors.begin(), colors.end(), expected), colors.end())
                 << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
     }
