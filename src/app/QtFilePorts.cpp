@@ -4,9 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -38,32 +36,6 @@ QString nameFilter(const FilePanelRequest& request)
     return name + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
 
-// A save panel that writes the name under the requested extension, fixed
-// before its own accept so that its question about replacing a file asks
-// about the file that is written.
-class ExtensionSaveDialog : public QFileDialog {
-public:
-    ExtensionSaveDialog(QWidget* parent, const FilePanelRequest& request)
-        : QFileDialog(parent)
-        , request_(request)
-    {
-    }
-
-    void accept() override
-    {
-        if (request_.kind == FilePanelRequest::Kind::save && !selectedFiles().isEmpty()) {
-            const QFileInfo chosen(selectedFiles().front());
-            const std::string name = chosen.fileName().toStdString();
-            const std::string fixed = savedFileName(request_, name);
-            if (!name.empty() && fixed != name) selectFile(QDir(chosen.absolutePath()).filePath(text(fixed)));
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    const FilePanelRequest& request_;
-};
-
 } // namespace
 
 QStringList QtFilePanel::nameFilters(const FilePanelRequest& request)
@@ -75,7 +47,7 @@ QStringList QtFilePanel::nameFilters(const FilePanelRequest& request)
 
 std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& request)
 {
-    ExtensionSaveDialog dialog(QApplication::activeWindow(), request);
+    QFileDialog dialog(QApplication::activeWindow());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::WindowModal);
     if (!request.title.empty()) dialog.setWindowTitle(text(request.title));
@@ -120,7 +92,11 @@ std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& re
         }
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    std::filesystem::path chosen(dialog.selectedFiles().front().toStdString());
+    // A save writes under the format's extension ("b.mp4" under GIF is b.gif).
+    if (request.kind == FilePanelRequest::Kind::save && chosen.has_filename())
+        chosen.replace_filename(savedFileName(request, chosen.filename().string()));
+    return chosen;
 }
 
 QtImageClipboard::QtImageClipboard(QObject* parent) : QObject(parent)

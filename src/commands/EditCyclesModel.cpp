@@ -39,13 +39,13 @@ EditCyclesModel::EditCyclesModel(std::weak_ptr<EditorSession> session)
 std::vector<Cycle> EditCyclesModel::cycles() const
 {
     const auto s = session_.lock();
-    return s ? CommandFrame(*s).artwork().cycles : std::vector<Cycle> {};
+    return s ? CommandFrame::read(*s).cycles : std::vector<Cycle> {};
 }
 
 std::int64_t EditCyclesModel::frameCount() const
 {
     const auto s = session_.lock();
-    return s ? std::int64_t(CommandFrame(*s).artwork().frames.size()) : 0;
+    return s ? std::int64_t(CommandFrame::read(*s).frames.size()) : 0;
 }
 
 void EditCyclesModel::selectCycle(const Uuid& id)

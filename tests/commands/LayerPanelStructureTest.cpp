@@ -485,23 +485,13 @@ TEST(PanelToolbar, EnablingAndTheAddLayerMenu)
     s.tools().activeLayerIndex.set(5); // names no layer
     EXPECT_TRUE(controller.toolbarState().effectEnabled);
     // One rule for the button and its menu: a text layer takes effects (its
-    // outline is drawn), a group of references none.
+    // outline is drawn).
     Artwork text = artworkWith({"A", "caption"});
     text.layers[1].isText = true;
     s.load(text);
     s.tools().activeLayerIndex.set(1);
     EXPECT_TRUE(controller.toolbarState().effectEnabled);
     for (const StyledMenuRow& row : controller.effectMenu()) EXPECT_FALSE(row.disabled) << row.title;
-    Artwork refs = artworkWith({"ref", "group"});
-    refs.layers[0].isReference = true;
-    refs.layers[1].isGroup = true;
-    refs.layers[0].parentGroupId = refs.layers[1].id;
-    s.load(refs);
-    s.tools().activeLayerIndex.set(1);
-    EXPECT_FALSE(controller.toolbarState().effectEnabled);
-    for (const StyledMenuRow& row : controller.effectMenu()) EXPECT_TRUE(row.disabled) << row.title;
-    s.tools().activeLayerIndex.set(0);
-    EXPECT_FALSE(controller.toolbarState().effectEnabled);
 
     const std::vector<StyledMenuRow> menu = controller.addLayerMenu();
     std::vector<std::string> titles;

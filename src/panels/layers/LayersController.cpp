@@ -186,7 +186,7 @@ void LayersController::toggleGroupExpanded(int layerIndex)
 bool LayersController::renameLayer(int layerIndex, std::string_view typed)
 {
     const std::string name = cleanedLayerName(typed);
-    const Artwork& current = CommandFrame(session_).artwork();
+    const Artwork& current = CommandFrame::read(session_);
     if (layerIndex < 0 || std::size_t(layerIndex) >= current.layers.size()) return false;
     if (name.empty() || current.layers[std::size_t(layerIndex)].name == name) return false;
     const Uuid id = current.layers[std::size_t(layerIndex)].id;
@@ -204,7 +204,7 @@ bool LayersController::renameLayer(int layerIndex, std::string_view typed)
 
 void LayersController::activateTextEdit(int layerIndex)
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size() || !art.layers[std::size_t(layerIndex)].isText)
         return;
     ToolManager& tools = session_.toolManager();
@@ -267,7 +267,7 @@ bool LayersController::toggleSolo(int layerIndex)
 
 std::string LayersController::soloTitle(int layerIndex) const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const bool soloed = names(art, layerIndex) && soloLayerId_ == art.layers[std::size_t(layerIndex)].id;
     return soloed ? "Unsolo Layer" : "Solo Layer";
 }
@@ -275,7 +275,7 @@ std::string LayersController::soloTitle(int layerIndex) const
 void LayersController::checkSolo()
 {
     if (!soloLayerId_) return;
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const bool present = std::any_of(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) { return l.id == *soloLayerId_; });
     if (!present) clearSolo();
 }
@@ -309,7 +309,7 @@ bool LayersController::toggleTransparencyLockOfTargets()
 
 std::optional<LayerBarValues> LayersController::barValues() const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const int active = session_.toolManager().activeLayerIndex();
     if (!names(art, active)) return std::nullopt;
     const ArtworkLayer& l = art.layers[std::size_t(active)];
@@ -390,7 +390,7 @@ bool LayersController::mergeDown()
 
 bool LayersController::mergeDownAt(int layerIndex)
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (std::optional<std::string> refusal = mergeDownRefusal(art, layerIndex)) {
         showStatusMessage(std::move(*refusal));
         return false;
@@ -400,7 +400,7 @@ bool LayersController::mergeDownAt(int layerIndex)
 
 bool LayersController::mergeSelected()
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (std::optional<std::string> refusal = mergeSelectedRefusal(art, session_.toolManager().selectedLayerIndices())) {
         showStatusMessage(std::move(*refusal));
         return false;
@@ -457,7 +457,7 @@ void LayersController::convertToTilemap(int layerIndex)
 
 void LayersController::setActiveTilemap(int layerIndex)
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (!names(art, layerIndex)) return;
     session_.toolManager().activeTilemapLayerID.set(art.layers[std::size_t(layerIndex)].id);
     session_.notifications().post(std::string(command::focusTilemapPanel));
@@ -534,16 +534,14 @@ void LayersController::newTilemapFromFile()
 
 LayersController::ToolbarState LayersController::toolbarState() const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const int a = session_.toolManager().activeLayerIndex();
     ToolbarState state;
     state.mergeDownEnabled = a >= 1;
     state.deleteEnabled = art.layers.size() >= 2;
-    // The add-effect command's own rule: the button is disabled exactly when
-    // every kind in its menu would be.
-    std::string refusal;
-    if (names(art, a)) effectTargetLayers(art, session_.toolManager(), a, refusal);
-    state.effectEnabled = refusal.empty();
+    // A reference layer takes no effects; a text layer does (its outline is
+    // drawn), as the add-effect command holds.
+    state.effectEnabled = !(names(art, a) && art.layers[std::size_t(a)].isReference);
     return state;
 }
 
@@ -579,7 +577,7 @@ std::vector<StyledMenuRow> LayersController::addLayerMenu()
 
 std::vector<StyledMenuRow> LayersController::effectMenu()
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const bool indexed = art.colorMode == ColorMode::indexed;
     // Where no layer can take an effect (a group of groups and references)
     // every kind is shown disabled, saying why, rather than refusing after

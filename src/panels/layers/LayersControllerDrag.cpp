@@ -14,7 +14,7 @@ namespace ferno {
 
 void LayersController::layerDragChanged(const Uuid& layerId, double dx, double dy, bool overAddButton)
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const int i = indexOfLayer(art, layerId);
     if (i >= 0 && art.layers[std::size_t(i)].isLocked) return;
     const LayerDragState seen = drag_;
@@ -46,7 +46,7 @@ void LayersController::cancelLayerDrag()
 
 std::optional<std::string> LayersController::effectDragData(int layerIndex, int effectIndex) const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const std::vector<LayerEffect> effects = shownEffects(art, layerIndex);
     if (effectIndex < 0 || std::size_t(effectIndex) >= effects.size()) return std::nullopt;
     return encodeEffectDragPayload({effects[std::size_t(effectIndex)], layerIndex, effectIndex, true, art.id});
@@ -54,7 +54,7 @@ std::optional<std::string> LayersController::effectDragData(int layerIndex, int 
 
 bool LayersController::handleEffectDrop(std::string_view data, int layerIndex, int effectIndex, bool ontoLayerRow)
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size()) return false;
     const ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
     if (layer.isReference) return false;

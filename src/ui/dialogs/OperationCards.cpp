@@ -196,7 +196,7 @@ QWidget* quantizeBody(EditorSession& session, DialogState& d)
     return new QuantizeBody(d, bodyContext(session), [weak, &d] {
         const auto live = weak.lock();
         if (!live) return QPixmap();
-        return previewPixmap(quantizePreview(CommandFrame(*live).artwork(), live->toolManager().activeLayerIndex(),
+        return previewPixmap(quantizePreview(CommandFrame::read(*live), live->toolManager().activeLayerIndex(),
             int(std::clamp<std::int64_t>(d.quantizeMaxColors(), quantizeMinColors, quantizeMaxColorsLimit)),
             d.quantizeAlgorithm(), d.quantizeDither()));
     });
@@ -208,7 +208,7 @@ QWidget* quantizeBody(EditorSession& session, DialogState& d)
 QPixmap effectPreview(EditorSession& session, const LayerEffect& effect, bool asRaster)
 {
     return previewPixmap(menuEffectPreview(
-        CommandFrame(session).artwork(), session.toolManager().activeLayerIndex(), effect, asRaster));
+        CommandFrame::read(session), session.toolManager().activeLayerIndex(), effect, asRaster));
 }
 
 QWidget* menuEffectBody(EditorSession& session, DialogState& d)
@@ -237,7 +237,7 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     inputs.scheduler = session.services().scheduler;
     inputs.toolManager = &session.toolManager();
     inputs.paletteManager = &session.palettes().manager();
-    inputs.effectPalette = [&session] { return activeEffectPalette(CommandFrame(session).artwork()); };
+    inputs.effectPalette = [&session] { return activeEffectPalette(CommandFrame::read(session)); };
     const Artwork& art = session.document().document().artwork;
     inputs.documentColorMode = art.colorMode;
     inputs.canvasWidth = art.width;
