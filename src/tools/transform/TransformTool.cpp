@@ -160,16 +160,6 @@ void TransformTool::updatePivotFromRelative()
     originalPivot = {pivotPoint.x - translateOffset.x, pivotPoint.y - translateOffset.y};
 }
 
-double TransformTool::scaleWithinLimits(double scale, double side)
-{
-    // An edge taken onto or past the opposite one leaves a piece of at
-    // least one pixel, mirrored past it: never a piece too thin to hold a
-    // pixel, which would commit nothing over the pixels it lifted.
-    const double least = std::max(0.001, 1 / side);
-    const double magnitude = std::clamp(std::fabs(scale), least, std::max(least, 4096 / side));
-    return magnitude * sign(scale);
-}
-
 double TransformTool::nearestSnapScale(double value)
 {
     double best = scaleSnapValues[0];
@@ -652,8 +642,13 @@ void TransformTool::applyHandleDrag(
     const double width = leftSide ? startW - k * dx : rightSide ? startW + k * dx : startW;
     const double height = topSide ? startH - k * dy : bottomSide ? startH + k * dy : startH;
     double sx = width / W, sy = height / H;
-    sx = scaleWithinLimits(sx, W);
-    sy = scaleWithinLimits(sy, H);
+    const auto limit = [](double s, double side) {
+        if (std::fabs(s) < 0.001) s = 0.001 * sign(s);
+        if (std::fabs(s) > 4096 / side) s = 4096 / side * sign(s);
+        return s;
+    };
+    sx = limit(sx, W);
+    sy = limit(sy, H);
     if (constrain) {
         const int gx = sign(sx), gy = sign(sy);
         if (handle == B::left || handle == B::right)
@@ -721,7 +716,9 @@ void TransformTool::setScaleXPercent(double percent)
     const double f = percent / 100;
     if (f == 0 || !std::isfinite(f)) return;
     const double W = std::fabs(originalBox.size.width);
-    const double s = W > 0 ? scaleWithinLimits(f, W) : f;
+    double m = std::fabs(f);
+    if (W > 0) m = std::min(m, 4096 / W);
+    const double s = m * sign(f);
     translateOffset.x += W * 0.5 * (scaleX - s);
     scaleX = s;
     boundingBox = {originalBox.origin, {W * scaleX, std::fabs(originalBox.size.height) * scaleY}};
@@ -735,7 +732,9 @@ void TransformTool::setScaleYPercent(double percent)
     const double f = percent / 100;
     if (f == 0 || !std::isfinite(f)) return;
     const double H = std::fabs(originalBox.size.height);
-    const double s = H > 0 ? scaleWithinLimits(f, H) : f;
+    double m = std::fabs(f);
+    if (H > 0) m = std::min(m, 4096 / H);
+    const double s = m * sign(f);
     translateOffset.y += H * 0.5 * (scaleY - s);
     scaleY = s;
     boundingBox = {originalBox.origin, {std::fabs(originalBox.size.width) * scaleX, H * scaleY}};

@@ -111,9 +111,6 @@ public:
     // the point lies on the pivot's drawn mark.
     std::optional<BoundingHandle> handleUnderPointer(double x, double y, double zoom) const;
     static double nearestSnapScale(double value);
-    // A scale held between one pixel and 4096 pixels over a side of the
-    // piece (in pixels), keeping its sign; zero counts as positive.
-    static double scaleWithinLimits(double scale, double side);
     // Bounds of the piece's box under the map (cel pixels).
     Rect transformedBounds() const;
     // The box as shown: the piece's box scaled and moved, standardised, so
