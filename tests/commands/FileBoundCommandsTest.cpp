@@ -51,6 +51,10 @@ struct FullFixture {
         session = EditorSession::make(env.documents.makeDocument(4, 4), services);
         Artwork artwork = Artwork::make(side, side);
         artwork.addLayer();
+        // A palette of its own: without one the palette the editor shows is
+        // gathered from every frame's picture, 2^35 pixels composited.
+        artwork.palettes = {Palette {}};
+        artwork.activePaletteIndex = 0;
         const PixelBuffer empty(side, side);
         artwork.frames.resize(64);
         for (Frame& frame : artwork.frames) {
