@@ -806,10 +806,10 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
                 auto h = holder.lock();
                 if (!s) return;
                 updateSlices(*s, std::move(slices), std::move(action));
-                if (h && *h) (*h)->setArtwork(CommandFrame(*s).artwork());
+                if (h && *h) (*h)->setArtwork(CommandFrame::read(*s));
             };
             *held = std::make_shared<ExportDialogModel>(
-                CommandFrame(*session).artwork(), dialogs.exportInitialMode(), std::move(ports));
+                CommandFrame::read(*session), dialogs.exportInitialMode(), std::move(ports));
         }
         std::shared_ptr<ExportDialogModel> model = *held;
         content.options.confirmLabel
