@@ -705,8 +705,8 @@ std::string describeStep(const Step& s, const Reading& r)
     }
     if (s.kind == Kind::panelCommandOverPending) {
         const std::uint8_t q = p[1];
-        d = std::string((p[0] & 1) ? "a Move of selected pixels" : "a Transform") + " by " + pt(q % 7 - 3, q / 7 % 7 - 3)
-            + " left pending, then " + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
+        d = std::string((p[0] & 1) ? "a Move of selected pixels" : "a Transform") + " by "
+            + pt(q % 7 - 3, q / 7 % 7 - 3) + " left pending, then " + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
         d += " (layer " + std::to_string(r.layer(p[2])) + ", frame " + std::to_string(r.frame(p[2])) + ", to "
             + std::to_string(p[3] % (r.frames + 1)) + ")";
         return d;
@@ -1111,7 +1111,8 @@ private:
                     e.settle();
                 }))
                 return;
-            if (index() != i) return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
+            if (index() != i)
+                return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
             if (i == landed && !stateAt(i))
                 states_[std::size_t(i)] = snapshotOf(art());
             else if (const auto* want = stateAt(i))
