@@ -103,11 +103,11 @@ namespace fs = std::filesystem;
     X(mirror)                                                                                                          \
     X(twoMirrors)                                                                                                      \
     X(activeCel)                                                                                                       \
-    X(addLabel)                                                                                                        \
-    X(frameDuration)                                                                                                   \
     X(undo)                                                                                                            \
     X(redo)                                                                                                            \
-    X(saveAndReopen)
+    X(saveAndReopen)                                                                                                   \
+    X(addLabel)                                                                                                        \
+    X(frameDuration)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
