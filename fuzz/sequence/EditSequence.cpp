@@ -106,11 +106,11 @@ namespace fs = std::filesystem;
     X(mirror)                                                                                                          \
     X(twoMirrors)                                                                                                      \
     X(activeCel)                                                                                                       \
-    X(addLabel)                                                                                                        \
-    X(frameDuration)                                                                                                   \
     X(undo)                                                                                                            \
     X(redo)                                                                                                            \
     X(saveAndReopen)                                                                                                   \
+    X(addLabel)                                                                                                        \
+    X(frameDuration)                                                                                                   \
     X(panelCommandOverPending)
 
 enum class Kind : std::uint8_t {
