@@ -29,10 +29,10 @@
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
-#include "panels/layers/LayersController.h"
 #include "history/HistoryRestore.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
+#include "panels/layers/LayersController.h"
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
@@ -111,7 +111,8 @@ namespace fs = std::filesystem;
     X(saveAndReopen)                                                                                                   \
     X(addLabel)                                                                                                        \
     X(frameDuration)                                                                                                   \
-    X(panelCommandOverPending)
+    X(panelCommandOverPending)                                                                                         \
+    X(layerOpacity)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -209,6 +210,8 @@ bool keepsPicture(Kind k)
         return false;
     }
 }
+
+constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
 
 // ---- The starting document ----------------------------------------------------
 
@@ -700,13 +703,18 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::frameDuration:
         d += " of frame " + std::to_string(r.frame(p[0])) + " to " + std::to_string(20 + 10 * (p[1] % 50)) + " ms";
         break;
+    case Kind::layerOpacity:
+        d += " of layer " + std::to_string(r.layer(p[0])) + " to " + std::to_string(int(layerOpacities[p[1] % 4] * 100))
+            + " %";
+        break;
     default:
         break;
     }
     if (s.kind == Kind::panelCommandOverPending) {
         const std::uint8_t q = p[1];
         d = std::string((p[0] & 1) ? "a Move of selected pixels" : "a Transform") + " by "
-            + pt(q % 7 - 3, q / 7 % 7 - 3) + " left pending, then " + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
+            + pt(q % 7 - 3, q / 7 % 7 - 3) + " left pending, then "
+            + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
         d += " (layer " + std::to_string(r.layer(p[2])) + ", frame " + std::to_string(r.frame(p[2])) + ", to "
             + std::to_string(p[3] % (r.frames + 1)) + ")";
         return d;
@@ -1098,10 +1106,9 @@ private:
         states_.back() = after;
         // The landed Transform is a step of its own, before the command's.
         const auto& entries = e.history().entries();
-        const std::int64_t landed = transformPending && to > lifted
-                && entries[std::size_t(lifted)].actionName == "Transform"
-            ? lifted + 1
-            : lifted;
+        const std::int64_t landed
+            = transformPending && to > lifted && entries[std::size_t(lifted)].actionName == "Transform" ? lifted + 1
+                                                                                                        : lifted;
         if (transformPending && landed == lifted && !(dx == 0 && dy == 0))
             return fail(8, "the moved Transform recorded no step of its own before the command");
         // Undo back to before the lift: every lifted pixel is where it was.
@@ -1232,6 +1239,11 @@ private:
             return;
         case Kind::frameDuration:
             setFrameDuration(session, {r.frame(p[0])}, 20 + 10 * (p[1] % 50));
+            return;
+        case Kind::layerOpacity:
+            // Half and quarter opacity: the merges and flattens after it
+            // bake it into the pixels.
+            setLayersOpacity(session, {r.layer(p[0])}, layerOpacities[p[1] % 4]);
             return;
         case Kind::mergeDown:
             mergeDownAt(session, r.layer(p[0]));
