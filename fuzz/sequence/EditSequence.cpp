@@ -37,6 +37,7 @@
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
 #include "timeline/TimelineController.h"
+#include "tools/KeyCode.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@
 #include <new>
 #include <random>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 
 namespace ferno::editsequence {
@@ -104,7 +106,8 @@ namespace fs = std::filesystem;
     X(activeCel)                                                                                                       \
     X(undo)                                                                                                            \
     X(redo)                                                                                                            \
-    X(saveAndReopen)
+    X(saveAndReopen)                                                                                                   \
+    X(transformEdgeDragged)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -153,6 +156,7 @@ bool writesActiveCel(Kind k)
     case Kind::cut:
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
+    case Kind::transformEdgeDragged:
         return true;
     default:
         return false;
@@ -173,6 +177,7 @@ bool isToolStep(Kind k)
     case Kind::transformApplied:
     case Kind::transformCancelled:
     case Kind::transformLeftPending:
+    case Kind::transformEdgeDragged:
         return true;
     default:
         return false;
@@ -524,6 +529,23 @@ constexpr std::array<const char*, 9> anchorNames {
     "top left", "top", "top right", "left", "center", "right", "bottom left", "bottom", "bottom right"};
 constexpr std::array<int, 3> angles {90, -90, 180};
 
+// The Transform box's scale handles an edge drag takes, and how far: far
+// enough, either way, to go past the opposite edge of a small piece.
+constexpr std::array<BoundingHandle, 8> edgeHandles {BoundingHandle::topLeft, BoundingHandle::top,
+    BoundingHandle::topRight, BoundingHandle::left, BoundingHandle::right, BoundingHandle::bottomLeft,
+    BoundingHandle::bottom, BoundingHandle::bottomRight};
+constexpr std::array<const char*, 8> edgeHandleNames {
+    "top-left corner", "top edge", "top-right corner", "left edge", "right edge", "bottom-left corner",
+    "bottom edge", "bottom-right corner"};
+int edgeDragX(const std::array<std::uint8_t, 4>& p)
+{
+    return p[1] % 25 - 12;
+}
+int edgeDragY(const std::array<std::uint8_t, 4>& p)
+{
+    return (p[2] >> 2) % 25 - 12;
+}
+
 std::string pt(int x, int y)
 {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -564,6 +586,10 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::transformCancelled:
     case Kind::transformLeftPending:
         d += " by " + pt(p[0] % 7 - 3, p[1] % 7 - 3);
+        break;
+    case Kind::transformEdgeDragged:
+        d += " " + std::string(edgeHandleNames[p[0] % 8]) + " by " + pt(edgeDragX(p), edgeDragY(p))
+            + ((p[2] & 1) ? ", locked" : ", unlocked") + ((p[2] & 2) ? ", cancelled" : ", applied");
         break;
     case Kind::duplicateLayer:
     case Kind::deleteLayer:
@@ -786,7 +812,8 @@ private:
         std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
         // A Move or Transform takes the cels of the frames selected in the
         // timeline along.
-        if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied) {
+        if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied
+            || s.kind == Kind::transformEdgeDragged) {
             Artwork along = art();
             for (const int f : art().selectedFrameIndices) {
                 along.activeFrameIndex = f;
@@ -965,6 +992,8 @@ private:
             return e.switchTool();
         case Kind::transformLeftPending:
             return transform();
+        case Kind::transformEdgeDragged:
+            return dragTransformEdge(s);
         case Kind::addLayerAbove:
             addLayerBesideActive(session, false);
             return;
@@ -1043,6 +1072,87 @@ private:
         case Kind::count:
             return;
         }
+    }
+
+    // Every opaque pixel of the active frame's cels, on the canvas, by layer.
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::uint32_t> framePixels() const
+    {
+        std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::uint32_t> out;
+        const Artwork& a = editor_.session->document().shownArtwork();
+        if (a.activeFrameIndex < 0 || a.activeFrameIndex >= int(a.frames.size())) return out;
+        for (const auto& [layer, cel] : a.frames[std::size_t(a.activeFrameIndex)].traces)
+            for (int y = 0; y < cel.image.height(); ++y)
+                for (int x = 0; x < cel.image.width(); ++x)
+                    if (const std::uint32_t v = cel.image.pixel(x, y); v >> 24)
+                        out[{layer.toString(), std::int64_t(cel.position.x) + x, std::int64_t(cel.position.y) + y}]
+                            = v;
+        return out;
+    }
+
+    // A scale handle of the Transform box taken by an amount (past the
+    // opposite edge as often as not), with the lock on or off, then Apply
+    // (Return) or Cancel. Applied, the piece lands on the canvas (some of
+    // its pixels are there) or the picture is the one before the transform;
+    // undo gives back the picture before the transform exactly, redo the
+    // applied one.
+    void dragTransformEdge(const Step& s)
+    {
+        Editor& e = editor_;
+        ToolManager& t = e.tools();
+        // A transform left pending lands first, as a tool switch lands it.
+        if (t.transformTool.isActive()) e.switchTool();
+        const std::int64_t from = index();
+        const Snapshot before = snapshotOf(art());
+        const bool locked = t.transformProportionalScale();
+        t.transformProportionalScale.set((s.p[2] & 1) != 0);
+        struct Restore {
+            ToolManager& tools;
+            bool locked;
+            ~Restore() { tools.transformProportionalScale.set(locked); }
+        } restore {t, locked};
+        e.center.post(std::string(command::activateTransformTool));
+        t.setCurrentTool(t.transformTool);
+        e.settle();
+        TransformTool& tool = t.transformTool;
+        if (!tool.isActive()) return;
+        const auto lifted = framePixels();
+        const Rect box = tool.shownBox();
+        const BoundingHandle handle = edgeHandles[s.p[0] % 8];
+        const double x = handle == BoundingHandle::topLeft || handle == BoundingHandle::left
+                || handle == BoundingHandle::bottomLeft
+            ? box.minX()
+            : handle == BoundingHandle::top || handle == BoundingHandle::bottom ? box.origin.x + box.size.width / 2
+                                                                                : box.maxX();
+        const double y = handle == BoundingHandle::topLeft || handle == BoundingHandle::top
+                || handle == BoundingHandle::topRight
+            ? box.minY()
+            : handle == BoundingHandle::left || handle == BoundingHandle::right ? box.origin.y + box.size.height / 2
+                                                                                : box.maxY();
+        const int x0 = int(std::floor(x + double(tool.tracePosition.x))),
+                  y0 = int(std::floor(y + double(tool.tracePosition.y)));
+        e.drag(tool, x0, y0, x0 + edgeDragX(s.p), y0 + edgeDragY(s.p));
+        if (s.p[2] & 2) {
+            e.center.post(std::string(command::cancelTransformIfActive));
+        } else {
+            CanvasKeyEvent key;
+            key.keyCode = keyCode::returnKey;
+            e.input->keyDown(key);
+        }
+        e.settle();
+        if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
+        if (index() == from) return; // nothing recorded: held to the picture before by the step's own check
+        const auto applied = framePixels();
+        if (applied == lifted)
+            return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
+        const Snapshot after = snapshotOf(art());
+        e.session->shell().undo();
+        e.settle();
+        if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+            return fail(1, "undo of the transform: " + d);
+        e.session->shell().redo();
+        e.settle();
+        if (const std::string d = differs(snapshotOf(art()), after); !d.empty())
+            return fail(1, "redo of the transform: " + d);
     }
 
     // Rules 3 and 4: saved with its history and opened again, the document
