@@ -534,9 +534,8 @@ constexpr std::array<int, 3> angles {90, -90, 180};
 constexpr std::array<BoundingHandle, 8> edgeHandles {BoundingHandle::topLeft, BoundingHandle::top,
     BoundingHandle::topRight, BoundingHandle::left, BoundingHandle::right, BoundingHandle::bottomLeft,
     BoundingHandle::bottom, BoundingHandle::bottomRight};
-constexpr std::array<const char*, 8> edgeHandleNames {
-    "top-left corner", "top edge", "top-right corner", "left edge", "right edge", "bottom-left corner",
-    "bottom edge", "bottom-right corner"};
+constexpr std::array<const char*, 8> edgeHandleNames {"top-left corner", "top edge", "top-right corner", "left edge",
+    "right edge", "bottom-left corner", "bottom edge", "bottom-right corner"};
 int edgeDragX(const std::array<std::uint8_t, 4>& p)
 {
     return p[1] % 25 - 12;
@@ -1084,8 +1083,7 @@ private:
             for (int y = 0; y < cel.image.height(); ++y)
                 for (int x = 0; x < cel.image.width(); ++x)
                     if (const std::uint32_t v = cel.image.pixel(x, y); v >> 24)
-                        out[{layer.toString(), std::int64_t(cel.position.x) + x, std::int64_t(cel.position.y) + y}]
-                            = v;
+                        out[{layer.toString(), std::int64_t(cel.position.x) + x, std::int64_t(cel.position.y) + y}] = v;
         return out;
     }
 
@@ -1123,8 +1121,8 @@ private:
             ? box.minX()
             : handle == BoundingHandle::top || handle == BoundingHandle::bottom ? box.origin.x + box.size.width / 2
                                                                                 : box.maxX();
-        const double y = handle == BoundingHandle::topLeft || handle == BoundingHandle::top
-                || handle == BoundingHandle::topRight
+        const double y
+            = handle == BoundingHandle::topLeft || handle == BoundingHandle::top || handle == BoundingHandle::topRight
             ? box.minY()
             : handle == BoundingHandle::left || handle == BoundingHandle::right ? box.origin.y + box.size.height / 2
                                                                                 : box.maxY();
@@ -1293,12 +1291,16 @@ Bytes randomSequence(std::uint64_t seed, int steps)
         std::uint8_t& kind = bytes[headerSize + std::size_t(i) * stepSize];
         // Undo and redo come often, so steps are undone and redone between others.
         const std::uint8_t roll = std::uint8_t(random() % 100);
-        if (roll < 10)
+        if (roll < 10) {
             kind = std::uint8_t(Kind::undo);
-        else if (roll < 16)
+        } else if (roll < 16) {
             kind = std::uint8_t(Kind::redo);
-        else
-            kind = std::uint8_t(random() % std::uint8_t(Kind::count));
+        } else {
+            // The kinds before the edge drag as they always were drawn, so
+            // the seeds keep their sequences; the edge drag takes some rolls.
+            const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
+            kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged) : drawn;
+        }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;
     }
