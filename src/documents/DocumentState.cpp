@@ -213,6 +213,10 @@ void DocumentState::commitArtworkSilently(Artwork artwork, bool edited)
 {
     silentArtwork_ = std::move(artwork);
     canvas_.bump();
+    // The gesture's steps are recorded as it ends, before the canvas hands
+    // its pixels over: the history judges the next step against the
+    // document with them, or that step would take the gesture for its own.
+    if (edited) historyManager_->followDocument(historyGetter());
     if (edited) markDirty();
     notifications_.post(std::string(command::canvasArtworkCommitted), nullptr, {{std::string(infoKey::object), id_}});
     scheduleSilentSync();

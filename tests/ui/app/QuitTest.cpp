@@ -1711,7 +1711,7 @@ TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveStopsUndoInsteadOfWritingIntoThe
 // A dot, then Flip Horizontal, saved and reopened: the dot's step names the
 // place the dot had before the flip. Undo must not clear that place (nor
 // leave the dot), redo must not draw a second dot there.
-TEST(SavedHistoryReopen, AFlipBeforeTheSaveStopsUndoInsteadOfDrawingWhereTheDotWas)
+TEST(SavedHistoryReopen, AFlipBeforeTheSaveIsUndoneWholeBeforeTheDotUnderIt)
 {
     test::qtApp();
     ProgramHome home;
@@ -1734,8 +1734,42 @@ TEST(SavedHistoryReopen, AFlipBeforeTheSaveStopsUndoInsteadOfDrawingWhereTheDotW
     });
     ASSERT_EQ(paintedPixels(file), 1);
 
-    reopenUndoRedoAndSave(file, "Not kept with the file: Flip Horizontal. Undo and redo stop at it.");
-    EXPECT_EQ(paintedPixels(file), 1);
+    // The flip keeps the whole cel it wrote: after reopening, its undo puts
+    // the dot back left of the middle, and the dot's own undo then takes
+    // it away where it is, never drawing where it was.
+    const auto dotColumns = [](const Artwork& art) {
+        std::vector<int> columns;
+        for (int y = 0; y < art.height; ++y)
+            for (int x = 0; x < art.width; ++x)
+                if (art.pixel(art.layers[0].id, x, y).a != 0) columns.push_back(x);
+        return columns;
+    };
+    const std::vector<int> flipped = dotColumns(ArtworkFileCodec::standard().decode(fileBytes(file)));
+    ASSERT_EQ(flipped.size(), 1u);
+    ASSERT_GE(flipped[0], 8) << "the flip took the dot right of the middle";
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the saved history is read", [&] { return run.state->historyManager().entryCount() == 2; });
+        script.add("nothing left out", [&] {
+            EXPECT_EQ(notKeptNote(run), std::nullopt);
+            return true;
+        });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("the dot back where it was drawn", [&] {
+            EXPECT_EQ(dotColumns(run.state->shownArtwork()), std::vector<int> {15 - flipped[0]});
+            return true;
+        });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("no dot", [&] {
+            EXPECT_EQ(dotColumns(run.state->shownArtwork()), std::vector<int> {});
+            return true;
+        });
+        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        script.add("flipped again", [&] {
+            EXPECT_EQ(dotColumns(run.state->shownArtwork()), flipped);
+            return true;
+        });
+    });
 }
 
 // One layer over three frames, each filled with its own shade: a stroke on
