@@ -1164,9 +1164,9 @@ private:
             bool locked;
             ~Restore() { tools.transformProportionalScale.set(locked); }
         } restore {t, locked};
+        // Its own key: choosing the tool again, or settling the history,
+        // would land the piece before the drag.
         e.center.post(std::string(command::activateTransformTool));
-        t.setCurrentTool(t.transformTool);
-        e.settle();
         TransformTool& tool = t.transformTool;
         if (!tool.isActive()) return;
         const auto lifted = framePixels();
@@ -1182,9 +1182,37 @@ private:
             ? box.minY()
             : handle == BoundingHandle::left || handle == BoundingHandle::right ? box.origin.y + box.size.height / 2
                                                                                 : box.maxY();
-        const int x0 = int(std::floor(x + double(tool.tracePosition.x))),
-                  y0 = int(std::floor(y + double(tool.tracePosition.y)));
-        e.drag(tool, x0, y0, x0 + edgeDragX(s.p), y0 + edgeDragY(s.p));
+        // Zoomed in, as a person takes the handles of a small piece: at 1:1
+        // the pivot's mark covers them.
+        constexpr double zoom = 13;
+        CanvasViewModel& view = e.session->canvasViewModel();
+        view.zoomLevel = zoom;
+        e.host->zoom = zoom;
+        const double x0 = x + tool.tracePosition.x, y0 = y + tool.tracePosition.y;
+        const int dx = edgeDragX(s.p), dy = edgeDragY(s.p);
+        const auto at = [&](double px, double py) {
+            PointerEvent event;
+            event.location = {px * zoom, py * zoom};
+            event.pressure = 1;
+            return event;
+        };
+        e.input->mouseDown(at(x0, y0));
+        const int steps = std::max({std::abs(dx), std::abs(dy), 1});
+        for (int i = 1; i <= steps; ++i)
+            e.input->mouseDragged(at(x0 + dx * i / double(steps), y0 + dy * i / double(steps)));
+        e.input->mouseUp(at(x0 + dx, y0 + dy));
+        view.zoomLevel = 1;
+        e.host->zoom = 1;
+        e.scheduler.advance(0);
+        // The piece as the canvas shows it, on the canvas.
+        std::set<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> shown;
+        if (const auto piece = tool.previewPiece())
+            for (int py = 0; py < piece->image.height; ++py)
+                for (int px = 0; px < piece->image.width; ++px)
+                    if (const auto c = piece->image.pixel(px, py); c[3])
+                        shown.insert({std::int64_t(tool.tracePosition.x) + piece->left + px,
+                            std::int64_t(tool.tracePosition.y) + piece->top + py,
+                            PixelColor {c[0], c[1], c[2], c[3]}.packed()});
         if (s.p[2] & 2) {
             e.center.post(std::string(command::cancelTransformIfActive));
         } else {
@@ -1195,8 +1223,17 @@ private:
         e.settle();
         if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
         if (index() == from) return; // nothing recorded: held to the picture before by the step's own check
+        // Applied, the piece is where the canvas showed it (or, shown
+        // nowhere on the canvas, somewhere off it): some of it is left.
         const auto applied = framePixels();
-        if (applied == lifted)
+        std::set<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> landed;
+        for (const auto& [at, v] : applied) landed.insert({std::get<1>(at), std::get<2>(at), v});
+        for (const auto& pixel : shown)
+            if (!landed.count(pixel))
+                return fail(6,
+                    "Apply left out a pixel of the piece the canvas showed, at "
+                        + pt(int(std::get<0>(pixel)), int(std::get<1>(pixel))));
+        if (shown.empty() && applied == lifted)
             return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         const Snapshot after = snapshotOf(art());
         e.session->shell().undo();

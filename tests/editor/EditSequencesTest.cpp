@@ -92,6 +92,11 @@ std::vector<FaultRow> mendedRows()
         // memory error left the tool instead of a refusal. The canvas now
         // refuses the gesture whole.
         {"a stroke without memory for its picture", bytes({0, 0, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 0}), 6},
+        // the 2 x 2 square's left edge taken onto its right edge, unlocked
+        // and locked, then applied: the piece was too thin to hold a pixel
+        // and Apply recorded a step that deleted the lifted pixels.
+        {"a transform edge taken onto the opposite edge",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 46, 3, 14, 0, 0, 46, 3, 14, 1, 0}), 6},
     };
 }
 
