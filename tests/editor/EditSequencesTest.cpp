@@ -92,11 +92,24 @@ std::vector<FaultRow> mendedRows()
         // memory error left the tool instead of a refusal. The canvas now
         // refuses the gesture whole.
         {"a stroke without memory for its picture", bytes({0, 0, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 0}), 6},
+        // select all; hide layer 0; saved and reopened: the kept Select
+        // All undid to a document with the layer still hidden. Hiding is
+        // passed over by the saved history, as every step that changes no
+        // cel: each restored step is held to its live twin in what kept
+        // steps replay (cels, layers and frames in order), visibility not.
+        {"a saved history keeps a step past a hidden layer",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 24, 0, 0, 0, 0}), 4},
+        // move selected pixels by (-3, -3) on the first of two linked cels;
+        // four quarter turns; undo; saved and reopened: a restored turn
+        // gave the other linked cel the first one's place. A turn moves
+        // each linked cel: no payload of one cel replays it.
+        {"a turn of linked cels of their own places, saved and reopened",
+            bytes({0, 0, 1, 0, 250, 0, 0, 0, 13, 0, 0, 0, 0, 37, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 4},
         // the 2 x 2 square's left edge taken onto its right edge, unlocked
         // and locked, then applied: the piece was too thin to hold a pixel
         // and Apply recorded a step that deleted the lifted pixels.
         {"a transform edge taken onto the opposite edge",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 46, 3, 14, 0, 0, 46, 3, 14, 1, 0}), 6},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 47, 3, 14, 0, 0, 47, 3, 14, 1, 0}), 6},
     };
 }
 
@@ -125,8 +138,6 @@ std::vector<KnownRow> knownRows()
     missingCel.strokesOnAMissingCel = true;
     es::KnownFaults movedSelection;
     movedSelection.moveDropsTheSelection = true;
-    es::KnownFaults savedHistory;
-    savedHistory.savedHistoryAfterUnkeptSteps = true;
     es::KnownFaults linkedCanvas;
     linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults hiddenGroup;
@@ -145,11 +156,6 @@ std::vector<KnownRow> knownRows()
         {{"a move of an empty selection drops it without a step",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 6},
             movedSelection},
-        // select all; hide layer 0; saved and reopened: the kept Select
-        // All undoes to a document with the layer still hidden.
-        {{"a saved history keeps a step past a hidden layer",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 24, 0, 0, 0, 0}), 4},
-            savedHistory},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",
