@@ -41,6 +41,7 @@
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
+#include "tools/KeyCode.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@
 #include <new>
 #include <random>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 
 namespace ferno::editsequence {
@@ -112,7 +114,8 @@ namespace fs = std::filesystem;
     X(addLabel)                                                                                                        \
     X(frameDuration)                                                                                                   \
     X(panelCommandOverPending)                                                                                         \
-    X(layerOpacity)
+    X(layerOpacity)                                                                                                    \
+    X(transformEdgeDragged)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -161,6 +164,7 @@ bool writesActiveCel(Kind k)
     case Kind::cut:
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
+    case Kind::transformEdgeDragged:
         return true;
     default:
         return false;
@@ -181,6 +185,7 @@ bool isToolStep(Kind k)
     case Kind::transformApplied:
     case Kind::transformCancelled:
     case Kind::transformLeftPending:
+    case Kind::transformEdgeDragged:
         return true;
     default:
         return false;
@@ -584,6 +589,22 @@ constexpr std::array<const char*, 9> anchorNames {
     "top left", "top", "top right", "left", "center", "right", "bottom left", "bottom", "bottom right"};
 constexpr std::array<int, 3> angles {90, -90, 180};
 
+// The Transform box's scale handles an edge drag takes, and how far: far
+// enough, either way, to go past the opposite edge of a small piece.
+constexpr std::array<BoundingHandle, 8> edgeHandles {BoundingHandle::topLeft, BoundingHandle::top,
+    BoundingHandle::topRight, BoundingHandle::left, BoundingHandle::right, BoundingHandle::bottomLeft,
+    BoundingHandle::bottom, BoundingHandle::bottomRight};
+constexpr std::array<const char*, 8> edgeHandleNames {"top-left corner", "top edge", "top-right corner", "left edge",
+    "right edge", "bottom-left corner", "bottom edge", "bottom-right corner"};
+int edgeDragX(const std::array<std::uint8_t, 4>& p)
+{
+    return p[1] % 25 - 12;
+}
+int edgeDragY(const std::array<std::uint8_t, 4>& p)
+{
+    return (p[2] >> 2) % 25 - 12;
+}
+
 std::string pt(int x, int y)
 {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -653,6 +674,10 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::transformCancelled:
     case Kind::transformLeftPending:
         d += " by " + pt(p[0] % 7 - 3, p[1] % 7 - 3);
+        break;
+    case Kind::transformEdgeDragged:
+        d += " " + std::string(edgeHandleNames[p[0] % 8]) + " by " + pt(edgeDragX(p), edgeDragY(p))
+            + ((p[2] & 1) ? ", locked" : ", unlocked") + ((p[2] & 2) ? ", cancelled" : ", applied");
         break;
     case Kind::duplicateLayer:
     case Kind::deleteLayer:
@@ -892,7 +917,8 @@ private:
         std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
         // A Move or Transform takes the cels of the frames selected in the
         // timeline along.
-        if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied) {
+        if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied
+            || s.kind == Kind::transformEdgeDragged) {
             Artwork along = art();
             for (const int f : art().selectedFrameIndices) {
                 along.activeFrameIndex = f;
@@ -1210,6 +1236,8 @@ private:
             return e.switchTool();
         case Kind::transformLeftPending:
             return transform();
+        case Kind::transformEdgeDragged:
+            return dragTransformEdge(s);
         case Kind::addLayerAbove:
             addLayerBesideActive(session, false);
             return;
@@ -1300,6 +1328,123 @@ private:
         case Kind::count:
             return;
         }
+    }
+
+    // Every opaque pixel of the active frame's cels, on the canvas, by layer.
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::uint32_t> framePixels() const
+    {
+        std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::uint32_t> out;
+        const Artwork& a = editor_.session->document().shownArtwork();
+        if (a.activeFrameIndex < 0 || a.activeFrameIndex >= int(a.frames.size())) return out;
+        for (const auto& [layer, cel] : a.frames[std::size_t(a.activeFrameIndex)].traces)
+            for (int y = 0; y < cel.image.height(); ++y)
+                for (int x = 0; x < cel.image.width(); ++x)
+                    if (const std::uint32_t v = cel.image.pixel(x, y); v >> 24)
+                        out[{layer.toString(), std::int64_t(cel.position.x) + x, std::int64_t(cel.position.y) + y}] = v;
+        return out;
+    }
+
+    // A scale handle of the Transform box taken by an amount (past the
+    // opposite edge as often as not), with the lock on or off, then Apply
+    // (Return) or Cancel. Applied, the piece lands on the canvas (some of
+    // its pixels are there) or the picture is the one before the transform;
+    // undo gives back the picture before the transform exactly, redo the
+    // applied one.
+    void dragTransformEdge(const Step& s)
+    {
+        Editor& e = editor_;
+        ToolManager& t = e.tools();
+        // A transform left pending lands first, as a tool switch lands it.
+        if (t.transformTool.isActive()) e.switchTool();
+        const std::int64_t from = index();
+        const Snapshot before = snapshotOf(art());
+        const bool locked = t.transformProportionalScale();
+        t.transformProportionalScale.set((s.p[2] & 1) != 0);
+        struct Restore {
+            ToolManager& tools;
+            bool locked;
+            ~Restore() { tools.transformProportionalScale.set(locked); }
+        } restore {t, locked};
+        // Its own key: choosing the tool again, or settling the history,
+        // would land the piece before the drag.
+        e.center.post(std::string(command::activateTransformTool));
+        TransformTool& tool = t.transformTool;
+        if (!tool.isActive()) return;
+        const auto lifted = framePixels();
+        const Rect box = tool.shownBox();
+        const BoundingHandle handle = edgeHandles[s.p[0] % 8];
+        const double x = handle == BoundingHandle::topLeft || handle == BoundingHandle::left
+                || handle == BoundingHandle::bottomLeft
+            ? box.minX()
+            : handle == BoundingHandle::top || handle == BoundingHandle::bottom ? box.origin.x + box.size.width / 2
+                                                                                : box.maxX();
+        const double y
+            = handle == BoundingHandle::topLeft || handle == BoundingHandle::top || handle == BoundingHandle::topRight
+            ? box.minY()
+            : handle == BoundingHandle::left || handle == BoundingHandle::right ? box.origin.y + box.size.height / 2
+                                                                                : box.maxY();
+        // Zoomed in, as a person takes the handles of a small piece: at 1:1
+        // the pivot's mark covers them.
+        constexpr double zoom = 13;
+        CanvasViewModel& view = e.session->canvasViewModel();
+        view.zoomLevel = zoom;
+        e.host->zoom = zoom;
+        const double x0 = x + tool.tracePosition.x, y0 = y + tool.tracePosition.y;
+        const int dx = edgeDragX(s.p), dy = edgeDragY(s.p);
+        const auto at = [&](double px, double py) {
+            PointerEvent event;
+            event.location = {px * zoom, py * zoom};
+            event.pressure = 1;
+            return event;
+        };
+        e.input->mouseDown(at(x0, y0));
+        const int steps = std::max({std::abs(dx), std::abs(dy), 1});
+        for (int i = 1; i <= steps; ++i)
+            e.input->mouseDragged(at(x0 + dx * i / double(steps), y0 + dy * i / double(steps)));
+        e.input->mouseUp(at(x0 + dx, y0 + dy));
+        view.zoomLevel = 1;
+        e.host->zoom = 1;
+        e.scheduler.advance(0);
+        // The piece as the canvas shows it, on the canvas.
+        std::set<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> shown;
+        if (const auto piece = tool.previewPiece())
+            for (int py = 0; py < piece->image.height; ++py)
+                for (int px = 0; px < piece->image.width; ++px)
+                    if (const auto c = piece->image.pixel(px, py); c[3])
+                        shown.insert({std::int64_t(tool.tracePosition.x) + piece->left + px,
+                            std::int64_t(tool.tracePosition.y) + piece->top + py,
+                            PixelColor {c[0], c[1], c[2], c[3]}.packed()});
+        if (s.p[2] & 2) {
+            e.center.post(std::string(command::cancelTransformIfActive));
+        } else {
+            CanvasKeyEvent key;
+            key.keyCode = keyCode::returnKey;
+            e.input->keyDown(key);
+        }
+        e.settle();
+        if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
+        if (index() == from) return; // nothing recorded: held to the picture before by the step's own check
+        // Applied, the piece is where the canvas showed it (or, shown
+        // nowhere on the canvas, somewhere off it): some of it is left.
+        const auto applied = framePixels();
+        std::set<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> landed;
+        for (const auto& [at, v] : applied) landed.insert({std::get<1>(at), std::get<2>(at), v});
+        for (const auto& pixel : shown)
+            if (!landed.count(pixel))
+                return fail(6,
+                    "Apply left out a pixel of the piece the canvas showed, at "
+                        + pt(int(std::get<0>(pixel)), int(std::get<1>(pixel))));
+        if (shown.empty() && applied == lifted)
+            return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
+        const Snapshot after = snapshotOf(art());
+        e.session->shell().undo();
+        e.settle();
+        if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+            return fail(1, "undo of the transform: " + d);
+        e.session->shell().redo();
+        e.settle();
+        if (const std::string d = differs(snapshotOf(art()), after); !d.empty())
+            return fail(1, "redo of the transform: " + d);
     }
 
     // Rules 3 and 4: saved with its history and opened again, the document
@@ -1457,12 +1602,16 @@ Bytes randomSequence(std::uint64_t seed, int steps)
         std::uint8_t& kind = bytes[headerSize + std::size_t(i) * stepSize];
         // Undo and redo come often, so steps are undone and redone between others.
         const std::uint8_t roll = std::uint8_t(random() % 100);
-        if (roll < 10)
+        if (roll < 10) {
             kind = std::uint8_t(Kind::undo);
-        else if (roll < 16)
+        } else if (roll < 16) {
             kind = std::uint8_t(Kind::redo);
-        else
-            kind = std::uint8_t(random() % std::uint8_t(Kind::count));
+        } else {
+            // The kinds before the edge drag as they always were drawn, so
+            // the seeds keep their sequences; the edge drag takes some rolls.
+            const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
+            kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged) : drawn;
+        }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;
     }

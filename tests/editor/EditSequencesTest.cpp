@@ -105,6 +105,11 @@ std::vector<FaultRow> mendedRows()
         // each linked cel: no payload of one cel replays it.
         {"a turn of linked cels of their own places, saved and reopened",
             bytes({0, 0, 1, 0, 250, 0, 0, 0, 13, 0, 0, 0, 0, 37, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 4},
+        // the 2 x 2 square's left edge taken onto its right edge, unlocked
+        // and locked, then applied: the piece was too thin to hold a pixel
+        // and Apply recorded a step that deleted the lifted pixels.
+        {"a transform edge taken onto the opposite edge",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 47, 3, 14, 0, 0, 47, 3, 14, 1, 0}), 6},
     };
 }
 

@@ -199,8 +199,7 @@ TEST(TransformRowModel, ALockedScaleHeldAtTheLimitKeepsTheProportions)
 // A drag of a handle is held as typing is: with the lock both axes take the
 // tighter limit and the row says why. A 4096 x 8 paste dragged 16 pixels
 // down by its bottom handle once became 12288 x 24.
-// Open: the row does not yet show the note of a drag held at the limit.
-TEST(TransformRowModel, DISABLED_ALockedDragHeldAtTheLimitKeepsTheProportionsAndSaysWhy)
+TEST(TransformRowModel, ALockedDragHeldAtTheLimitKeepsTheProportionsAndSaysWhy)
 {
     struct Case {
         int width, height;

@@ -7,6 +7,7 @@
 #include "tools/SelectionGesture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -639,16 +640,21 @@ void TransformTool::applyHandleDrag(
     const bool rightSide = role == B::topRight || role == B::right || role == B::bottomRight;
     const bool topSide = role == B::topLeft || role == B::top || role == B::topRight;
     const bool bottomSide = role == B::bottomLeft || role == B::bottom || role == B::bottomRight;
-    const double width = leftSide ? startW - k * dx : rightSide ? startW + k * dx : startW;
-    const double height = topSide ? startH - k * dy : bottomSide ? startH + k * dy : startH;
-    double sx = width / W, sy = height / H;
-    const auto limit = [](double s, double side) {
-        if (std::fabs(s) < 0.001) s = 0.001 * sign(s);
-        if (std::fabs(s) > 4096 / side) s = 4096 / side * sign(s);
-        return s;
+    // A side taken onto the opposite one keeps a pixel of the piece, on the
+    // side it started; past it the piece turns over, as large as the
+    // distance. A side already under a pixel (typed so) is left as asked.
+    const auto keepPixel = [](double size, double start) {
+        if (std::fabs(size) >= 1 || std::fabs(start) < 1) return size;
+        return double(size == 0 ? sign(start) : sign(size));
     };
-    sx = limit(sx, W);
-    sy = limit(sy, H);
+    const double width = keepPixel(leftSide ? startW - k * dx : rightSide ? startW + k * dx : startW, startW);
+    const double height = keepPixel(topSide ? startH - k * dy : bottomSide ? startH + k * dy : startH, startH);
+    double sx = width / W, sy = height / H;
+    // Never zero, so the map keeps an inverse; the size limit is held below,
+    // after the lock, so that it can say which side held.
+    const auto nonZero = [](double s) { return std::fabs(s) < 0.001 ? 0.001 * sign(s) : s; };
+    sx = nonZero(sx);
+    sy = nonZero(sy);
     if (constrain) {
         const int gx = sign(sx), gy = sign(sy);
         if (handle == B::left || handle == B::right)
@@ -860,9 +866,9 @@ void TransformTool::clearSourceArea(Dest d) const
         }
 }
 
-void TransformTool::rasterizeNearest(Dest d, bool wholeBuffer) const
+std::int64_t TransformTool::rasterizeNearest(Dest d, bool wholeBuffer) const
 {
-    if (d.width < 1 || d.height < 1 || isEmptyImage(source)) return;
+    if (d.width < 1 || d.height < 1 || isEmptyImage(source)) return 0;
     int cx0 = 0, cx1 = d.width - 1, cy0 = 0, cy1 = d.height - 1;
     if (rotation == 0 && !wholeBuffer) {
         const Rect r = shownBox();
@@ -870,14 +876,16 @@ void TransformTool::rasterizeNearest(Dest d, bool wholeBuffer) const
         cx1 = std::min(int(std::ceil(r.maxX())) + 1 - d.ox, d.width - 1);
         cy0 = std::max(int(std::floor(r.minY())) - 1 - d.oy, 0);
         cy1 = std::min(int(std::ceil(r.maxY())) + 1 - d.oy, d.height - 1);
-        if (cx0 > cx1 || cy0 > cy1) return;
+        if (cx0 > cx1 || cy0 > cy1) return 0;
     }
     const double p = originalPivot.x, q = originalPivot.y;
     const double tx = translateOffset.x, ty = translateOffset.y;
     const double bx = originalBox.origin.x, by = originalBox.origin.y;
     const double c = std::cos(rotation), s = std::sin(rotation);
     const double ix = scaleX == 0 ? 0 : 1 / scaleX, iy = scaleY == 0 ? 0 : 1 / scaleY;
+    std::atomic<std::int64_t> stored = 0;
     parallelRows(cy1 - cy0 + 1, 32, [&](int begin, int end) {
+        std::int64_t band = 0;
         for (int row = cy0 + begin; row < cy0 + end; ++row) {
             const double v = row + d.oy + 0.5 - ty - q;
             for (int col = cx0; col <= cx1; ++col) {
@@ -887,15 +895,20 @@ void TransformTool::rasterizeNearest(Dest d, bool wholeBuffer) const
                 const double sy = std::floor(by + iy * (q + rv - by));
                 if (!(std::fabs(sx) < 1e9 && std::fabs(sy) < 1e9)) continue;
                 const std::uint32_t px = sourceAt(std::int64_t(sx), std::int64_t(sy));
-                if (alphaOf(px) != 0) storeAt(d.px, d.width, col, row, px);
+                if (alphaOf(px) == 0) continue;
+                storeAt(d.px, d.width, col, row, px);
+                ++band;
             }
         }
+        stored += band;
     });
+    return stored;
 }
 
-void TransformTool::rasterizeScale2x(Dest d) const
+std::int64_t TransformTool::rasterizeScale2x(Dest d) const
 {
-    if (isEmptyImage(source)) return;
+    if (isEmptyImage(source)) return 0;
+    std::int64_t stored = 0;
     const RgbaImage doubled = scale2xImage(source.pixels, source.width, source.height);
     const double ax = std::fabs(scaleX), ay = std::fabs(scaleY);
     const int outW = std::max(truncInt(ax * std::fabs(originalBox.size.width)), 1);
@@ -917,13 +930,17 @@ void TransformTool::rasterizeScale2x(Dest d) const
             std::uint32_t v;
             std::memcpy(
                 &v, doubled.pixels.data() + (std::size_t(sy) * std::size_t(doubled.width) + std::size_t(sx)) * 4, 4);
-            if (alphaOf(v) != 0) storeAt(d.px, d.width, dc, dr, v);
+            if (alphaOf(v) == 0) continue;
+            storeAt(d.px, d.width, dc, dr, v);
+            ++stored;
         }
     }
+    return stored;
 }
 
-void TransformTool::placeImage(Dest d, const RgbaImage& image, int left, int top) const
+std::int64_t TransformTool::placeImage(Dest d, const RgbaImage& image, int left, int top) const
 {
+    std::int64_t stored = 0;
     for (int row = 0; row < image.height; ++row) {
         const int dr = top + row - d.oy;
         if (dr < 0 || dr >= d.height) continue;
@@ -933,9 +950,12 @@ void TransformTool::placeImage(Dest d, const RgbaImage& image, int left, int top
             std::uint32_t v;
             std::memcpy(
                 &v, image.pixels.data() + (std::size_t(row) * std::size_t(image.width) + std::size_t(col)) * 4, 4);
-            if (alphaOf(v) != 0) storeAt(d.px, d.width, dc, dr, v);
+            if (alphaOf(v) == 0) continue;
+            storeAt(d.px, d.width, dc, dr, v);
+            ++stored;
         }
     }
+    return stored;
 }
 
 std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
@@ -993,6 +1013,8 @@ bool fitsPictureSides(double width, double height)
 {
     return width <= double(fileLimits::maxPictureSide) && height <= double(fileLimits::maxPictureSide);
 }
+
+const std::string nothingLandsWarning = "Nothing of the piece is left at this size: it is put back as it was.";
 
 const std::string tooLargeWarning = "A layer can be at most " + std::to_string(fileLimits::maxPictureSide)
     + " pixels on a side: the transform is kept within it.";
@@ -1065,6 +1087,8 @@ void TransformTool::commitTransform(const ToolContext& context)
     Point newPosition = oldPosition;
     int newW = canvasWidth, newH = canvasHeight;
     std::vector<std::uint8_t> pixels;
+    // The piece's pixels the result holds; the piece as it was counts as landed.
+    std::int64_t landed = 1;
 
     if (shouldResizeLayer) {
         // A reference layer moves and resizes instead of painting into itself.
@@ -1086,7 +1110,7 @@ void TransformTool::commitTransform(const ToolContext& context)
             newW = std::max(int(std::ceil(r.maxX())) - ox, 1);
             newH = std::max(int(std::ceil(r.maxY())) - oy, 1);
             pixels.assign(std::size_t(newW) * std::size_t(newH) * 4, 0);
-            rasterizeNearest({pixels.data(), newW, newH, ox, oy}, true);
+            landed = rasterizeNearest({pixels.data(), newW, newH, ox, oy}, true);
             newPosition = {oldPosition.x + ox, oldPosition.y + oy};
         }
         newPosition = {newPosition.x + moved.x, newPosition.y + moved.y};
@@ -1118,12 +1142,20 @@ void TransformTool::commitTransform(const ToolContext& context)
         const Dest d {pixels.data(), newW, newH, -padLeft, -padTop};
         clearSourceArea(d);
         if (kind == Kind::rotSprite)
-            placeImage(d, turned, left, top);
+            landed = placeImage(d, turned, left, top);
         else if (kind == Kind::scale2x)
-            rasterizeScale2x(d);
+            landed = rasterizeScale2x(d);
         else
-            rasterizeNearest(d, false);
+            landed = rasterizeNearest(d, false);
         newPosition = {oldPosition.x - padLeft, oldPosition.y - padTop};
+    }
+    // A piece of which no pixel lands (too thin to cover a pixel's centre,
+    // or clipped away) would only delete what it lifted: it goes back as
+    // it was instead, recording nothing.
+    if (landed == 0) {
+        context.warn(nothingLandsWarning);
+        cancelTransform(context);
+        return;
     }
 
     const bool resized = newW != canvasWidth || newH != canvasHeight;

@@ -175,9 +175,10 @@ private:
     bool onPivotMark(double x, double y, double zoom) const;
     void applyHandleDrag(BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy);
     void clearSourceArea(Dest dest) const;
-    void rasterizeNearest(Dest dest, bool wholeBuffer) const;
-    void rasterizeScale2x(Dest dest) const;
-    void placeImage(Dest dest, const RgbaImage& image, int left, int top) const;
+    // Each writes the piece's opaque pixels into dest and counts them.
+    std::int64_t rasterizeNearest(Dest dest, bool wholeBuffer) const;
+    std::int64_t rasterizeScale2x(Dest dest) const;
+    std::int64_t placeImage(Dest dest, const RgbaImage& image, int left, int top) const;
     std::uint32_t sourceAt(std::int64_t celX, std::int64_t celY) const;
     double now() const;
 
