@@ -212,6 +212,10 @@ void DocumentState::clearSilentArtwork(FernoFileDocument document)
 void DocumentState::commitArtworkSilently(Artwork artwork, bool edited)
 {
     silentArtwork_ = std::move(artwork);
+    // A gesture recorded its steps while the canvas still held its pixels:
+    // the document it hands over is the one the history's position left,
+    // so the next step is judged from it, not from before the gesture.
+    historyManager_->followDocument(historyGetter());
     canvas_.bump();
     if (edited) markDirty();
     notifications_.post(std::string(command::canvasArtworkCommitted), nullptr, {{std::string(infoKey::object), id_}});

@@ -1459,12 +1459,12 @@ TEST(SavedHistoryQuit, DontSaveKeepsTheHistorySavedWithTheFile)
 
 // A stroke and a text typed, saved with the history: the History panel
 // says which steps the file will not bring back and that undo stops at
-// them once reopened. The stroke before them cannot be shown to replay onto
-// the reopened document, so the reopened history is empty, and the panel
-// still says why.
-// Open: the note no longer names "Type text" since one rule judges the
-// steps; whether a restored history undoes the typing is not yet checked.
-TEST(SavedHistoryQuit, DISABLED_TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
+// them once reopened. No payload holds a new layer or its text, so both
+// are named, the typing as much as the layer: passed over, the typing
+// would be left on the reopened document under an undone stroke. The
+// stroke before them cannot be shown to replay onto the reopened document,
+// so the reopened history is empty, and the panel still says why.
+TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
 {
     test::qtApp();
     ProgramHome home;
@@ -1708,34 +1708,79 @@ TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveStopsUndoInsteadOfWritingIntoThe
     reopenUndoRedoAndSave(file, "Not kept with the file: Merge Down. Undo and redo stop at it.");
 }
 
-// A dot, then Flip Horizontal, saved and reopened: the dot's step names the
-// place the dot had before the flip. Undo must not clear that place (nor
-// leave the dot), redo must not draw a second dot there.
-TEST(SavedHistoryReopen, AFlipBeforeTheSaveStopsUndoInsteadOfDrawingWhereTheDotWas)
+// The pixels of the bottom layer of the document as shown, row by row.
+std::vector<std::uint32_t> bottomLayerPixels(const Artwork& artwork)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < artwork.height; ++y)
+        for (int x = 0; x < artwork.width; ++x) pixels.push_back(artwork.pixel(artwork.layers[0].id, x, y).packed());
+    return pixels;
+}
+
+// A dot, then Flip Horizontal, saved and reopened: the flip changed the
+// cel's picture only, so the file keeps it with its pixels. Undo puts the
+// dot back where it was before the flip, undo again clears it, and redo
+// twice gives the flipped dot, nothing drawn where the dot was.
+TEST(SavedHistoryReopen, AFlipBeforeTheSaveIsKeptAndUndoPutsTheDotBackWhereItWas)
 {
     test::qtApp();
     ProgramHome home;
     persistHistory(home);
     const fs::path file = writeSpriteFile(home);
-    runAndQuit(file, [](Script& script, ProgramRun& run) {
+    std::vector<std::uint32_t> dotted, flipped;
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
         script.add("a pencil dot left of the middle", [&] {
             run.click(run.middle(-120, -60));
             return true;
         });
-        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
+        script.add("its step", [&] {
+            if (run.state->historyManager().entryCount() != 1) return false;
+            dotted = bottomLayerPixels(run.state->shownArtwork());
+            return true;
+        });
         script.add("Artwork > Flip Horizontal", [&] {
             QAction* flip = run.app->menus()->action("artwork.flipHorizontal");
             if (!flip || !flip->isEnabled()) return false;
             flip->trigger();
             return true;
         });
-        script.add("flipped", [&] { return run.state->historyManager().entryCount() == 2; });
+        script.add("flipped", [&] {
+            if (run.state->historyManager().entryCount() != 2) return false;
+            flipped = bottomLayerPixels(run.state->shownArtwork());
+            return true;
+        });
         saveWithCtrlS(script, run);
     });
     ASSERT_EQ(paintedPixels(file), 1);
+    ASSERT_NE(dotted, flipped);
+    const CelPixels saved = savedPixels(file);
 
-    reopenUndoRedoAndSave(file, "Not kept with the file: Flip Horizontal. Undo and redo stop at it.");
-    EXPECT_EQ(paintedPixels(file), 1);
+    const auto painted = [](const std::vector<std::uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != 0; });
+    };
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the saved history is read", [&] { return run.state->historyManager().entryCount() == 2; });
+        script.add("nothing left out", [&] {
+            EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke", "Flip Horizontal"}));
+            EXPECT_EQ(notKeptNote(run), std::nullopt);
+            return true;
+        });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("the dot where it was before the flip",
+            [&] { return bottomLayerPixels(run.state->shownArtwork()) == dotted; });
+        pressKeys(script, run, "Ctrl+Z again", Qt::Key_Z, Qt::ControlModifier);
+        script.add("no dot", [&] { return painted(bottomLayerPixels(run.state->shownArtwork())) == 0; });
+        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        script.add("the dot again", [&] { return bottomLayerPixels(run.state->shownArtwork()) == dotted; });
+        pressKeys(script, run, "Ctrl+Shift+Z again", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        script.add("flipped again", [&] { return bottomLayerPixels(run.state->shownArtwork()) == flipped; });
+        script.add("Ctrl+S", [&] {
+            QTest::keyClick(run.canvas, Qt::Key_S, Qt::ControlModifier);
+            return true;
+        });
+        script.add("saved", [&] { return !run.state->isSaving() && !run.state->isDirty(); });
+    });
+    EXPECT_EQ(savedPixels(file), saved);
 }
 
 // One layer over three frames, each filled with its own shade: a stroke on
