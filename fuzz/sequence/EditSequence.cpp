@@ -14,6 +14,7 @@
 #include "commands/CelCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/FrameCommands.h"
+#include "commands/FrameDurationCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerCommands.h"
 #include "commands/LayerRowCommands.h"
@@ -105,6 +106,8 @@ namespace fs = std::filesystem;
     X(mirror)                                                                                                          \
     X(twoMirrors)                                                                                                      \
     X(activeCel)                                                                                                       \
+    X(addLabel)                                                                                                        \
+    X(frameDuration)                                                                                                   \
     X(undo)                                                                                                            \
     X(redo)                                                                                                            \
     X(saveAndReopen)
@@ -198,6 +201,8 @@ bool keepsPicture(Kind k)
     case Kind::canvasGrownAndShrunkBack:
     case Kind::fourQuarterTurns:
     case Kind::twoMirrors:
+    case Kind::addLabel:
+    case Kind::frameDuration:
         return true;
     default:
         return false;
@@ -273,6 +278,9 @@ struct Snapshot {
     std::string selection;
     // The default-name counters only ever advance: undo leaves them.
     std::string counters;
+    // What the kept steps of a saved history replay onto beside the cels:
+    // the layers (by id, with their sizes) and the frames, in order.
+    std::string order;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -286,6 +294,10 @@ Snapshot snapshotOf(const Artwork& artwork)
     Snapshot s;
     Artwork art = artwork;
     for (const ArtworkLayer& layer : art.layers) s.layers.push_back(JsonCodec<ArtworkLayer>::write(layer).dump());
+    for (const ArtworkLayer& layer : art.layers)
+        s.order += "layer " + layer.id.toString() + " " + std::to_string(layer.width) + " x "
+            + std::to_string(layer.height) + "\n";
+    for (const Frame& frame : art.frames) s.order += "frame " + frame.id.toString() + "\n";
     for (std::size_t f = 0; f < art.frames.size(); ++f)
         for (auto& [layer, cel] : art.frames[f].traces) {
             s.cels[celKey(layer, int(f))] = "at (" + std::to_string(cel.position.x) + ", "
@@ -345,6 +357,7 @@ std::string differs(const Snapshot& got, const Snapshot& want)
     if (got.rest != want.rest) return firstDifference("document", got.rest, want.rest);
     if (got.slices != want.slices) return firstDifference("slices", got.slices, want.slices);
     if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
+    if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
     return {};
 }
 
@@ -354,6 +367,19 @@ Snapshot filed(Snapshot s)
 {
     s.selection = "none";
     s.slices.clear();
+    return s;
+}
+
+// A snapshot as far as the kept steps of a saved history replay it: the
+// cels, the layers and frames in order. Steps passed over (names,
+// visibility, labels, durations...) are not replayed, so what they change
+// is left out.
+Snapshot replayed(Snapshot s)
+{
+    s = filed(std::move(s));
+    s.layers.clear();
+    s.rest.clear();
+    s.counters.clear();
     return s;
 }
 
@@ -617,6 +643,9 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::twoMirrors:
         d += (p[0] & 1) ? " horizontally" : " vertically";
         break;
+    case Kind::frameDuration:
+        d += " of frame " + std::to_string(r.frame(p[0])) + " to " + std::to_string(20 + 10 * (p[1] % 50)) + " ms";
+        break;
     default:
         break;
     }
@@ -876,9 +905,30 @@ private:
             const Pictures picturesAfter = picturesOf(art());
             if (picturesAfter.size() != picturesBefore.size())
                 return fail(5, "the frame count changed from " + std::to_string(picturesBefore.size()));
+            // A merged layer is composited on its own and then over the
+            // layers below: 8-bit compositing is not associative, so where
+            // translucent pixels of the merged layers lie over translucent
+            // pixels below, a channel may round one level apart.
+            const int slack = s.kind == Kind::mergeDown ? 1 : 0;
+            const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
             for (std::size_t f = 0; f < picturesAfter.size(); ++f)
-                if (picturesAfter[f] != picturesBefore[f])
-                    return fail(5, "frame " + std::to_string(f) + "'s picture changed");
+                if (picturesAfter[f].size() != picturesBefore[f].size()
+                    || !std::equal(picturesAfter[f].begin(), picturesAfter[f].end(), picturesBefore[f].begin(), near)) {
+                    const auto& a = picturesAfter[f];
+                    const auto& b = picturesBefore[f];
+                    std::size_t at = 0;
+                    while (at < a.size() && at < b.size() && near(a[at], b[at])) ++at;
+                    const auto bytesAt = [at](const std::vector<std::uint8_t>& v) {
+                        std::string t;
+                        for (std::size_t i = at - at % 4; i < at - at % 4 + 4 && i < v.size(); ++i)
+                            t += (t.empty() ? "" : " ") + std::to_string(v[i]);
+                        return t;
+                    };
+                    const int w = art().width > 0 ? art().width : 1;
+                    return fail(5,
+                        "frame " + std::to_string(f) + "'s picture changed: at (" + std::to_string(at / 4 % w) + ", "
+                            + std::to_string(at / 4 / w) + ") " + bytesAt(a) + ", was " + bytesAt(b));
+                }
         }
     }
 
@@ -1015,6 +1065,12 @@ private:
         case Kind::hideLayer:
             toggleLayerVisibility(session, r.layer(p[0]));
             return;
+        case Kind::addLabel:
+            ferno::addLabel(session);
+            return;
+        case Kind::frameDuration:
+            setFrameDuration(session, {r.frame(p[0])}, 20 + 10 * (p[1] % 50));
+            return;
         case Kind::mergeDown:
             mergeDownAt(session, r.layer(p[0]));
             return;
@@ -1098,27 +1154,44 @@ private:
             return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
-        // A history that left steps out (or keeps a structural step that
-        // replays as nothing) is held to the live one only with the switch on.
-        if (!options_.known.savedHistoryAfterUnkeptSteps && kept != live) return;
         if (kept > live)
             return fail(4, "the reopened history holds " + std::to_string(kept) + " steps of " + std::to_string(live));
-        for (std::int64_t k = 1; k <= kept; ++k) {
-            if (!guarded([&] { history.undo(); })) return;
-            if (const auto* want = stateAt(live - k))
-                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
+        // Each restored step is a step of the live history (its saved twin
+        // keeps the live step's id; steps passed over are not restored):
+        // undoing it gives what the live history had before that step,
+        // redoing it what it had after, as far as kept steps replay.
+        std::vector<Uuid> liveIds;
+        for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
+        const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+            const auto& twins = history.serializablePayloads();
+            if (restoredIndex < 0 || std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)])
+                return -1;
+            const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
+            return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
+        };
+        const auto check = [&](std::int64_t livePos, const std::string& what) {
+            if (const auto* want = stateAt(livePos))
+                if (const std::string d = differs(replayed(snapshotOf(reopened->shownArtwork())), replayed(**want));
                     !d.empty())
-                    return fail(4,
-                        "reopened, undone " + std::to_string(k) + " of " + std::to_string(kept) + " kept steps: " + d);
-        }
+                    return fail(4, what + ": " + d), false;
+            return true;
+        };
         for (std::int64_t k = kept - 1; k >= 0; --k) {
+            const std::int64_t p = livePosition(k);
+            if (p < 0) return fail(4, "restored step " + std::to_string(k) + " is no step of the live history");
+            if (!guarded([&] { history.undo(); })) return;
+            if (!check(p,
+                    "reopened, undone " + std::to_string(kept - k) + " of " + std::to_string(kept) + " kept steps (\""
+                        + editor_.history().entries()[std::size_t(p)].actionName + "\")"))
+                return;
+        }
+        for (std::int64_t k = 0; k < kept; ++k) {
+            const std::int64_t p = livePosition(k);
             if (!guarded([&] { history.redo(); })) return;
-            if (const auto* want = stateAt(live - k))
-                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
-                    !d.empty())
-                    return fail(4,
-                        "reopened, redone to " + std::to_string(kept - k) + " of " + std::to_string(kept)
-                            + " kept steps: " + d);
+            if (!check(p + 1,
+                    "reopened, redone to " + std::to_string(k + 1) + " of " + std::to_string(kept) + " kept steps (\""
+                        + editor_.history().entries()[std::size_t(p)].actionName + "\")"))
+                return;
         }
     }
 

@@ -212,11 +212,11 @@ void DocumentState::clearSilentArtwork(FernoFileDocument document)
 void DocumentState::commitArtworkSilently(Artwork artwork, bool edited)
 {
     silentArtwork_ = std::move(artwork);
-    // A gesture recorded its steps while the canvas still held its pixels:
-    // the document it hands over is the one the history's position left,
-    // so the next step is judged from it, not from before the gesture.
-    historyManager_->followDocument(historyGetter());
     canvas_.bump();
+    // The gesture's steps are recorded as it ends, before the canvas hands
+    // its pixels over: the history judges the next step against the
+    // document with them, or that step would take the gesture for its own.
+    if (edited) historyManager_->followDocument(historyGetter());
     if (edited) markDirty();
     notifications_.post(std::string(command::canvasArtworkCommitted), nullptr, {{std::string(infoKey::object), id_}});
     scheduleSilentSync();

@@ -115,6 +115,8 @@ void checkThroughSave(const Row& row, Start start)
     }
     for (std::int64_t i = 0; i < n; ++i) t.session->shell().redo();
     ASSERT_EQ(differs(keptState(t.art()), live[std::size_t(n)]), "");
+    std::vector<Uuid> liveIds;
+    for (const HistoryEntry& entry : history.entries()) liveIds.push_back(entry.id);
     t.save();
     ASSERT_FALSE(t.session->document().saveError()) << *t.session->document().saveError();
 
@@ -148,6 +150,14 @@ void checkThroughSave(const Row& row, Start start)
             if (differs(now, liveAt(q)).empty()) return q;
         return -1;
     };
+    // Where a restored step stands in the live history: its saved twin
+    // keeps the live step's id. -1 when it has none.
+    const auto livePositionOf = [&](std::int64_t index) -> std::int64_t {
+        const auto& twins = restored.serializablePayloads();
+        if (index < 0 || std::size_t(index) >= twins.size() || !twins[std::size_t(index)]) return -1;
+        const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(index)]->id);
+        return found == liveIds.end() ? -1 : std::int64_t(found - liveIds.begin());
+    };
     const auto setsSelection = [&](std::int64_t index) {
         const auto& twin = restored.serializablePayloads()[std::size_t(index)];
         if (!twin) return false;
@@ -169,6 +179,15 @@ void checkThroughSave(const Row& row, Start start)
                           << differs(stateNow(), liveAt(at - 1));
             return;
         }
+        // The step undone is the one of the live history with its id: the
+        // document is the one before that step, not one further back.
+        if (const std::int64_t p = livePositionOf(restored.currentIndex()); p >= 0) {
+            if (!differs(stateNow(), liveAt(p)).empty()) {
+                ADD_FAILURE() << "undo " << undos
+                              << " after reopening takes back more than its step: " << differs(stateNow(), liveAt(p));
+                return;
+            }
+        }
         at = q;
     }
     // Steps passed over change nothing compared here: all the way back is
@@ -184,6 +203,13 @@ void checkThroughSave(const Row& row, Start start)
                           << differs(stateNow(), liveAt(std::min(at + 1, n)));
             return;
         }
+        if (const std::int64_t p = livePositionOf(restored.currentIndex() - 1); p >= 0) {
+            if (!differs(stateNow(), liveAt(p + 1)).empty()) {
+                ADD_FAILURE() << "a redo after reopening makes more or less than its step: "
+                              << differs(stateNow(), liveAt(p + 1));
+                return;
+            }
+        }
         at = q;
     }
     EXPECT_EQ(at, n);
@@ -195,7 +221,23 @@ TEST_P(StepsKeptThroughSave, EachUndoAndRedoAfterReopeningGivesTheLiveHistorysDo
 {
     const Start start = GetParam();
     std::vector<Row> all = rows();
-    for (Row& row : stepsBesideTheCels()) all.push_back(std::move(row));
+    for (Row& row : stepsBesideTheCels()) {
+        // The same step between two strokes, as a day of drawing has it: the
+        // stroke's step is recorded before the canvas hands the stroke to
+        // the document, and the step after must not take it for its own.
+        Row between = row;
+        between.name += " between strokes";
+        between.prepare = [prepare = row.prepare](Table& t) {
+            prepare(t);
+            t.drag(t.tools().pencilTool, 1, 10, 9, 10);
+        };
+        between.make = [make = row.make](Table& t) {
+            make(t);
+            t.drag(t.tools().pencilTool, 1, 12, 9, 12);
+        };
+        all.push_back(std::move(row));
+        all.push_back(std::move(between));
+    }
     for (const Row& row : all) {
         if (std::find(row.notOn.begin(), row.notOn.end(), start) != row.notOn.end()) continue;
         SCOPED_TRACE(row.name + " on a " + startName(start));

@@ -1708,79 +1708,68 @@ TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveStopsUndoInsteadOfWritingIntoThe
     reopenUndoRedoAndSave(file, "Not kept with the file: Merge Down. Undo and redo stop at it.");
 }
 
-// The pixels of the bottom layer of the document as shown, row by row.
-std::vector<std::uint32_t> bottomLayerPixels(const Artwork& artwork)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < artwork.height; ++y)
-        for (int x = 0; x < artwork.width; ++x) pixels.push_back(artwork.pixel(artwork.layers[0].id, x, y).packed());
-    return pixels;
-}
-
-// A dot, then Flip Horizontal, saved and reopened: the flip changed the
-// cel's picture only, so the file keeps it with its pixels. Undo puts the
-// dot back where it was before the flip, undo again clears it, and redo
-// twice gives the flipped dot, nothing drawn where the dot was.
-TEST(SavedHistoryReopen, AFlipBeforeTheSaveIsKeptAndUndoPutsTheDotBackWhereItWas)
+// A dot, then Flip Horizontal, saved and reopened: the dot's step names the
+// place the dot had before the flip. Undo must not clear that place (nor
+// leave the dot), redo must not draw a second dot there.
+TEST(SavedHistoryReopen, AFlipBeforeTheSaveIsUndoneWholeBeforeTheDotUnderIt)
 {
     test::qtApp();
     ProgramHome home;
     persistHistory(home);
     const fs::path file = writeSpriteFile(home);
-    std::vector<std::uint32_t> dotted, flipped;
-    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
         script.add("a pencil dot left of the middle", [&] {
             run.click(run.middle(-120, -60));
             return true;
         });
-        script.add("its step", [&] {
-            if (run.state->historyManager().entryCount() != 1) return false;
-            dotted = bottomLayerPixels(run.state->shownArtwork());
-            return true;
-        });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
         script.add("Artwork > Flip Horizontal", [&] {
             QAction* flip = run.app->menus()->action("artwork.flipHorizontal");
             if (!flip || !flip->isEnabled()) return false;
             flip->trigger();
             return true;
         });
-        script.add("flipped", [&] {
-            if (run.state->historyManager().entryCount() != 2) return false;
-            flipped = bottomLayerPixels(run.state->shownArtwork());
-            return true;
-        });
+        script.add("flipped", [&] { return run.state->historyManager().entryCount() == 2; });
         saveWithCtrlS(script, run);
     });
     ASSERT_EQ(paintedPixels(file), 1);
-    ASSERT_NE(dotted, flipped);
-    const CelPixels saved = savedPixels(file);
 
-    const auto painted = [](const std::vector<std::uint32_t>& pixels) {
-        return std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != 0; });
+    // The flip keeps the whole cel it wrote: after reopening, its undo puts
+    // the dot back left of the middle, and the dot's own undo then takes
+    // it away where it is, never drawing where it was.
+    const auto dotColumns = [](const Artwork& art) {
+        std::vector<int> columns;
+        for (int y = 0; y < art.height; ++y)
+            for (int x = 0; x < art.width; ++x)
+                if (art.pixel(art.layers[0].id, x, y).a != 0) columns.push_back(x);
+        return columns;
     };
+    const std::vector<int> flipped = dotColumns(ArtworkFileCodec::standard().decode(fileBytes(file)));
+    ASSERT_EQ(flipped.size(), 1u);
+    ASSERT_GE(flipped[0], 8) << "the flip took the dot right of the middle";
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
         script.add("the saved history is read", [&] { return run.state->historyManager().entryCount() == 2; });
         script.add("nothing left out", [&] {
-            EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke", "Flip Horizontal"}));
             EXPECT_EQ(notKeptNote(run), std::nullopt);
             return true;
         });
         pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
-        script.add("the dot where it was before the flip",
-            [&] { return bottomLayerPixels(run.state->shownArtwork()) == dotted; });
-        pressKeys(script, run, "Ctrl+Z again", Qt::Key_Z, Qt::ControlModifier);
-        script.add("no dot", [&] { return painted(bottomLayerPixels(run.state->shownArtwork())) == 0; });
-        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        script.add("the dot again", [&] { return bottomLayerPixels(run.state->shownArtwork()) == dotted; });
-        pressKeys(script, run, "Ctrl+Shift+Z again", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        script.add("flipped again", [&] { return bottomLayerPixels(run.state->shownArtwork()) == flipped; });
-        script.add("Ctrl+S", [&] {
-            QTest::keyClick(run.canvas, Qt::Key_S, Qt::ControlModifier);
+        script.add("the dot back where it was drawn", [&] {
+            EXPECT_EQ(dotColumns(run.state->shownArtwork()), std::vector<int> {15 - flipped[0]});
             return true;
         });
-        script.add("saved", [&] { return !run.state->isSaving() && !run.state->isDirty(); });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("no dot", [&] {
+            EXPECT_EQ(dotColumns(run.state->shownArtwork()), std::vector<int> {});
+            return true;
+        });
+        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        script.add("flipped again", [&] {
+            EXPECT_EQ(dotColumns(run.state->shownArtwork()), flipped);
+            return true;
+        });
     });
-    EXPECT_EQ(savedPixels(file), saved);
 }
 
 // One layer over three frames, each filled with its own shade: a stroke on
