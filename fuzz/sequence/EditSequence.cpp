@@ -29,7 +29,6 @@
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
-#include "history/HistoryRestore.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
 #include "render/FlattenFrame.h"
@@ -1150,8 +1149,6 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
-        if (!options_.known.savedHistoryAfterUnkeptSteps && !HistoryRestore::stepsNotKept(editor_.history()).empty())
-            return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept > live)

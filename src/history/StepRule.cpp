@@ -131,6 +131,9 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
             && first->traceContentID == cel->traceContentID;
     };
     const bool oneCel = std::all_of(changed.begin() + 1, changed.end(), linkedToFirst);
+    // Each linked cel keeps a place of its own: a replay places one cel and
+    // carries only its picture along, so several cels placed have no payload.
+    if (anyPlaced && changed.size() > 1) return {Change::cels, {}};
     if (oneCel && (anyPlaced || selectionMoved)) {
         const CelChange& c = changed.front();
         const Uuid id = after.layers[std::size_t(c.layer)].id;

@@ -92,6 +92,18 @@ std::vector<FaultRow> mendedRows()
         // memory error left the tool instead of a refusal. The canvas now
         // refuses the gesture whole.
         {"a stroke without memory for its picture", bytes({0, 0, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 0}), 6},
+        // select all; hide layer 0; saved and reopened: the kept Select
+        // All undid to a document the live history never had. A reopened
+        // history is now held to the live one, steps left out or not, as
+        // far as kept steps replay.
+        {"a saved history keeps a step past a hidden layer",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 24, 0, 0, 0, 0}), 4},
+        // linked cels off the corner; duplicate frame 0; Move Frames by
+        // (-3, -3), saved and reopened: the kept step placed one linked cel
+        // back and left the other where the move took it. Several cels
+        // placed now stop the saved history instead.
+        {"a saved move of linked cels puts back only one of them",
+            bytes({0, 0, 1, 0, 206, 0, 0, 0, 43, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
 }
 
@@ -120,8 +132,6 @@ std::vector<KnownRow> knownRows()
     missingCel.strokesOnAMissingCel = true;
     es::KnownFaults movedSelection;
     movedSelection.moveDropsTheSelection = true;
-    es::KnownFaults savedHistory;
-    savedHistory.savedHistoryAfterUnkeptSteps = true;
     es::KnownFaults linkedCanvas;
     linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults hiddenGroup;
@@ -133,30 +143,25 @@ std::vector<KnownRow> knownRows()
         // move selected pixels by (-3, -3): frame 1 is active, frame 0's
         // cel moves.
         {{"a move after a frame duplicate moves another frame's cel",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 43, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
             moveFrames},
         // select all; cut; move selected pixels by (-3, -3): the move
         // changes no pixel, drops the selection and records nothing.
         {{"a move of an empty selection drops it without a step",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 6},
             movedSelection},
-        // select all; hide layer 0; saved and reopened: the kept Select
-        // All undoes to a document with the layer still hidden.
-        {{"a saved history keeps a step past a hidden layer",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 24, 0, 0, 0, 0}), 4},
-            savedHistory},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",
-             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
-                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
+             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 43, 0, 0, 0, 0, 33, 0, 1,
+                 0, 0, 3, 0, 0, 0, 1, 43, 0, 0, 0, 0}),
              1},
             linkedCanvas},
         // two groups, the outer hidden, layers moved and deleted, then
         // Remove from Group: the layer leaves the hidden group and shows.
         {{"remove from a hidden group shows the layer",
-             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0,
-                 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
+             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 43, 0,
+                 0, 0, 0, 17, 0, 0, 0, 0, 43, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
              5},
             hiddenGroup},
         // two vertical mirrors with large allocations failing.
@@ -164,7 +169,7 @@ std::vector<KnownRow> knownRows()
         // add frame at 0; pencil at (0, 0); undo: the stroke made the
         // frame's missing cel outside its step, and undo leaves it.
         {{"a stroke's undo leaves the cel it made",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 43, 0, 0, 0, 0}), 1},
             missingCel},
         // add frame at 0; eraser at (0, 0): an empty cel and no step.
         {{"an eraser stroke makes a cel and records nothing",
