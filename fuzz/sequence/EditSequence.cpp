@@ -29,14 +29,18 @@
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
+#include "history/HistoryRestore.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
+#include "panels/layers/LayersController.h"
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
 #include "timeline/TimelineController.h"
+#include "timeline/TimelinePlayback.h"
+#include "timeline/TimelineToolbarActions.h"
 #include "tools/BoundingHandle.h"
 #include "tools/ToolManager.h"
 
@@ -105,11 +109,12 @@ namespace fs = std::filesystem;
     X(mirror)                                                                                                          \
     X(twoMirrors)                                                                                                      \
     X(activeCel)                                                                                                       \
-    X(addLabel)                                                                                                        \
-    X(frameDuration)                                                                                                   \
     X(undo)                                                                                                            \
     X(redo)                                                                                                            \
-    X(saveAndReopen)
+    X(saveAndReopen)                                                                                                   \
+    X(addLabel)                                                                                                        \
+    X(frameDuration)                                                                                                   \
+    X(panelCommandOverPending)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -360,6 +365,23 @@ std::string differs(const Snapshot& got, const Snapshot& want)
     return {};
 }
 
+// Every cel by its layer's and frame's places, without the ids and names a
+// command gives anew each time it runs.
+std::string celsByPlace(const Artwork& art)
+{
+    std::string out = std::to_string(art.layers.size()) + " layers, " + std::to_string(art.frames.size()) + " frames";
+    for (std::size_t f = 0; f < art.frames.size(); ++f)
+        for (std::size_t l = 0; l < art.layers.size(); ++l) {
+            out += "\nframe " + std::to_string(f) + " layer " + std::to_string(l) + ": ";
+            const Trace* cel = art.frames[f].trace(art.layers[l].id);
+            out += cel ? "at (" + std::to_string(cel->position.x) + ", " + std::to_string(cel->position.y) + ") "
+                    + std::to_string(cel->image.width()) + " x " + std::to_string(cel->image.height()) + " picture "
+                    + pictureHash(cel->image)
+                       : "none";
+        }
+    return out;
+}
+
 // A snapshot as the artwork file keeps it: without the selection and the
 // slices, which it does not store.
 Snapshot filed(Snapshot s)
@@ -451,6 +473,9 @@ struct Editor {
     TraceClipboard traceClipboard;
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TimelineController> timeline;
+    std::unique_ptr<TimelinePlayback> playback;
+    std::unique_ptr<TimelineToolbarActions> toolbar;
+    std::unique_ptr<LayersController> layers;
     std::unique_ptr<SessionCanvasHost> host;
     std::unique_ptr<ToolManagerToolSource> source;
     std::unique_ptr<CanvasInput> input;
@@ -491,6 +516,9 @@ struct Editor {
         session->document().loadNewArtwork(std::move(start), std::nullopt);
         scheduler.advance(DocumentState::loadGracePeriod);
         timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
+        playback = std::make_unique<TimelinePlayback>(scheduler, center);
+        toolbar = std::make_unique<TimelineToolbarActions>(*session, *playback, *timeline);
+        layers = std::make_unique<LayersController>(*session, scheduler);
         host = std::make_unique<SessionCanvasHost>(session->document());
         source = std::make_unique<ToolManagerToolSource>(session->toolManager());
         session->canvasViewModel().zoomLevel = 1;
@@ -507,12 +535,16 @@ struct Editor {
         session->strokeAwaitingCommit = nullptr;
         session->toolContextSource = nullptr;
         input.reset();
+        layers.reset();
+        toolbar.reset();
+        playback.reset();
         timeline.reset();
         selection::setClipboardForTesting(nullptr);
     }
 
     ToolManager& tools() { return session->toolManager(); }
-    const Artwork& art() const { return CommandFrame(*session).artwork(); }
+    // Read as a view reads it: a pending Transform stays pending.
+    const Artwork& art() const { return CommandFrame::read(*session); }
     HistoryManager& history() { return session->history(); }
     void settle()
     {
@@ -572,6 +604,35 @@ struct Reading {
     int layer(std::uint8_t v) const { return v % std::max(1, layers); }
     int frame(std::uint8_t v) const { return v % std::max(1, frames); }
 };
+
+// The layer and frame commands as the Layers panel and the timeline run
+// them, with a layer, a frame and a target place read from the step.
+struct PanelRoute {
+    const char* name;
+    void (*run)(Editor& e, int layer, int frame, int target);
+};
+
+constexpr std::array<PanelRoute, 11> panelRoutes {{
+    {"the Layers panel's add-layer button Ctrl-clicked (below)",
+        [](Editor& e, int, int, int) { e.layers->addLayer(ModifierFlags {ModifierFlags::command}); }},
+    {"the Layers panel's add-layer button", [](Editor& e, int, int, int) { e.layers->addLayer(ModifierFlags {}); }},
+    {"the Layers panel's delete of the layer", [](Editor& e, int layer, int, int) { e.layers->deleteLayer(layer); }},
+    {"the Layers panel's Merge Down", [](Editor& e, int, int, int) { e.layers->mergeDown(); }},
+    {"the Layers panel's duplicate of the layer",
+        [](Editor& e, int layer, int, int) { e.layers->duplicateLayer(layer); }},
+    {"the layer Ctrl-clicked in the Layers panel and Merge Selected",
+        [](Editor& e, int layer, int, int) {
+            e.tools().selectedLayerIndices.set({});
+            e.layers->selectLayer(layer, ModifierFlags {ModifierFlags::command});
+            e.layers->mergeSelected();
+        }},
+    {"the timeline's Add Frame at Start", [](Editor& e, int, int, int) { e.toolbar->addFrame(-1); }},
+    {"the timeline toolbar's delete frame", [](Editor& e, int, int, int) { e.toolbar->deleteFrames(); }},
+    {"the frame dragged in the timeline",
+        [](Editor& e, int, int frame, int target) { e.timeline->moveFrames({frame}, target); }},
+    {"the timeline's delete of the frame", [](Editor& e, int, int frame, int) { e.timeline->deleteFrames({frame}); }},
+    {"the timeline's Insert Frame After", [](Editor& e, int, int frame, int) { e.timeline->addFrame(frame); }},
+}};
 
 std::string describeStep(const Step& s, const Reading& r)
 {
@@ -647,6 +708,15 @@ std::string describeStep(const Step& s, const Reading& r)
         break;
     default:
         break;
+    }
+    if (s.kind == Kind::panelCommandOverPending) {
+        const std::uint8_t q = p[1];
+        d = std::string((p[0] & 1) ? "a Move of selected pixels" : "a Transform") + " by "
+            + pt(q % 7 - 3, q / 7 % 7 - 3) + " left pending, then "
+            + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
+        d += " (layer " + std::to_string(r.layer(p[2])) + ", frame " + std::to_string(r.frame(p[2])) + ", to "
+            + std::to_string(p[3] % (r.frames + 1)) + ")";
+        return d;
     }
     if (s.allocationFault) d += ", large allocations failing from " + std::to_string(64 << (p[3] % 8)) + " bytes";
     return d;
@@ -812,6 +882,7 @@ private:
             return;
         }
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
+        if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::saveAndReopen) {
             if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen();
             return;
@@ -960,6 +1031,124 @@ private:
         } else {
             remember();
         }
+    }
+
+    // Rule 8: a pending Transform or Move of selected pixels under a layer
+    // or frame command of the Layers panel or the timeline.
+    void panelCommandOverPending(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        ToolManager& t = e.tools();
+        const bool move = (s.p[0] & 1) != 0;
+        const PanelRoute& route = panelRoutes[std::size_t(s.p[0] >> 1) % panelRoutes.size()];
+        const int layer = r.layer(s.p[2]), frame = r.frame(s.p[2]), target = s.p[3] % (r.frames + 1);
+        const int dx = s.p[1] % 7 - 3, dy = s.p[1] / 7 % 7 - 3;
+        const Snapshot start = snapshotOf(art());
+        const std::int64_t from = index();
+        // The lift: every step made on the way (a selection, a Move's drag)
+        // is remembered as it is recorded.
+        const auto stepped = [&](std::int64_t before) {
+            if (index() != before) recorded(before);
+        };
+        if (move) {
+            std::int64_t before = index();
+            if (!guarded([&] { selection::selectAll(*e.session); })) return;
+            e.settle();
+            stepped(before);
+            before = index();
+            if (!guarded([&] { e.drag(t.moveTool, r.w / 2, r.h / 2, r.w / 2 + dx, r.h / 2 + dy); })) return;
+            // Over no pixels the Move drops the selection without a step.
+            if (!options_.known.moveDropsTheSelection && index() == before && !art().selection) {
+                stopped_ = true;
+                return;
+            }
+            stepped(before);
+        } else {
+            const std::int64_t before = index();
+            if (!guarded([&] {
+                    e.center.post(std::string(command::activateTransformTool));
+                    e.settle();
+                    if (!t.transformTool.isActive()) return;
+                    // From inside the piece's box, off its middle (the pivot).
+                    const Rect box = t.transformTool.canvasBox().rect;
+                    const int x = int(std::floor(box.minX() + box.size.width / 4));
+                    const int y = int(std::floor(box.minY() + box.size.height * 3 / 4));
+                    e.drag(t.transformTool, x, y, x + dx, y + dy);
+                }))
+                return;
+            // A press that missed the piece applied it: a step of its own.
+            stepped(before);
+        }
+        const std::int64_t lifted = index();
+        const bool transformPending = t.transformTool.isActive();
+        // The panel's own state the route reads, for running it again.
+        const int activeLayer = t.activeLayerIndex();
+        const std::set<int> selectedLayers = t.selectedLayerIndices();
+        if (!guarded([&] {
+                route.run(e, layer, frame, target);
+                e.settle();
+            }))
+            return;
+        const std::int64_t to = index();
+        if (t.transformTool.isActive() || t.moveTool.isFloating()) {
+            // A command refused before it began leaves the edit as it was.
+            if (to != lifted) return fail(8, "the command recorded its step with the edit still pending");
+            if (!guarded([&] { e.switchTool(); })) return;
+            stepped(lifted);
+            return;
+        }
+        if (to < lifted) return fail(6, "the step took the history back");
+        const Snapshot after = snapshotOf(art());
+        const std::string afterByPlace = celsByPlace(art());
+        states_.resize(std::size_t(lifted) + 1);
+        states_.resize(std::size_t(to) + 1);
+        states_.back() = after;
+        // The landed Transform is a step of its own, before the command's.
+        const auto& entries = e.history().entries();
+        const std::int64_t landed
+            = transformPending && to > lifted && entries[std::size_t(lifted)].actionName == "Transform" ? lifted + 1
+                                                                                                        : lifted;
+        if (transformPending && landed == lifted && !(dx == 0 && dy == 0))
+            return fail(8, "the moved Transform recorded no step of its own before the command");
+        // Undo back to before the lift: every lifted pixel is where it was.
+        for (std::int64_t i = to - 1; i >= from; --i) {
+            if (!guarded([&] {
+                    e.session->shell().undo();
+                    e.settle();
+                }))
+                return;
+            if (index() != i)
+                return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
+            if (i == landed && !stateAt(i))
+                states_[std::size_t(i)] = snapshotOf(art());
+            else if (const auto* want = stateAt(i))
+                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                    return fail(8, "undone to step " + std::to_string(i) + ": " + d);
+        }
+        if (const std::string d = differs(snapshotOf(art()), start); !d.empty())
+            return fail(8, "undone to before the lift: " + d);
+        // The same command over the edit once landed gives the same document.
+        while (index() < landed) {
+            const std::int64_t i = index();
+            if (!guarded([&] {
+                    e.session->shell().redo();
+                    e.settle();
+                }))
+                return;
+            if (index() != i + 1) return fail(8, "redo stopped at " + std::to_string(index()));
+        }
+        t.activeLayerIndex.set(activeLayer);
+        t.selectedLayerIndices.set(selectedLayers);
+        if (!guarded([&] {
+                route.run(e, layer, frame, target);
+                e.settle();
+            }))
+            return;
+        if (const std::string now = celsByPlace(art()); now != afterByPlace)
+            return fail(8,
+                "over the pending edit the command gave other cels than over the landed one: "
+                    + firstDifference("cels", afterByPlace, now));
+        recorded(landed);
     }
 
     void perform(const Step& s, const Reading& r)
@@ -1121,6 +1310,7 @@ private:
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
+        case Kind::panelCommandOverPending:
         case Kind::count:
             return;
         }

@@ -17,7 +17,12 @@
 //   6. nothing throws past a command; a step that records nothing changes
 //      nothing;
 //   7. with large allocations failing inside a step, the step is refused
-//      and changes nothing, and later steps still work.
+//      and changes nothing, and later steps still work;
+//   8. a layer or frame command run from the Layers panel or the timeline
+//      over a pending Transform or Move of selected pixels lands the edit
+//      first, loses no lifted pixel (undo back to before the lift gives the
+//      document as it was) and gives the document the same command gives
+//      over the edit once landed.
 // Qt-free and without a test framework, so the fuzz target, the seeded run
 // of the tests and the shrinker share it.
 

@@ -652,7 +652,7 @@ void DocumentWindow::showOpeningProgress(DocumentState* host)
 {
     if (!window_) return;
     if (host)
-        window_->setOperationSource(host, services_.scheduler);
+        window_->setOperationSource(host, services_.scheduler, MainWindow::OperationCancel::atOnce);
     else if (focused_)
         window_->setOperationSource(&focused_->document(), focused_->services().scheduler);
     else

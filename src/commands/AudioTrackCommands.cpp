@@ -217,7 +217,7 @@ bool removeAudioTracksWithID(EditorSession& session, const Uuid& trackID)
 std::vector<Uuid> audioTrackOrder(EditorSession& session)
 {
     std::vector<Uuid> ids;
-    for (const AudioTrack& t : CommandFrame(session).artwork().audioTracks) ids.push_back(t.id);
+    for (const AudioTrack& t : CommandFrame::read(session).audioTracks) ids.push_back(t.id);
     return ids;
 }
 

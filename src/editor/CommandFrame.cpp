@@ -14,6 +14,11 @@ CommandFrame::CommandFrame(EditorSession& session) : session_(session)
     // A stroke still waiting for its fold is part of what commands see and
     // edit; without this the fold would later overwrite their writes.
     session_.document().takeInLiveEdit();
+    // Every command, from whichever menu, key, panel or timeline, is made
+    // here: a lifted transform or a floating move lands as its own step
+    // first, so the command sees, edits and keeps the pixels where the
+    // person put them. Views read through `read`, which lands nothing.
+    session_.toolManager().landPendingEdits();
 }
 
 const Artwork& CommandFrame::read(EditorSession& session)
@@ -42,16 +47,10 @@ void CommandFrame::write(Artwork artwork) const
 void CommandFrame::writeWorkingState(Artwork artwork) const
 {
     DocumentState& state = session_.document();
-    const bool frameChanges = artwork.activeFrameIndex != this->artwork().activeFrameIndex;
     const bool suppressed = state.suppressDirty();
     state.setSuppressDirty(true);
     write(std::move(artwork));
     state.setSuppressDirty(suppressed);
-    // A lifted transform does not follow the playhead: it lands on the cel
-    // it was lifted from as the frame changes, as a tool switch lands it.
-    // Its step writes that cel only, so landing it after the write is the
-    // same as landing it before.
-    if (frameChanges) session_.toolManager().commitActiveTransform();
 }
 
 void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }
@@ -77,9 +76,6 @@ void CommandFrame::announce(std::string_view aspect) const
 bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork&, int&)>& edit,
     std::optional<std::string_view> aspect) const
 {
-    // A lifted transform or a floating move lands as its own step first; the
-    // command then sees the pixels where the person put them.
-    session_.toolManager().landPendingEdits();
     Artwork after = artwork();
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;

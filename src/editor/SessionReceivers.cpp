@@ -52,7 +52,7 @@ void setSelectionMode(EditorSession& session, const Notification& n)
 
 void openCanvasSize(EditorSession& session)
 {
-    const Artwork& artwork = CommandFrame(session).artwork();
+    const Artwork& artwork = CommandFrame::read(session);
     DialogState& d = session.dialogs();
     d.canvasSizeNewWidth.set(artwork.width);
     d.canvasSizeNewHeight.set(artwork.height);
@@ -63,7 +63,7 @@ void openCanvasSize(EditorSession& session)
 
 void openCanvasScale(EditorSession& session)
 {
-    const Artwork& artwork = CommandFrame(session).artwork();
+    const Artwork& artwork = CommandFrame::read(session);
     DialogState& d = session.dialogs();
     d.scaleSizeAlgorithm.set(ScalingAlgorithm::nearestNeighbor);
     d.scaleSizeInputMode.set(ScaleInputMode::pixels);

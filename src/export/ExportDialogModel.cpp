@@ -552,6 +552,11 @@ std::string ExportDialogModel::outputSizeText() const
 
 void ExportDialogModel::updateEstimate()
 {
+    // A refused setting writes nothing: no size to show.
+    if (!sizeProblem_.empty()) {
+        estimatedSize_.clear();
+        return;
+    }
     // A sheet is written as the PNG the preview encoded.
     if (mode_ == ExportMode::spriteSheet && builtSheet_) {
         estimatedSize_ = formatByteCount(std::uint64_t(std::max<std::int64_t>(builtSheet_->pngBytes, 0)));
@@ -562,8 +567,8 @@ void ExportDialogModel::updateEstimate()
         return;
     }
     const std::int64_t frames = mode_ == ExportMode::animation && frameCount() > 1 ? frameCount() : 1;
-    estimatedSize_ = formatByteCount(std::uint64_t(std::max<std::int64_t>(0,
-        estimateExportBytes(artwork_.width, artwork_.height, scale_, frames, format_, lossless_, quality_))));
+    estimatedSize_ = formatByteCount(std::uint64_t(std::max<std::int64_t>(
+        0, estimateExportBytes(artwork_.width, artwork_.height, scale_, frames, format_, lossless_, quality_))));
 }
 
 void ExportDialogModel::updateSizeProblem()
@@ -577,6 +582,9 @@ void ExportDialogModel::updateSizeProblem()
         const ExportFrames frames(std::move(probe), scale_, maxSide, name);
     } catch (const ExportError& e) {
         sizeProblem_ = e.what();
+        // The last allowed setting's size goes with it, at once.
+        measuredBytes_.reset();
+        estimatedSize_.clear();
     }
 }
 

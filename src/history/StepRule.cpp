@@ -122,18 +122,18 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
     }
     const bool anyPlaced = std::any_of(changed.begin(), changed.end(), [](const CelChange& c) { return c.geometry; });
     // Cels linked to the one written change with it, and the replay of that
-    // one carries them along; so does a whole-cel step.
+    // one carries their shared picture along; so does a whole-cel step. Not
+    // their places: a linked cel moved too (a turn of the canvas moves
+    // each) has a place of its own no payload of one cel replays.
     const auto linkedToFirst = [&](const CelChange& c) {
         const ArtworkLayer& layer = after.layers[std::size_t(c.layer)];
         const Trace* first = after.frames[std::size_t(changed.front().frame)].trace(layer.id);
         const Trace* cel = after.frames[std::size_t(c.frame)].trace(layer.id);
-        return c.layer == changed.front().layer && first && cel && first->traceContentID
-            && first->traceContentID == cel->traceContentID;
+        const Trace* was = before.frames[std::size_t(c.frame)].trace(layer.id);
+        return c.layer == changed.front().layer && first && cel && was && first->traceContentID
+            && first->traceContentID == cel->traceContentID && was->position == cel->position;
     };
     const bool oneCel = std::all_of(changed.begin() + 1, changed.end(), linkedToFirst);
-    // Each linked cel keeps a place of its own: a replay places one cel and
-    // carries only its picture along, so several cels placed have no payload.
-    if (anyPlaced && changed.size() > 1) return {Change::cels, {}};
     if (oneCel && (anyPlaced || selectionMoved)) {
         const CelChange& c = changed.front();
         const Uuid id = after.layers[std::size_t(c.layer)].id;

@@ -23,7 +23,7 @@ std::optional<std::size_t> indexOfTrack(const Artwork& art, const Uuid& id)
 void AudioTrackGestures::dragTrack(std::size_t index, const AudioTrack& track, double dx, double cw, double fps)
 {
     if (!move_ || move_->trackID != track.id) move_ = Move {track.id, track.startFrame};
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (index >= art.audioTracks.size() || art.audioTracks[index].id != track.id) return;
     AudioTrack current = art.audioTracks[index];
     const std::int64_t frame = audioMoveTarget(
@@ -37,7 +37,7 @@ void AudioTrackGestures::endTrackDrag()
 {
     if (!move_) return;
     const Move move = *std::exchange(move_, std::nullopt);
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (const auto at = indexOfTrack(art, move.trackID))
         recordAudioTrackMove(session_, move.trackID, move.origFrame, art.audioTracks[*at].startFrame);
 }
@@ -45,7 +45,7 @@ void AudioTrackGestures::endTrackDrag()
 void AudioTrackGestures::dragTrimStart(std::size_t index, const AudioTrack& track, double clipWidth, double dx)
 {
     if (!trim_ || trim_->trackID != track.id) trim_ = Trim {track.id, track.trimStart, track.trimEnd};
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (index >= art.audioTracks.size() || art.audioTracks[index].id != track.id) return;
     AudioTrack current = art.audioTracks[index];
     current.trimStart = audioTrimStartTarget(trim_->trimStart, current, dx, clipWidth);
@@ -56,7 +56,7 @@ void AudioTrackGestures::endTrimStart()
 {
     if (!trim_) return;
     const Trim trim = *std::exchange(trim_, std::nullopt);
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (const auto at = indexOfTrack(art, trim.trackID))
         recordAudioTrimStart(session_, trim.trackID, trim.trimStart, art.audioTracks[*at].trimStart);
 }
@@ -64,7 +64,7 @@ void AudioTrackGestures::endTrimStart()
 void AudioTrackGestures::dragTrimEnd(std::size_t index, const AudioTrack& track, double clipWidth, double dx)
 {
     if (!trim_ || trim_->trackID != track.id) trim_ = Trim {track.id, track.trimStart, track.trimEnd};
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (index >= art.audioTracks.size() || art.audioTracks[index].id != track.id) return;
     AudioTrack current = art.audioTracks[index];
     current.trimEnd = audioTrimEndTarget(trim_->trimEnd, current, dx, clipWidth);
@@ -75,14 +75,14 @@ void AudioTrackGestures::endTrimEnd()
 {
     if (!trim_) return;
     const Trim trim = *std::exchange(trim_, std::nullopt);
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     if (const auto at = indexOfTrack(art, trim.trackID))
         recordAudioTrimEnd(session_, trim.trackID, trim.trimEnd, art.audioTracks[*at].trimEnd);
 }
 
 void AudioTrackGestures::reorder(const Uuid& trackID, double dy)
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const auto at = indexOfTrack(art, trackID);
     if (!at) return;
     if (!reorder_ || reorder_->trackID != trackID) reorder_ = Reorder {trackID, *at, audioTrackOrder(session_)};

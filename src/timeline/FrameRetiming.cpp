@@ -63,7 +63,7 @@ FrameRetiming::FrameRetiming(EditorSession& session, std::function<void(const Fr
 
 std::vector<int> FrameRetiming::targetIndices() const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     const int count = int(art.frames.size());
     std::vector<int> out;
     if (!art.selectedFrameIndices.empty()) {

@@ -22,7 +22,7 @@ TimelineToolbarActions::TimelineToolbarActions(
 
 TimelineToolbarState TimelineToolbarActions::state() const
 {
-    const Artwork& art = CommandFrame(session_).artwork();
+    const Artwork& art = CommandFrame::read(session_);
     TimelineToolbarState s;
     s.frameCount = int(art.frames.size());
     s.activeFrame = art.activeFrameIndex;
@@ -73,7 +73,7 @@ void TimelineToolbarActions::playPause()
     if (playback_.isPlaying())
         playback_.stop();
     else
-        playback_.start(CommandFrame(session_).artwork().activeFrameIndex);
+        playback_.start(CommandFrame::read(session_).activeFrameIndex);
 }
 
 void TimelineToolbarActions::goToNextFrame()

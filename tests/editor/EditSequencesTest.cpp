@@ -93,17 +93,23 @@ std::vector<FaultRow> mendedRows()
         // refuses the gesture whole.
         {"a stroke without memory for its picture", bytes({0, 0, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 0}), 6},
         // select all; hide layer 0; saved and reopened: the kept Select
-        // All undid to a document the live history never had. A reopened
-        // history is now held to the live one, steps left out or not, as
-        // far as kept steps replay.
+        // All undid to a document with the layer still hidden. Hiding is
+        // passed over by the saved history, as every step that changes no
+        // cel: each restored step is held to its live twin in what kept
+        // steps replay (cels, layers and frames in order), visibility not.
         {"a saved history keeps a step past a hidden layer",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 24, 0, 0, 0, 0}), 4},
-        // linked cels off the corner; duplicate frame 0; Move Frames by
-        // (-3, -3), saved and reopened: the kept step placed one linked cel
-        // back and left the other where the move took it. Several cels
-        // placed now stop the saved history instead.
+        // move selected pixels by (-3, -3) on the first of two linked cels;
+        // four quarter turns; undo; saved and reopened: a restored turn
+        // gave the other linked cel the first one's place. A turn moves
+        // each linked cel: no payload of one cel replays it.
+        {"a turn of linked cels of their own places, saved and reopened",
+            bytes({0, 0, 1, 0, 250, 0, 0, 0, 13, 0, 0, 0, 0, 37, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 4},
+        // linked cels off the corner; undo; duplicate frame 0; Move Frames
+        // by (-3, -3), saved and reopened: the kept step placed one linked
+        // cel back and left the other where the move took it.
         {"a saved move of linked cels puts back only one of them",
-            bytes({0, 0, 1, 0, 206, 0, 0, 0, 43, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
+            bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
 }
 
@@ -143,7 +149,7 @@ std::vector<KnownRow> knownRows()
         // move selected pixels by (-3, -3): frame 1 is active, frame 0's
         // cel moves.
         {{"a move after a frame duplicate moves another frame's cel",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 43, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
             moveFrames},
         // select all; cut; move selected pixels by (-3, -3): the move
         // changes no pixel, drops the selection and records nothing.
@@ -153,15 +159,15 @@ std::vector<KnownRow> knownRows()
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",
-             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 43, 0, 0, 0, 0, 33, 0, 1,
-                 0, 0, 3, 0, 0, 0, 1, 43, 0, 0, 0, 0}),
+             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
+                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
              1},
             linkedCanvas},
         // two groups, the outer hidden, layers moved and deleted, then
         // Remove from Group: the layer leaves the hidden group and shows.
         {{"remove from a hidden group shows the layer",
-             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 43, 0,
-                 0, 0, 0, 17, 0, 0, 0, 0, 43, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
+             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0,
+                 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
              5},
             hiddenGroup},
         // two vertical mirrors with large allocations failing.
@@ -169,7 +175,7 @@ std::vector<KnownRow> knownRows()
         // add frame at 0; pencil at (0, 0); undo: the stroke made the
         // frame's missing cel outside its step, and undo leaves it.
         {{"a stroke's undo leaves the cel it made",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 43, 0, 0, 0, 0}), 1},
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
             missingCel},
         // add frame at 0; eraser at (0, 0): an empty cel and no step.
         {{"an eraser stroke makes a cel and records nothing",

@@ -8,6 +8,7 @@
 
 #include "documents/CommandNames.h"
 #include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
 #include "formats/FernoFileDocument.h"
 #include "panels/layers/LayersController.h"
@@ -111,8 +112,9 @@ struct Scene {
 
     ToolManager& tools() { return session->toolManager(); }
     HistoryManager& history() { return session->history(); }
-    // The document as it stands, read without landing anything.
-    const Artwork& art() { return session->document().document().artwork; }
+    // The document as it stands, with a Move's live edit taken in, read
+    // without landing anything.
+    const Artwork& art() { return CommandFrame::read(*session); }
     void settle()
     {
         env.documents.scheduler.advance(0);
@@ -169,12 +171,10 @@ struct References {
     std::string landed;
 };
 
-References referencesFor(Pending kind)
+// Puts the pending edit down by itself: Return for the Transform; the Move
+// is a step at its drag's end, and landing only lets go of the float.
+void landByItself(Scene& s, Pending kind)
 {
-    Scene s;
-    References r;
-    r.original = pictureOf(s.art());
-    s.makePending(kind);
     if (kind == Pending::transform)
         s.canvas->input.keyDown([] {
             CanvasKeyEvent key;
@@ -182,8 +182,17 @@ References referencesFor(Pending kind)
             return key;
         }());
     else
-        s.tools().landPendingEdits(); // the floating piece put down where it was dragged
+        s.tools().landPendingEdits();
     s.settle();
+}
+
+References referencesFor(Pending kind)
+{
+    Scene s;
+    References r;
+    r.original = pictureOf(s.art());
+    s.makePending(kind);
+    landByItself(s, kind);
     r.landed = pictureOf(s.art());
     return r;
 }
@@ -252,8 +261,9 @@ std::vector<Row> panelAndTimelineRows()
     };
 }
 
-// The row's command over the pending edit: nothing stays pending, the edit
-// is a step of its own before the command's, and undo and redo walk
+// The row's command over the pending edit: nothing stays pending, the
+// document is what the command makes of the edit put down by itself, the
+// edit is a step of its own before the command's, and undo and redo walk
 // through the command, the landed edit and the original picture.
 void checkRow(Pending kind, const Row& row, const References& refs)
 {
@@ -265,6 +275,15 @@ void checkRow(Pending kind, const Row& row, const References& refs)
     EXPECT_FALSE(s.tools().transformTool.isActive());
     EXPECT_FALSE(s.tools().moveTool.isFloating());
     const std::string after = pictureOf(s.art());
+    {
+        // The same command run once the edit was put down by itself.
+        Scene landedFirst;
+        landedFirst.makePending(kind);
+        landByItself(landedFirst, kind);
+        row.run(landedFirst);
+        landedFirst.settle();
+        EXPECT_EQ(after, pictureOf(landedFirst.art())) << "not the command over the landed edit";
+    }
     const std::int64_t landedAt = s.stepIndex(kind);
     ASSERT_GE(landedAt, 0) << "no " << Scene::stepName(kind) << " step";
     EXPECT_GT(s.history().currentIndex(), landedAt + 1) << "the command recorded no step after it";
@@ -277,14 +296,9 @@ void checkRow(Pending kind, const Row& row, const References& refs)
     EXPECT_EQ(pictureOf(s.art()), after);
 }
 
-// Open: the panel and timeline routes land a pending Transform only when
-// the history records their step; landing it from every command frame let
-// go of the piece whenever a panel read the document.
-TEST(PendingLiftLanding, DISABLED_EveryLayerAndFrameCommandLandsAPendingTransformOrMoveFirst)
+TEST(PendingLiftLanding, EveryLayerAndFrameCommandLandsAPendingTransformOrMoveFirst)
 {
-    // Open: the Move row's reference scene leaves the picture as it was once
-    // landed, so the Move rows are not checked until it is looked into.
-    for (const Pending kind : {Pending::transform}) {
+    for (const Pending kind : {Pending::transform, Pending::move}) {
         SCOPED_TRACE(Scene::stepName(kind));
         const References refs = referencesFor(kind);
         ASSERT_NE(refs.landed, refs.original);

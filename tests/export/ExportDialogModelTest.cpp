@@ -240,9 +240,8 @@ TEST(ExportDialogModel, EstimatesAndByteTexts)
     // The nearest in its unit: a figure cut down read 3,006 bytes as 2 KB.
     for (auto [bytes, text] : {std::pair<std::int64_t, const char*> {0, "0 B"}, {1023, "1023 B"}, {1024, "1 KB"},
              {1535, "1 KB"}, {1536, "2 KB"}, {2630, "3 KB"}, {3006, "3 KB"}, {3976, "4 KB"}, {1047039, "1022 KB"},
-             {1048063, "1023 KB"}, {1048064, "1.0 MB"}, {1048575, "1.0 MB"}, {1048576, "1.0 MB"},
-             {1101005, "1.1 MB"}, {1073689395, "1023.9 MB"}, {1073689396, "1.00 GB"}, {1073741824, "1.00 GB"},
-             {1604321280, "1.49 GB"}})
+             {1048063, "1023 KB"}, {1048064, "1.0 MB"}, {1048575, "1.0 MB"}, {1048576, "1.0 MB"}, {1101005, "1.1 MB"},
+             {1073689395, "1023.9 MB"}, {1073689396, "1.00 GB"}, {1073741824, "1.00 GB"}, {1604321280, "1.49 GB"}})
         EXPECT_EQ(formatByteCount(bytes), text) << bytes;
     std::setlocale(LC_ALL, previous.c_str());
 
@@ -549,9 +548,10 @@ TEST(ExportDialogModel, PreviewPicturesFitTheBoxAndTheBudget)
     EXPECT_EQ(half.rgba[12], 15);
 }
 
-// A setting the export refuses builds no preview, and a rebuild lets the
-// old pictures go before it makes new ones.
-TEST(ExportDialogModel, ARefusedSettingHasNoPreview)
+// A setting the export refuses builds no preview and shows no estimate (it
+// would write nothing), and a rebuild lets the old pictures go before it
+// makes new ones.
+TEST(ExportDialogModel, ARefusedSettingHasNoPreviewAndNoEstimate)
 {
     ManualWorker worker;
     Fixture f(frames(2, 4096, 4096), ExportMode::animation, &worker);
@@ -560,18 +560,30 @@ TEST(ExportDialogModel, ARefusedSettingHasNoPreview)
     f.scheduler.advance(0);
     ASSERT_EQ(f.model->previewFrames().size(), 2u);
     EXPECT_EQ(f.model->previewFrames()[0].width, 512);
+    EXPECT_FALSE(f.model->estimatedSize().empty());
     f.model->setScale(20);
     ASSERT_FALSE(f.model->sizeProblem().empty());
+    EXPECT_EQ(f.model->estimatedSize(), ""); // at once, not after the pause
     f.scheduler.advance(0.06);
     EXPECT_TRUE(f.model->previewFrames().empty());
     EXPECT_EQ(worker.pendingCount(), 0u);
-    EXPECT_FALSE(f.model->estimatedSize().empty());
+    EXPECT_EQ(f.model->estimatedSize(), "");
     f.model->setScale(2);
     f.scheduler.advance(0.06);
     EXPECT_TRUE(f.model->previewFrames().empty()); // gone while the new one is made
     worker.runAll();
     f.scheduler.advance(0);
     EXPECT_EQ(f.model->previewFrames().size(), 2u);
+    EXPECT_FALSE(f.model->estimatedSize().empty());
+    // A refusal by the format's side limit, in a single frame, the same.
+    Fixture wide(frames(1, 4000, 8), ExportMode::currentFrame, &worker);
+    wide.model->setFormat(ExportFormat::jpeg);
+    wide.model->setScale(20);
+    wide.scheduler.advance(0.06);
+    worker.runAll();
+    wide.scheduler.advance(0);
+    ASSERT_FALSE(wide.model->sizeProblem().empty());
+    EXPECT_EQ(wide.model->estimatedSize(), "");
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include "platform/image/BmpCodec.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/ImageCodingError.h"
+#include "platform/image/JpegEncoder.h"
 #include "platform/image/PngCodec.h"
+#include "platform/image/TiffCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +209,40 @@ TEST(ImageHostileInputTest, AJpegOfSeparateScansHoldsTheBudget)
     }
     limits.maxTotalBytes = pixels + 1024 * 1024 * 3 * 2;
     EXPECT_EQ(decodeImage(file, limits).width, 1024);
+}
+
+// Every still-picture decoder hears a cancel as it goes, between rows or
+// strips, and stops with the cancelled kind: an opening stopped halfway
+// stops there.
+TEST(ImageHostileInputTest, EveryDecoderStopsAtItsCancelAsItGoes)
+{
+    RgbaImage picture(96, 96);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = std::uint8_t(i % 4 == 3 ? 255 : i * 7);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } files[] = {
+        {"PNG", encodePng(picture)},
+        {"JPEG", encodeJpeg(picture.pixels, picture.width, picture.height, 0.9)},
+        {"BMP", encodeBmp(picture)},
+        {"TIFF", encodeTiff(picture)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        int asked = 0;
+        ImageDecodeLimits limits;
+        limits.cancelled = [&] { return ++asked < 0; };
+        ASSERT_NO_THROW(decodeImage(f.file, limits));
+        const int whole = asked;
+        ASSERT_GE(whole, 3) << "asked as it goes";
+        asked = 0;
+        limits.cancelled = [&] { return ++asked >= whole / 2; };
+        try {
+            decodeImage(f.file, limits);
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageCodingError& e) {
+            EXPECT_EQ(e.kind(), ImageCodingError::Kind::cancelled);
+        }
+        EXPECT_EQ(asked, whole / 2);
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/PngCodec.h"
 #include "support/ByteFixtures.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -271,7 +272,8 @@ Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
         }
     }
 
-    const std::string path = testing::TempDir() + "ferno-tiff-kind.tif";
+    // A name of this process's own: the cases run side by side.
+    const std::string path = testing::TempDir() + "ferno-tiff-kind-" + std::to_string(::getpid()) + ".tif";
     TIFF* t = TIFFOpen(path.c_str(), kind.bigEndian ? "wb" : "wl");
     EXPECT_TRUE(t);
     if (!t) return {};
@@ -781,6 +783,86 @@ TEST(TiffCodec, ABigPictureInOneDeflateStripOpens)
         for (const auto [x, y] : {std::pair {0, 0}, {300, 5000}, {5799, 5799}}) {
             const std::uint8_t* p = image.pixel(x, y);
             EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int> {x % 256, y % 256, 128, 255})) << x << "," << y;
+        }
+    }
+}
+
+// A file of a few bytes that declares a picture of 256 MB has its data
+// missing: damaged, found before the picture is reserved, whether the
+// strip's count is small, runs past the file's end, or claims a coding
+// that could never unpack so few bytes to the picture.
+TEST(TiffCodec, DataTooShortForTheDeclaredPictureIsDamagedBeforeItIsReserved)
+{
+    const Bytes base = handMadeTiff(8192, 8192, {1, 2, 3, 4});
+    ASSERT_LT(base.size(), 200u);
+    struct Case {
+        const char* name;
+        std::uint16_t compression;
+        std::uint32_t byteCount;
+    };
+    const Case cases[] = {
+        {"uncompressed, 4 bytes", COMPRESSION_NONE, 4},
+        {"uncompressed, counted past the end", COMPRESSION_NONE, 8192u * 8192u * 4u},
+        {"PackBits", COMPRESSION_PACKBITS, 4},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 4},
+        {"LZW", COMPRESSION_LZW, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = base;
+        setTiffValue(file, TIFFTAG_COMPRESSION, 0, c.compression);
+        setTiffValue(file, TIFFTAG_STRIPBYTECOUNTS, 0, c.byteCount);
+        try {
+            decodeTiff(file);
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageCodingError& e) {
+            EXPECT_EQ(e.kind(), ImageCodingError::Kind::corrupt);
+            EXPECT_STREQ(e.what(), "The TIFF image is damaged.");
+        }
+        EXPECT_LT(test::peakMemoryOf([&] { decodeTiff(file); }), std::uint64_t(16) << 20);
+    }
+    // Whole data of the same layout still reads.
+    RgbaImage small(64, 48);
+    for (std::size_t i = 0; i < small.pixels.size(); ++i) small.pixels[i] = std::uint8_t(i % 4 == 3 ? 255 : i);
+    EXPECT_EQ(decodeTiff(handMadeTiff(64, 48, small.pixels)), small);
+}
+
+// Both readers ask the cancel between rows, strips or tiles, and stop with
+// the cancelled kind when it says so.
+TEST(TiffCodec, TheDecoderStopsAtItsCancelBetweenRowsAndStrips)
+{
+    RgbaImage picture(64, 64);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = std::uint8_t(i % 4 == 3 ? 255 : i);
+    const struct {
+        const char* name;
+        Bytes file;
+    } files[] = {
+        {"as stored, one strip", encodeTiff(picture)},
+        {"as stored, tiles",
+            tiffOf({"RGBA 8, tiles", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, true}, picture)},
+        {"RGBA reader, strips of 4",
+            tiffOf({"CMYK + associated alpha", PHOTOMETRIC_SEPARATED, 8, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_LZW, false,
+                       4},
+                picture)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        int asked = 0;
+        ImageDecodeLimits limits;
+        limits.cancelled = [&] { return ++asked > 1000000; };
+        ASSERT_NO_THROW(decodeTiff(f.file, limits));
+        const int whole = asked;
+        EXPECT_GE(whole, 4) << "asked once a row, strip or tile";
+        for (const int stopAt : {1, whole / 2}) {
+            asked = 0;
+            limits.cancelled = [&] { return ++asked >= stopAt; };
+            try {
+                decodeTiff(f.file, limits);
+                ADD_FAILURE() << "decoded";
+            } catch (const ImageCodingError& e) {
+                EXPECT_EQ(e.kind(), ImageCodingError::Kind::cancelled);
+            }
+            EXPECT_EQ(asked, stopAt);
         }
     }
 }

@@ -180,6 +180,7 @@ RgbaImage decodeBmp(std::span<const std::uint8_t> bytes, const ImageDecodeLimits
     RgbaImage image(width, static_cast<int>(height));
     bool anyAlpha = false;
     for (std::int64_t row = 0; row < height; ++row) {
+        throwIfCancelled(limits);
         const std::uint8_t* in = bytes.data() + pixelOffset + stride * static_cast<std::uint64_t>(row);
         const int y = static_cast<int>(topDown ? row : height - 1 - row);
         std::uint8_t* out = image.pixel(0, y);

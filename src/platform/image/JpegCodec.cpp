@@ -4,10 +4,11 @@
 #include "platform/image/ImageBudget.h"
 #include "platform/image/ImageCodingError.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -39,6 +40,15 @@ struct JpegSession {
     int orientation = 1;
     bool outOfMemory = false; // the library passed the memory it was given
     char message[JMSG_LENGTH_MAX] = {};
+    // Asked between rows, and between the passes of a file of many scans.
+    const std::function<bool()>* cancelled = nullptr;
+    bool wasCancelled = false;
+
+    bool stopping()
+    {
+        wasCancelled = wasCancelled || (cancelled && *cancelled && (*cancelled)());
+        return wasCancelled;
+    }
 };
 
 JpegSession& sessionOf(j_common_ptr cinfo)
@@ -63,6 +73,7 @@ void onMessage(j_common_ptr cinfo, int level)
 
 void onProgress(j_common_ptr cinfo)
 {
+    if (sessionOf(cinfo).stopping()) std::longjmp(sessionOf(cinfo).jump, 1);
     if (cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         if (d->input_scan_number > maxScans) {
@@ -113,6 +124,7 @@ bool readPixels(JpegSession& s, std::uint8_t* pixels, std::size_t stride)
         return false;
     }
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        if (s.stopping()) return false;
         JSAMPROW row = pixels + stride * s.cinfo.output_scanline;
         jpeg_read_scanlines(&s.cinfo, &row, 1);
     }
@@ -138,6 +150,7 @@ private:
 
 [[noreturn]] void failCorrupt(const JpegSession& s)
 {
+    if (s.wasCancelled) throw ImageCodingError(ImageCodingError::Kind::cancelled, "Decoding the image was cancelled");
     if (s.outOfMemory)
         throw ImageCodingError(ImageCodingError::Kind::tooLarge, "The JPEG image needs more memory than allowed here.");
     throw ImageCodingError(ImageCodingError::Kind::corrupt, std::string("The JPEG image is damaged: ") + s.message);
@@ -165,13 +178,15 @@ void cmykToRgba(RgbaImage& image, bool adobeInverted)
 RgbaImage decodeJpeg(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits)
 {
     JpegSession s;
+    s.cancelled = &limits.cancelled;
     DecompressOwner owner(s);
     if (!readHeader(s, bytes)) failCorrupt(s);
     checkImageSize(s.cinfo.image_width, s.cinfo.image_height, limits);
     // A progressive file keeps every coefficient of the picture while its
     // scans arrive: two bytes a sample of each component, at most.
     const std::uint64_t coefficients = s.cinfo.progressive_mode || s.cinfo.buffered_image
-        ? std::uint64_t(s.cinfo.image_width) * s.cinfo.image_height * std::uint64_t(std::max(s.cinfo.num_components, 1)) * 2
+        ? std::uint64_t(s.cinfo.image_width) * s.cinfo.image_height * std::uint64_t(std::max(s.cinfo.num_components, 1))
+            * 2
         : 0;
     checkImageBytes(s.cinfo.image_width, s.cinfo.image_height, coefficients, limits);
     // And the library itself stays within what is left beside the pixels

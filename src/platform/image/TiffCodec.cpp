@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -270,18 +271,51 @@ void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
     }
 }
 
-// Each strip and tile the directory lists lies inside the file. A list
-// shorter than the picture needs leaves libtiff reading the rest from
-// offset 0, the file's own header.
-void checkStriles(TIFF* tiff, std::uint64_t fileSize)
+// The most bytes one stored byte of a coding can unpack to; none where the
+// coding has no such bound.
+std::optional<std::uint64_t> widestUnpacking(std::uint16_t compression)
 {
-    const std::uint32_t count = TIFFNumberOfStrips(tiff);
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64; // two bytes repeat one 128 times
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1040; // deflate's own limit is 1032 to 1
+    case COMPRESSION_LZW:
+        return 4096; // a 12-bit code stands for at most 4096 bytes
+    default:
+        return std::nullopt;
+    }
+}
+
+// Each strip and tile the directory lists lies wholly inside the file. A
+// list shorter than the picture needs leaves libtiff reading the rest from
+// offset 0, the file's own header. And the bytes they hold can unpack to
+// the whole picture: a few bytes declaring a huge one are damage found
+// before the picture is reserved, not after.
+void checkStriles(TIFF* tiff, const Layout& l, std::uint64_t fileSize)
+{
+    // libtiff counts a tiled file's strips from its rows a strip: one.
+    const std::uint32_t count = l.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     if (count == 0) failDamaged();
+    std::uint64_t stored = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
         const std::uint64_t bytes = TIFFGetStrileByteCount(tiff, i);
-        if (offset == 0 || bytes == 0 || offset >= fileSize) failDamaged();
+        if (offset == 0 || bytes == 0 || offset >= fileSize || bytes > fileSize - offset) failDamaged();
+        stored += bytes; // each at most the file's size: no overflow
     }
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const std::optional<std::uint64_t> widest = widestUnpacking(compression);
+    if (!widest) return;
+    const std::int64_t needed = l.tiled
+        ? TIFFTileSize64(tiff) * std::int64_t(TIFFNumberOfTiles(tiff))
+        : TIFFVStripSize64(tiff, l.height) * (l.separate() ? std::int64_t(l.samples) : 1);
+    if (needed <= 0) failDamaged();
+    if (stored < (std::uint64_t(needed) + *widest - 1) / *widest) failDamaged();
 }
 
 // Samples of one plane (8 or 16 bits each) laid into every `samples`th
@@ -306,7 +340,8 @@ std::int64_t storedWorkingBytes(TIFF* tiff, const Layout& l)
 // (a strip of any size costs a row) or through tiles. Separate planes are
 // read each through a handle of its own, so every plane is decoded once,
 // from its start on.
-void readStoredRows(TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaImage& image)
+void readStoredRows(
+    TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaImage& image, const ImageDecodeLimits& limits)
 {
     const std::vector<std::array<std::uint8_t, 4>> palette = l.palette() ? paletteOf(tiff, l) : decltype(palette) {};
     const std::uint16_t planes = l.separate() ? l.samples : 1;
@@ -323,6 +358,7 @@ void readStoredRows(TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaI
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
         std::vector<std::uint8_t> pixels(planes > 1 ? std::size_t(l.width) * pixelBytes : 0);
         for (std::uint32_t y = 0; y < l.height; ++y) {
+            throwIfCancelled(limits);
             for (std::uint16_t p = 0; p < planes; ++p) {
                 if (TIFFReadScanline(p == 0 ? tiff : handles[p].get(), row.data(), y, p) < 0) failDamaged();
                 if (planes > 1) interleave(l, p, row.data(), l.width, pixels.data());
@@ -346,6 +382,7 @@ void readStoredRows(TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaI
     std::vector<std::uint8_t> line;
     for (std::uint32_t ty = 0; ty < l.height; ty += tileHeight)
         for (std::uint32_t tx = 0; tx < l.width; tx += tileWidth) {
+            throwIfCancelled(limits);
             for (std::uint16_t p = 0; p < planes; ++p) {
                 if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, p) < 0) failDamaged();
                 if (planes > 1)
@@ -361,6 +398,34 @@ void readStoredRows(TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaI
                 std::memcpy(image.pixel(int(tx), int(y)), line.data(), line.size());
             }
         }
+}
+
+// The picture through libtiff's RGBA reader, a strip or a row of tiles at
+// a time, so a cancel is heard between them; rows come as stored (the
+// orientation asked for is the file's own).
+void readRgbaBands(
+    TIFF* tiff, const Layout& l, std::uint16_t orientation, RgbaImage& image, const ImageDecodeLimits& limits)
+{
+    throwIfCancelled(limits);
+    TIFFRGBAImage reader {};
+    char message[1024] = {};
+    if (!TIFFRGBAImageBegin(&reader, tiff, 1, message)) failDamaged();
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> ended(&reader, TIFFRGBAImageEnd);
+    reader.req_orientation = orientation;
+    std::uint32_t band = 0;
+    if (l.tiled)
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<std::uint32_t>(band, 1, l.height);
+    auto* raster = reinterpret_cast<std::uint32_t*>(image.pixels.data());
+    for (std::uint32_t row = 0; row < l.height; row += band) {
+        throwIfCancelled(limits);
+        const std::uint32_t rows = std::min(band, l.height - row);
+        reader.row_offset = int(row);
+        reader.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader, raster + std::size_t(row) * l.width, l.width, rows)) failDamaged();
+    }
 }
 
 // Why a layout neither this reader nor libtiff's RGBA reader reads.
@@ -432,9 +497,10 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
         const std::int64_t working = storedWorkingBytes(t, layout);
         if (working <= 0) failDamaged();
         checkImageBytes(width, height, std::uint64_t(working), limits);
-        checkStriles(t, bytes.size());
+        checkStriles(t, layout, bytes.size());
+        throwIfCancelled(limits);
         image = RgbaImage(int(width), int(height));
-        readStoredRows(t, layout, file, image);
+        readStoredRows(t, layout, file, image, limits);
         if (layout.associated() && layout.bits == 8) unpremultiplyTruncating(image.pixels);
     } else {
         char message[1024] = {};
@@ -442,7 +508,7 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
             throw ImageCodingError(ImageCodingError::Kind::unsupported,
                 "This kind of TIFF image cannot be read: " + unreadableReason(layout) + ".");
         }
-        checkStriles(t, bytes.size());
+        checkStriles(t, layout, bytes.size());
         // That reader takes a strip or tile whole: one past what libtiff may
         // allocate at once cannot be read, though nothing in it is wrong.
         if ((layout.tiled ? TIFFTileSize64(t) : TIFFStripSize64(t)) > maxLibraryAllocation)
@@ -456,9 +522,7 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
         // that cannot be read fails the whole: a damaged file never opens
         // with blank areas.
         const bool known = layout.orientation >= ORIENTATION_TOPLEFT && layout.orientation <= ORIENTATION_LEFTBOT;
-        if (!TIFFReadRGBAImageOriented(t, width, height, reinterpret_cast<std::uint32_t*>(image.pixels.data()),
-                known ? layout.orientation : ORIENTATION_TOPLEFT, 1))
-            failDamaged();
+        readRgbaBands(t, layout, known ? layout.orientation : ORIENTATION_TOPLEFT, image, limits);
         // The RGBA reader premultiplies straight alpha of colour, and hands
         // grey and alpha on as stored.
         const bool grey = layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE;

@@ -172,10 +172,15 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
     try {
         ImageDecodeLimits imageLimits;
         imageLimits.maxTotalBytes = std::min<std::uint64_t>(imageLimits.maxTotalBytes, limits.maxPixelMemoryBytes);
+        // Heard as the picture is decoded, not only once it is.
+        imageLimits.cancelled = givenUp;
         const RgbaImage image = decodeImage(*bytes, imageLimits);
-        if (image.width > 0 && image.height > 0) result.thumbnail = fitted(image.width, image.height, image.pixels, limits);
+        if (image.width > 0 && image.height > 0 && wanted())
+            result.thumbnail = fitted(image.width, image.height, image.pixels, limits);
     } catch (const std::exception&) {
-        // Not a picture after all: the entry keeps its name and path.
+        // Not a picture after all, or given up: the entry keeps its name
+        // and path.
+        if (!wanted()) return plainEntry(entry);
     }
     return result;
 }

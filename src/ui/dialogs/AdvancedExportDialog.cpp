@@ -12,9 +12,9 @@
 #include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/DialogSection.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/FernoProgressOverlay.h"
-#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ModalCard.h"
 #include "ui/kit/PanelIconResource.h"
@@ -566,6 +566,11 @@ void AdvancedExportDialog::measureTallest()
     forgetMeasures(optional);
     if (tallest == tallest_) return;
     tallest_ = tallest;
+    // A wrapping text shown (a size refusal, a failed write) makes the
+    // layouts above measure by width, past the size hint: the least height
+    // holds the card there too, so it neither shrinks nor moves its
+    // buttons under the pointer.
+    setMinimumHeight(tallest_);
     updateGeometry();
 }
 
@@ -806,10 +811,10 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
                 auto h = holder.lock();
                 if (!s) return;
                 updateSlices(*s, std::move(slices), std::move(action));
-                if (h && *h) (*h)->setArtwork(CommandFrame(*s).artwork());
+                if (h && *h) (*h)->setArtwork(CommandFrame::read(*s));
             };
             *held = std::make_shared<ExportDialogModel>(
-                CommandFrame(*session).artwork(), dialogs.exportInitialMode(), std::move(ports));
+                CommandFrame::read(*session), dialogs.exportInitialMode(), std::move(ports));
         }
         std::shared_ptr<ExportDialogModel> model = *held;
         content.options.confirmLabel

@@ -114,7 +114,7 @@ BodyContext bodyContext(EditorSession& session)
     BodyContext c;
     c.scheduler = session.services().scheduler;
     c.palettes = &session.palettes().manager();
-    const Artwork& art = CommandFrame(session).artwork();
+    const Artwork& art = CommandFrame::read(session);
     c.colorMode = art.colorMode;
     c.canvasWidth = art.width;
     c.canvasHeight = art.height;

@@ -293,7 +293,7 @@ ReplaceColorDialogContent::ReplaceColorDialogContent(EditorSession& session, Dia
     : QWidget(parent)
     , session_(session)
     , dialogs_(dialogs)
-    , artwork_(CommandFrame(session).artwork())
+    , artwork_(CommandFrame::read(session))
     , activeLayerIndex_(session.toolManager().activeLayerIndex())
 {
     setObjectName(QStringLiteral("replaceColorDialog"));

@@ -22,10 +22,13 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace ferno {
 
@@ -93,7 +96,22 @@ class MainWindow::ProgressCover : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // What Escape does while the card is up: the card's Cancel when it
+    // offers one, else nothing.
+    std::function<void()> onEscape;
+
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        if (key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            // Escape belongs to the card, never to a menu shortcut behind it.
+            event->accept();
+            if (event->type() == QEvent::KeyPress && onEscape) onEscape();
+            return true;
+        }
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 89)); } // 0.35
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
@@ -402,8 +420,9 @@ void MainWindow::setDialogs(DialogState* dialogs, Scheduler* scheduler)
     if (progressCover_ && progressCover_->isVisible()) progressCover_->raise();
 }
 
-void MainWindow::setOperationSource(DocumentState* state, Scheduler* scheduler)
+void MainWindow::setOperationSource(DocumentState* state, Scheduler* scheduler, OperationCancel cancel)
 {
+    cancelAtOnce_ = cancel == OperationCancel::atOnce;
     stopOperationWatch();
     sourceWatch_.reset();
     delete progressCover_;
@@ -466,14 +485,18 @@ void MainWindow::refreshProgress()
     state.title = toQString(operation.title());
     state.progress = operation.progress();
     // The line keeps its height before it has anything to say.
-    state.detailLeft = operation.showsStatusLine() ? toQString(operation.statusText()) : QStringLiteral(" ");
-    if (operation.offersCancel()) {
+    // A cancel is told at once, however early.
+    const bool says = operation.showsStatusLine() || operation.token().isCancelled();
+    state.detailLeft = says ? toQString(operation.statusText()) : QStringLiteral(" ");
+    progressCover_->onEscape = nullptr;
+    if (operation.offersCancel() || (cancelAtOnce_ && operation.cancellable())) {
         // Pressing it sets the token; the next tick shows "Cancelling…".
         std::weak_ptr<ProgressOperation> weak = operation_;
         state.onCancel = [weak] {
             if (auto shown = weak.lock()) shown->token().cancel();
         };
         state.cancelDisabled = operation.token().isCancelled();
+        if (!state.cancelDisabled) progressCover_->onEscape = state.onCancel;
     }
     progress_->setState(std::move(state));
 }

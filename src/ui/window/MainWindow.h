@@ -68,8 +68,12 @@ public:
 
     // The document's long operation: while state->currentOperation() is set,
     // its progress card covers the whole window and refreshes every second;
-    // Cancel (offered once the operation allows) sets its token. nullptr: none.
-    void setOperationSource(DocumentState* state, Scheduler* scheduler);
+    // Cancel (offered once the operation allows, or at once for an opening
+    // file, which may take as long as its file) and Escape set its token.
+    // nullptr: none.
+    enum class OperationCancel { afterDelay, atOnce };
+    void setOperationSource(
+        DocumentState* state, Scheduler* scheduler, OperationCancel cancel = OperationCancel::afterDelay);
 
     // The row of document tabs across the top of the window, above the top
     // bar; the window owns the strip. nullptr removes it.
@@ -151,6 +155,7 @@ private:
 
     DocumentState* operationSource_ = nullptr;
     Scheduler* operationScheduler_ = nullptr;
+    bool cancelAtOnce_ = false;
     std::shared_ptr<ProgressOperation> operation_;
     std::optional<Scheduler::TaskId> ticker_;
     ProgressCover* progressCover_ = nullptr;

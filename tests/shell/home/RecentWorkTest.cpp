@@ -186,6 +186,32 @@ TEST(RecentWork, TiffPicturesGetTheirPictureAsOtherPicturesDo)
     EXPECT_EQ(files.wholeBytesRead["/a/odd.tif"], 0u);
 }
 
+// A picture's decoding hears the pass give up as it goes (between its rows
+// or strips), not only once it is done: given up halfway, the entry keeps
+// its name and path and no picture.
+TEST(RecentWork, APictureDecodeStopsWhenThePassGivesUp)
+{
+    FakeFiles files;
+    RgbaImage picture(64, 64);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = std::uint8_t(i % 4 == 3 ? 255 : i);
+    files.add("/a/scan.tif", encodeTiff(picture));
+    files.add("/a/shot.png", encodePng(picture.pixels, picture.width, picture.height));
+    for (const char* path : {"/a/scan.tif", "/a/shot.png"}) {
+        SCOPED_TRACE(path);
+        const RecentFile entry = recentWork::firstPass({path}, files, "/home/ann").at(0);
+        int asked = 0;
+        const RecentFile whole = recentWork::detailed(entry, files, {}, [&] { return ++asked < 0; });
+        ASSERT_TRUE(whole.thumbnail);
+        ASSERT_GE(asked, 3) << "the decoder asks as it goes";
+        // Given up once the file is read, while it is decoded.
+        int left = 2;
+        const RecentFile given = recentWork::detailed(entry, files, {}, [&] { return --left < 0; });
+        EXPECT_FALSE(given.thumbnail);
+        EXPECT_EQ(given.name, whole.name);
+        EXPECT_EQ(given.relativePath, whole.relativePath);
+    }
+}
+
 TEST(RecentWork, FilesAreReadOnlyAsFarAsTheirDetailsNeed)
 {
     FakeFiles files;

@@ -10,6 +10,7 @@
 #include "commands/ExportCommands.h"
 #include "commands/ExportDialogRun.h"
 #include "commands/OperationCards.h"
+#include "documents/CancellationToken.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
@@ -19,7 +20,6 @@
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifCodec.h"
 #include "settings/AppSettings.h"
-#include "documents/CancellationToken.h"
 #include "support/PeakMemory.h"
 #include "support/QtTestApp.h"
 #include "ui/kit/LabelFitSupport.h"
@@ -340,6 +340,50 @@ TEST(AdvancedExportDialogUi, TheCardKeepsItsHeightAndItsButtonsThroughEveryChoic
         settle();
         EXPECT_EQ(card->cardRect(), cardAt) << "grid, no JSON";
         EXPECT_EQ(buttonAt(), exportAt);
+    }
+}
+
+// A scale the export refuses brings its reason and drops its estimate; the
+// card keeps its place and size meanwhile, so Cancel and Export stay under
+// the pointer, and the estimate comes back with an allowed scale.
+TEST(AdvancedExportDialogUi, ARefusedScaleKeepsTheCardWhereItWas)
+{
+    Host h(exporttest::animation(1024, 700, {100, 100, 100, 100}), true);
+    h.window.resize(1600, 1000);
+    h.host->setGeometry(h.window.rect());
+    h.open("Animation");
+    AdvancedExportDialog* d = h.dialog();
+    ASSERT_TRUE(d);
+    const auto settle = [&] {
+        h.env.documents.scheduler.advance(0.06);
+        h.worker.runAll();
+        h.estimates.runAll();
+        h.env.documents.scheduler.advance(0);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    ExportDialogModel& m = d->model();
+    m.setFormat(ExportFormat::gif);
+    settle();
+    FernoDialog* card = h.host->dialog();
+    QLabel* estimate = nullptr;
+    for (QLabel* label : d->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("~"))) estimate = label;
+    ASSERT_TRUE(estimate);
+    ASSERT_TRUE(estimate->isVisible());
+    const auto at = [&](QWidget* w) { return QRect(w->mapTo(&h.window, QPoint(0, 0)), w->size()); };
+    const QRect cardAt = card->cardRect();
+    const QRect cancelAt = at(card->cancelButton());
+    const QRect exportAt = at(card->confirmButton());
+    for (const int scale : {20, 1, 20, 2}) {
+        SCOPED_TRACE(scale);
+        d->scaleButton(scale)->click();
+        settle();
+        const bool refused = scale == 20;
+        EXPECT_EQ(m.sizeProblem().empty(), !refused);
+        EXPECT_EQ(estimate->isVisible(), !refused) << estimate->text().toStdString();
+        EXPECT_EQ(card->cardRect(), cardAt);
+        EXPECT_EQ(at(card->cancelButton()), cancelAt);
+        EXPECT_EQ(at(card->confirmButton()), exportAt);
     }
 }
 

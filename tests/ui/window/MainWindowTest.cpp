@@ -12,6 +12,7 @@
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -182,6 +183,60 @@ TEST_F(MainWindowTest, CardHostCoversTheContentAndGoesWithItsDialogs)
     EXPECT_EQ(window.cardHost(), nullptr);
     EXPECT_FALSE(card);
     EXPECT_EQ(dialogs.showCanvasSizeDialog.changed.connectionCount(), 0u);
+}
+
+// The opening card offers Cancel from the moment it shows, and Escape does
+// what Cancel does; a job's card offers neither before its delay.
+TEST_F(MainWindowTest, TheOpeningCardCancelsAtOnceAndOnEscape)
+{
+    doctest::DocumentTestEnvironment env;
+    auto state = env.makeDocument();
+    ManualScheduler& scheduler = env.scheduler;
+    MainWindow window;
+    showWindow(window);
+    const auto escape = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    const Date now = Date::now();
+
+    window.setOperationSource(state.get(), &scheduler);
+    auto quantizing = std::make_shared<ProgressOperation>("Quantizing…", true, now);
+    state->setCurrentOperation(quantizing);
+    auto* progress = window.findChild<FernoProgressOverlay*>();
+    ASSERT_TRUE(progress && progress->isVisible());
+    EXPECT_FALSE(progress->cancelButton()->isVisible());
+    escape(progress->parentWidget());
+    EXPECT_FALSE(quantizing->token().isCancelled());
+    state->setCurrentOperation(nullptr);
+
+    window.setOperationSource(state.get(), &scheduler, MainWindow::OperationCancel::atOnce);
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape);
+        auto opening = std::make_shared<ProgressOperation>("Opening “big.tif”", true, now);
+        state->setCurrentOperation(opening);
+        progress = window.findChild<FernoProgressOverlay*>();
+        ASSERT_TRUE(progress && progress->isVisible());
+        ASSERT_TRUE(progress->cancelButton()->isVisible());
+        EXPECT_TRUE(progress->cancelButton()->isEnabled());
+        if (byEscape)
+            escape(progress->parentWidget());
+        else
+            progress->cancelButton()->click();
+        EXPECT_TRUE(opening->token().isCancelled());
+        scheduler.advance(1.0);
+        EXPECT_EQ(progress->detailLeftLabel()->text(), QStringLiteral("Cancelling…"));
+        EXPECT_FALSE(progress->cancelButton()->isEnabled());
+        state->setCurrentOperation(nullptr);
+    }
+    // An operation that cannot be stopped offers no Cancel even so.
+    auto fixed = std::make_shared<ProgressOperation>("Opening “a.frn”", false, now);
+    state->setCurrentOperation(fixed);
+    EXPECT_FALSE(progress->cancelButton()->isVisible());
+    escape(progress->parentWidget());
+    EXPECT_FALSE(fixed->token().isCancelled());
+    state->setCurrentOperation(nullptr);
+    window.setOperationSource(nullptr, nullptr);
 }
 
 TEST_F(MainWindowTest, ProgressCardCoversTheWindowWhileAnOperationRuns)
