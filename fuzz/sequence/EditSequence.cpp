@@ -114,7 +114,8 @@ namespace fs = std::filesystem;
     X(saveAndReopen)                                                                                                   \
     X(addLabel)                                                                                                        \
     X(frameDuration)                                                                                                   \
-    X(panelCommandOverPending)
+    X(panelCommandOverPending)                                                                                         \
+    X(layerOpacity)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -212,6 +213,8 @@ bool keepsPicture(Kind k)
         return false;
     }
 }
+
+constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
 
 // ---- The starting document ----------------------------------------------------
 
@@ -705,6 +708,10 @@ std::string describeStep(const Step& s, const Reading& r)
         break;
     case Kind::frameDuration:
         d += " of frame " + std::to_string(r.frame(p[0])) + " to " + std::to_string(20 + 10 * (p[1] % 50)) + " ms";
+        break;
+    case Kind::layerOpacity:
+        d += " of layer " + std::to_string(r.layer(p[0])) + " to " + std::to_string(int(layerOpacities[p[1] % 4] * 100))
+            + " %";
         break;
     default:
         break;
@@ -1258,6 +1265,11 @@ private:
             return;
         case Kind::frameDuration:
             setFrameDuration(session, {r.frame(p[0])}, 20 + 10 * (p[1] % 50));
+            return;
+        case Kind::layerOpacity:
+            // Half and quarter opacity: the merges and flattens after it
+            // bake it into the pixels.
+            setLayersOpacity(session, {r.layer(p[0])}, layerOpacities[p[1] % 4]);
             return;
         case Kind::mergeDown:
             mergeDownAt(session, r.layer(p[0]));
