@@ -41,6 +41,7 @@
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
+#include "tools/BoundingHandle.h"
 #include "tools/KeyCode.h"
 #include "tools/ToolManager.h"
 
@@ -53,6 +54,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -669,6 +671,9 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::fillTool:
         d += " at " + pt(r.x(p[0]), r.y(p[1]));
         break;
+    case Kind::pasteInPlace:
+        if (p[0] % 2) d = "pasteIntoLayer";
+        break;
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
     case Kind::transformCancelled:
@@ -1192,7 +1197,24 @@ private:
         };
         const auto transform = [&] {
             e.center.post(std::string(command::activateTransformTool));
-            const auto [x, y] = selectionCentre();
+            auto [x, y] = selectionCentre();
+            // Pressed inside the piece, off its pivot and handles, nearest its
+            // centre: the drag moves the piece (a press on the pivot would
+            // only move the pivot). A piece too small for that takes the
+            // press at its centre.
+            const auto inside = [&](int px, int py) {
+                return t.transformTool.handleUnderPointer(px + 0.5, py + 0.5, 1) == BoundingHandle::interior;
+            };
+            if (t.transformTool.isActive() && !inside(x, y)) {
+                std::optional<std::pair<int, int>> best;
+                for (int py = 0; py < r.h; ++py)
+                    for (int px = 0; px < r.w; ++px) {
+                        if (!inside(px, py)) continue;
+                        const int d = std::abs(px - x) + std::abs(py - y);
+                        if (!best || d < std::abs(best->first - x) + std::abs(best->second - y)) best = {px, py};
+                    }
+                if (best) std::tie(x, y) = *best;
+            }
             e.drag(t.transformTool, x, y, x + by(p[0]), y + by(p[1]));
         };
         switch (s.kind) {
@@ -1217,6 +1239,9 @@ private:
         case Kind::paste:
             return selection::paste(session);
         case Kind::pasteInPlace:
+            // An odd first value pastes into the active layer instead, the
+            // pasted pixels selected.
+            if (p[0] % 2) return selection::pasteIntoLayer(session);
             return selection::pasteInPlace(session);
         case Kind::selectAll:
             return selection::selectAll(session);
@@ -1470,8 +1495,6 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
-        if (!options_.known.savedHistoryAfterUnkeptSteps && !HistoryRestore::stepsNotKept(editor_.history()).empty())
-            return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept > live)

@@ -62,12 +62,6 @@ struct KnownFaults {
     // or one moved off the canvas) drops the selection without a step.
     // Off, that one difference is let pass for Move steps.
     bool moveDropsTheSelection = false;
-    // The saved history keeps a step recorded after one it cannot keep
-    // (a layer's visibility, say), and undoing it in the reopened document
-    // gives a state the live one never had (a structural step comes back as
-    // one that changes nothing). Off, the saved history is held to the live
-    // one only when it kept every step.
-    bool savedHistoryAfterUnkeptSteps = false;
     // Canvas Size or Crop with linked cels, then a stroke: undo of the
     // stroke leaves a linked cel with another picture. Off, the driver
     // skips canvas changes while any cel is linked.

@@ -1,5 +1,6 @@
 #include "history/HistoryManager.h"
 
+#include "history/HeldWorkingCopy.h"
 #include "history/StepRule.h"
 
 #include <algorithm>
@@ -119,6 +120,17 @@ void HistoryManager::closeCoalescing()
     coalescingClosed_ = true;
 }
 
+namespace {
+
+// The document as shown: a canvas gesture's working copy, else the document.
+Artwork documentNow(const HistoryManager& history, const HistoryManager::GetArtwork& document)
+{
+    if (std::optional<Artwork> held = heldWorkingCopy(history)) return std::move(*held);
+    return document();
+}
+
+} // namespace
+
 void HistoryManager::followDocument(GetArtwork document)
 {
     document_ = std::move(document);
@@ -127,7 +139,7 @@ void HistoryManager::followDocument(GetArtwork document)
 
 void HistoryManager::settleDocument()
 {
-    if (document_) settledDocument_ = document_();
+    if (document_) settledDocument_ = documentNow(*this, document_);
 }
 
 void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
@@ -143,7 +155,7 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     // before keeps what it says of itself: the merged step covers both.
     if (!payload && !coalescingKey && settledDocument_ && document_ && !pending
         && actionsRecordedTotal_ == recordedBefore) {
-        StepJudgement judgement = judgeStep(*settledDocument_, document_());
+        StepJudgement judgement = judgeStep(*settledDocument_, documentNow(*this, document_));
         using Change = StepJudgement::Change;
         if (judgement.change == Change::nothing || judgement.change == Change::outsideCels)
             keeping = StepKeeping::passedOver;

@@ -93,6 +93,7 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
             if (!a && !b) continue;
             // A cel made, taken away, linked or unlinked: no payload holds it.
             if (!a || !b || a->traceContentID != b->traceContentID || a->tilemapGrid != b->tilemapGrid
+                || a->tilemapGridWidth != b->tilemapGridWidth || a->tilemapGridHeight != b->tilemapGridHeight
                 || a->tilesetID != b->tilesetID || a->isShared != b->isShared
                 || a->sharedSourceID != b->sharedSourceID) {
                 replayable = false;
@@ -101,7 +102,10 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
             const bool placed = a->position != b->position || a->image.width() != b->image.width()
                 || a->image.height() != b->image.height();
             if (!placed && samePixels(a->image, b->image)) continue;
-            if (is.isTilemap || is.isText || is.isGroup) replayable = false;
+            // A tilemap cel whose grid and tileset stayed as they were changed
+            // its pixels only, which a pixel payload replays; placed, its grid
+            // would have to follow.
+            if (is.isText || is.isGroup || (is.isTilemap && placed)) replayable = false;
             layerCelPlaced = layerCelPlaced || placed;
             changed.push_back({std::int64_t(l), std::int64_t(f), placed || layerResized});
         }

@@ -109,7 +109,12 @@ std::vector<FaultRow> mendedRows()
         // and locked, then applied: the piece was too thin to hold a pixel
         // and Apply recorded a step that deleted the lifted pixels.
         {"a transform edge taken onto the opposite edge",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 47, 3, 14, 0, 0, 47, 3, 14, 1, 0}), 6},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 48, 3, 14, 0, 0, 48, 3, 14, 1, 0}), 6},
+        // linked cels off the corner; undo; duplicate frame 0; Move Frames
+        // by (-3, -3), saved and reopened: the kept step placed one linked
+        // cel back and left the other where the move took it.
+        {"a saved move of linked cels puts back only one of them",
+            bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
 }
 

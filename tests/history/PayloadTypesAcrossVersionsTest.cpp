@@ -47,39 +47,41 @@ void moveLayerBy(Table& t, int dx, int dy)
 
 TEST(PayloadTypesAcrossVersions, TheLastVersionRefusesWhatItWouldReplayWrong)
 {
+    const auto nothing = [](Table&) {};
     const struct {
         const char* name;
         Start start;
+        // Steps of their own before the row's one, which the last version reads.
+        std::function<void(Table&)> prepare;
         std::function<void(Table&)> make;
     } rows[] = {
-        {"move left", Start::plain, [](Table& t) { moveLayerBy(t, -6, 0); }},
-        {"move right", Start::plain, [](Table& t) { moveLayerBy(t, 5, 2); }},
+        {"move left", Start::plain, nothing, [](Table& t) { moveLayerBy(t, -6, 0); }},
+        {"move right", Start::plain, nothing, [](Table& t) { moveLayerBy(t, 5, 2); }},
         {"transform off the edge", Start::plain,
             [](Table& t) {
                 t.click(t.tools().pencilTool, 0, 0);
                 t.click(t.tools().pencilTool, 15, 15);
+            },
+            [](Table& t) {
                 t.env.center().post(std::string(command::activateTransformTool));
-                t.drag(t.tools().transformTool, 6, 6, -3, 6);
+                // Pressed inside the piece, away from its pivot and handles.
+                t.drag(t.tools().transformTool, 4, 11, -5, 11);
                 t.tools().setCurrentTool(t.tools().pencilTool);
                 t.settle();
             }},
-        {"stroke on a moved and grown cel", Start::moved, [](Table& t) { t.drag(t.tools().pencilTool, 1, 14, 3, 15); }},
-        {"move of selected pixels", Start::plain,
+        {"stroke on a moved and grown cel", Start::moved, nothing,
+            [](Table& t) { t.drag(t.tools().pencilTool, 1, 14, 3, 15); }},
+        {"move of selected pixels", Start::plain, [](Table& t) { t.select(6, 1, 12, 7); },
             [](Table& t) {
-                t.select(6, 1, 12, 7);
                 t.drag(t.tools().moveTool, 8, 3, 3, 9);
                 t.tools().setCurrentTool(t.tools().pencilTool);
                 t.settle();
             }},
     };
     for (const auto& row : rows) {
-        // Open: the Transform lands through the history's held step and the
-        // Move of selected pixels records without the whole-cel payload, so
-        // neither step carries its geometry yet.
-        if (std::string_view(row.name) == "transform off the edge" || std::string_view(row.name) == "move of selected pixels")
-            continue;
         SCOPED_TRACE(row.name);
         Table t(row.start);
+        row.prepare(t);
         t.settle();
         const std::int64_t from = t.history().entryCount();
         row.make(t);

@@ -396,6 +396,18 @@ inline std::vector<Row> rows()
                 t.settle();
             },
             {Start::tilemap}},
+        {"transform off the edge",
+            [](T& t) {
+                t.click(t.tools().pencilTool, 0, 0);
+                t.click(t.tools().pencilTool, 15, 15);
+            },
+            [](T& t) {
+                t.env.center().post(std::string(command::activateTransformTool));
+                t.drag(t.tools().transformTool, 4, 11, -5, 11);
+                t.tools().setCurrentTool(t.tools().pencilTool);
+                t.settle();
+            },
+            {Start::tilemap}},
         // Paste.
         {"paste", copied, [](T& t) { selection::paste(*t.session); }},
         {"paste in place", copied, [](T& t) { selection::pasteInPlace(*t.session); }},

@@ -96,7 +96,7 @@ const std::set<std::string> notKeptYet {"paste", "paste in place", "delete the c
 
 void checkThroughSave(const Row& row, Start start)
 {
-    const bool kept = !notKeptYet.contains(row.name);
+    const bool mayStop = notKeptYet.contains(row.name);
     Table t(start);
     t.env.documents.settings->setPersistSessionHistory(true);
     row.prepare(t);
@@ -124,7 +124,12 @@ void checkThroughSave(const Row& row, Start start)
     reopened->load(t.path);
     ASSERT_TRUE(reopened->hasDocument());
     HistoryManager& restored = reopened->historyManager();
-    if (kept) EXPECT_EQ(restored.leftOutSteps(), std::vector<std::string> {}) << "steps not kept";
+    if (!mayStop) EXPECT_EQ(restored.leftOutSteps(), std::vector<std::string> {}) << "steps not kept";
+    // A step the file does not keep is named, and undo stops at it; one not
+    // named must replay as a kept one does, all the way back. Passed over
+    // instead, it would stay in the reopened document under the steps undone
+    // before it.
+    const bool kept = restored.leftOutSteps().empty();
 
     // The file keeps no selection: the reopened document has none until a
     // restored step gives it the one it had.
@@ -235,11 +240,6 @@ TEST_P(StepsKeptThroughSave, EachUndoAndRedoAfterReopeningGivesTheLiveHistorysDo
     }
     for (const Row& row : all) {
         if (std::find(row.notOn.begin(), row.notOn.end(), start) != row.notOn.end()) continue;
-        // Open: after reopening, Paste into Layer's undo restores a selection
-        // the live history never had, and a Fill on a tilemap layer is left
-        // out of the saved history.
-        if (row.name == "paste into layer") continue;
-        if (start == Start::tilemap && row.name.starts_with("fill ")) continue;
         SCOPED_TRACE(row.name + " on a " + startName(start));
         checkThroughSave(row, start);
     }

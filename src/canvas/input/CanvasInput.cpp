@@ -7,6 +7,7 @@
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/EditWithinMemory.h"
+#include "history/HeldWorkingCopy.h"
 #include "history/HistoryManager.h"
 #include "libraries/PaletteManager.h"
 #include "model/CelEffectEdits.h"
@@ -127,6 +128,13 @@ CanvasInput::CanvasInput(CanvasInputHost& host, CanvasViewModel& model, CanvasTo
         auto& changed = manager->currentToolProperty().changed;
         disconnectToolSwitch_ = changed.disconnector(changed.connect([this] { toolSwitched(); }));
     }
+    // A step a tool records while this holds the document changed the copy
+    // held here, which reaches the document only after the gesture.
+    if (HistoryManager* history = host_.historyManager())
+        followWorkingCopy(*history, [this, alive = std::weak_ptr<bool>(alive_)]() -> const Artwork* {
+            if (!alive.lock() || !(isMousePressed_ || deferBindingFlush_) || !document_) return nullptr;
+            return &*document_;
+        });
 }
 
 CanvasInput::~CanvasInput()

@@ -1459,12 +1459,12 @@ TEST(SavedHistoryQuit, DontSaveKeepsTheHistorySavedWithTheFile)
 
 // A stroke and a text typed, saved with the history: the History panel
 // says which steps the file will not bring back and that undo stops at
-// them once reopened. The stroke before them cannot be shown to replay onto
-// the reopened document, so the reopened history is empty, and the panel
-// still says why.
-// Open: the note no longer names "Type text" since one rule judges the
-// steps; whether a restored history undoes the typing is not yet checked.
-TEST(SavedHistoryQuit, DISABLED_TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
+// them once reopened. No payload holds a new layer or its text, so both
+// are named, the typing as much as the layer: passed over, the typing
+// would be left on the reopened document under an undone stroke. The
+// stroke before them cannot be shown to replay onto the reopened document,
+// so the reopened history is empty, and the panel still says why.
+TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
 {
     test::qtApp();
     ProgramHome home;
