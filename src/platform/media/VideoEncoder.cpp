@@ -10,6 +10,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +47,11 @@ struct VideoFileWriter::State {
     // Each picture's length, by its start: packets come out in order, one a
     // picture, and carry it so the last picture keeps its full time.
     std::map<std::int64_t, std::int64_t> durations;
+    // The picture as the converter reads it: its vector code reads whole
+    // blocks, past the end of a row and of the picture, so each row starts
+    // aligned and the rows end in room it may read.
+    std::vector<std::uint8_t> source;
+    int sourceStride = 0;
 
     // The sound track, when asked for.
     AVCodecContext* audioCodec = nullptr;
@@ -143,8 +150,8 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
 {
     State& s = *state_;
     s.settings = settings;
-    if (settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2
-        || settings.width > 8192 || settings.height > 8192)
+    if (settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2 || settings.width > 8192
+        || settings.height > 8192)
         throw VideoEncodeError("The movie size is not one the encoder takes.");
     if (settings.timeScale < 1) throw VideoEncodeError("The movie's time scale must be positive.");
     av_log_set_level(AV_LOG_ERROR);
@@ -203,8 +210,8 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
     s.frame->colorspace = c->colorspace;
     s.frame->color_range = c->color_range;
     check(av_frame_get_buffer(s.frame, 0), "Out of memory for the movie");
-    s.scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, c->pix_fmt, SWS_POINT,
-        nullptr, nullptr, nullptr);
+    s.scaler = sws_getContext(
+        c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, c->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
     if (!s.scaler) throw VideoEncodeError("The picture converter could not be made.");
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -225,8 +232,17 @@ void VideoFileWriter::addFrame(std::span<const std::uint8_t> rgba, std::int64_t 
     if (rgba.size() != std::size_t(s.settings.width) * std::size_t(s.settings.height) * 4)
         throw VideoEncodeError("A movie picture has the wrong size.");
     check(av_frame_make_writable(s.frame), "Out of memory for the movie");
-    const std::uint8_t* source[1] = {rgba.data()};
-    const int stride[1] = {s.settings.width * 4};
+    const std::size_t row = std::size_t(s.settings.width) * 4;
+    if (s.source.empty()) {
+        s.sourceStride = int((row + 63) / 64 * 64);
+        s.source.assign(std::size_t(s.sourceStride) * std::size_t(s.settings.height) + 64 + 64, 0);
+    }
+    // 64-byte aligned inside the vector, whatever its own alignment.
+    std::uint8_t* base = s.source.data() + (64 - reinterpret_cast<std::uintptr_t>(s.source.data()) % 64) % 64;
+    for (int y = 0; y < s.settings.height; ++y)
+        std::memcpy(base + std::size_t(y) * std::size_t(s.sourceStride), rgba.data() + std::size_t(y) * row, row);
+    const std::uint8_t* source[1] = {base};
+    const int stride[1] = {s.sourceStride};
     sws_scale(s.scaler, source, stride, 0, s.settings.height, s.frame->data, s.frame->linesize);
     s.frame->pts = start;
     if (s.settings.keyFrameInterval == 1) s.frame->pict_type = AV_PICTURE_TYPE_I;
@@ -250,7 +266,10 @@ void VideoFileWriter::addAudio(std::span<const float> interleaved)
     s.audioPending.erase(s.audioPending.begin(), s.audioPending.begin() + std::ptrdiff_t(first) * 2);
 }
 
-std::int64_t VideoFileWriter::audioSamples() const { return state_->audioTotal; }
+std::int64_t VideoFileWriter::audioSamples() const
+{
+    return state_->audioTotal;
+}
 
 void VideoFileWriter::finish()
 {
