@@ -4,6 +4,7 @@
 #include "render/EffectBakeCache.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 namespace ferno {
@@ -77,11 +78,18 @@ void ArtworkColorScan::schedule(const Artwork& artwork, Target target)
         std::weak_ptr<bool> alive = alive_;
         const std::size_t maxColors = timing_.maxColors;
         worker_.submit([this, scheduler, alive, request, copy, target, maxColors] {
-            auto colors = std::make_shared<std::vector<PixelColor>>(uniqueArtworkColors(*copy, maxColors));
+            // Without memory for a frame's picture the scan gives up: the
+            // palette keeps the colours it shows, and the editor goes on.
+            std::shared_ptr<std::vector<PixelColor>> colors;
+            try {
+                colors = std::make_shared<std::vector<PixelColor>>(uniqueArtworkColors(*copy, maxColors));
+            } catch (const std::bad_alloc&) {
+                colors.reset();
+            }
             scheduler->post([this, alive, request, colors, target] {
                 if (!alive.lock() || request != request_) return;
                 pending_ = false;
-                if (target.isBusy && target.isBusy()) return;
+                if (!colors || (target.isBusy && target.isBusy())) return;
                 if (target.setArtworkColors) target.setArtworkColors(std::move(*colors));
             });
         });

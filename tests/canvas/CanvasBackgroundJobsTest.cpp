@@ -1,6 +1,7 @@
 #include "canvas/ArtworkColorScan.h"
 #include "canvas/TracePrewarm.h"
 
+#include "base/AllocationFaults.h"
 #include "base/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +252,20 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
         settle();
         EXPECT_EQ(applied, scans) << w << "x" << h;
     }
+
+    // Without memory for a frame's picture the scan gives up, on its
+    // worker thread, instead of ending the program: the palette keeps what
+    // it shows, and the next scan with memory back gathers the colours.
+    applied = 0;
+    scan.schedule(art, target);
+    {
+        const allocationFaults::Scope noMemory(64);
+        settle();
+    }
+    EXPECT_EQ(applied, 0);
+    EXPECT_FALSE(scan.isPending());
+    scan.schedule(art, target);
+    settle();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(got, expected);
 }
