@@ -1,6 +1,7 @@
 #include "history/HistoryFileFormat.h"
 
 #include "base/AtomicFile.h"
+#include "history/ArtworkDiff.h"
 #include "history/HistoryByteIO.h"
 #include "platform/compression/Lzfse.h"
 
@@ -217,10 +218,10 @@ namespace {
 // A step that places or grows a cel names it by layer and frame; one naming
 // a layer or frame the history's document lacks came from another document
 // or from damaged bytes, and would replay onto nothing or onto the wrong cel.
-void checkNamedCel(const HistoryPayload& payload, const Header& header)
+void checkNamedCel(const HistoryPayload& payload, const artworkdiff::Counts& counts)
 {
-    const auto lacks = [&header](std::int64_t layer, std::optional<std::int64_t> frame) {
-        return layer >= header.layerCount || (frame && *frame >= header.frameCount);
+    const auto lacks = [&counts](std::int64_t layer, std::optional<std::int64_t> frame) {
+        return layer >= counts.layers || (frame && *frame >= counts.frames);
     };
     bool lacking = false;
     if (const CelGrowth* growth = payload.celGrowth()) lacking = lacks(growth->layerIndex, growth->frameIndex);
@@ -228,6 +229,35 @@ void checkNamedCel(const HistoryPayload& payload, const Header& header)
         lacking = lacking || lacks(c->layerIndex, c->frameIndex);
     if (const auto* c = payload.get<HistoryPayload::Offset>()) lacking = lacking || lacks(c->layerIndex, c->frameIndex);
     if (lacking) throw HistoryFileError::invalidFormat();
+}
+
+// Each step against the layers and frames its document has where it
+// stands: the header's at the saved position, and from there what the
+// structural steps add and take away, undone before it and redone after.
+void checkNamedCels(const DecodedHistoryFile& file)
+{
+    const auto count = static_cast<std::int64_t>(file.entries.size());
+    const std::int64_t current
+        = file.header.currentIndex && *file.header.currentIndex >= 0 && *file.header.currentIndex <= count
+        ? *file.header.currentIndex
+        : count;
+    const artworkdiff::Counts saved {file.header.layerCount, file.header.frameCount};
+    const auto change = [&](std::int64_t i) {
+        const auto* c = file.entries[static_cast<std::size_t>(i)].payload.get<HistoryPayload::ArtworkChange>();
+        return c ? artworkdiff::countChange(c->json) : artworkdiff::Counts {};
+    };
+    artworkdiff::Counts counts = saved;
+    for (std::int64_t i = current; i-- > 0;) {
+        const artworkdiff::Counts d = change(i);
+        counts = {counts.layers - d.layers, counts.frames - d.frames};
+        checkNamedCel(file.entries[static_cast<std::size_t>(i)].payload, counts);
+    }
+    counts = saved;
+    for (std::int64_t i = current; i < count; ++i) {
+        checkNamedCel(file.entries[static_cast<std::size_t>(i)].payload, counts);
+        const artworkdiff::Counts d = change(i);
+        counts = {counts.layers + d.layers, counts.frames + d.frames};
+    }
 }
 
 } // namespace
@@ -258,12 +288,12 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
         file.entries.push_back(decodeEntry(bytes, offset, limits));
-        checkNamedCel(file.entries.back().payload, file.header);
         payloadBytes
             += static_cast<std::uint64_t>(std::max<std::int64_t>(file.entries.back().payload.estimatedByteSize(), 0));
         if (payloadBytes > limits.maxTotalPayloadBytes)
             throw HistoryFileError::tooLarge("payload bytes", payloadBytes, limits.maxTotalPayloadBytes);
     }
+    checkNamedCels(file);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "history/HistoryManager.h"
 
+#include "history/ArtworkDiff.h"
 #include "history/HeldWorkingCopy.h"
 #include "history/StepRule.h"
 
@@ -155,12 +156,22 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     // before keeps what it says of itself: the merged step covers both.
     if (!payload && !coalescingKey && settledDocument_ && document_ && !pending
         && actionsRecordedTotal_ == recordedBefore) {
-        StepJudgement judgement = judgeStep(*settledDocument_, documentNow(*this, document_));
+        const Artwork now = documentNow(*this, document_);
+        StepJudgement judgement = judgeStep(*settledDocument_, now);
         using Change = StepJudgement::Change;
-        if (judgement.change == Change::nothing || judgement.change == Change::outsideCels)
+        if (judgement.change == Change::nothing) {
             keeping = StepKeeping::passedOver;
-        else if (judgement.change == Change::cels && judgement.payload)
+        } else if (judgement.payload) {
             payload = std::move(judgement.payload);
+        } else {
+            // Whatever else it changed (the structure, texts, names, labels,
+            // effects) is replayed from the records that differ.
+            const auto form = settings_.structuralOpGranularity() == StructuralOpGranularity::surgicalDelta
+                ? artworkdiff::Form::changedFields
+                : artworkdiff::Form::wholeRecords;
+            payload = artworkdiff::payloadOf(*settledDocument_, now, form);
+            if (payload) keeping = StepKeeping::byPayload;
+        }
     }
     if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
     // A no-op step leaves a held growth to the gesture, which takes it back.

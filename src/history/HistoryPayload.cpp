@@ -61,6 +61,7 @@ std::uint8_t HistoryPayload::entryType() const
                           [](const Tilemap&) { return tilemapType; },
                           [](const BaseSnapshot&) { return baseSnapshotType; },
                           [](const NoOp&) { return noOpType; },
+                          [](const ArtworkChange&) { return artworkChangeType; },
                       },
         *value_);
 }
@@ -89,6 +90,7 @@ std::int64_t HistoryPayload::estimatedByteSize() const
             },
             [](const BaseSnapshot& c) { return byteCount(c.artworkData); },
             [](const NoOp&) { return std::int64_t(0); },
+            [](const ArtworkChange& c) { return byteCount(c.json); },
         },
         *value_);
 }
@@ -96,7 +98,7 @@ std::int64_t HistoryPayload::estimatedByteSize() const
 const char* historyPayloadKindName(const HistoryPayload& payload)
 {
     static constexpr const char* names[] = {"boundingBox", "tiledDeltas", "fullBuffer", "structural", "selection",
-        "offset", "tilemap", "baseSnapshot", "noOp"};
+        "offset", "tilemap", "baseSnapshot", "noOp", "artworkChange"};
     return names[payload.value().index()];
 }
 

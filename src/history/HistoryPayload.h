@@ -71,10 +71,15 @@ public:
         std::vector<std::uint8_t> artworkData;
     };
     struct NoOp { };
+    // The records of the artwork that a structural step changes, before and
+    // after (history/ArtworkDiff.h): JSON text, replayed onto the document.
+    struct ArtworkChange {
+        std::vector<std::uint8_t> json;
+    };
 
     // Cases in their declared order.
     using Value = std::variant<BoundingBox, TiledDeltas, FullBuffer, Structural, SelectionChange, Offset, Tilemap,
-        BaseSnapshot, NoOp>;
+        BaseSnapshot, NoOp, ArtworkChange>;
 
     HistoryPayload()
         : value_(std::make_shared<const Value>(NoOp {}))
@@ -121,6 +126,9 @@ public:
     static constexpr std::uint8_t grownTiledDeltasType = 0x09;
     static constexpr std::uint8_t placedFullBufferType = 0x0A;
     static constexpr std::uint8_t baseSnapshotType = 0xFF;
+    // Types from 0x10 up are unknown to the readers of earlier versions,
+    // which refuse a history that holds them.
+    static constexpr std::uint8_t artworkChangeType = 0x10;
 
 private:
     // A payload never changes once built, so copies (the step's actions and

@@ -4,6 +4,7 @@
 #include "history/HistoryByteIO.h"
 #include "history/HistoryFileFormat.h"
 
+#include "history/ArtworkDiff.h"
 #include "model/DocumentLimits.h"
 
 #include <bit>
@@ -342,6 +343,8 @@ Bytes encodePayload(const HistoryPayload& payload)
         out = bytesOf(dumpJson(w.take()));
     } else if (const auto* c = payload.get<HistoryPayload::BaseSnapshot>()) {
         out = c->artworkData;
+    } else if (const auto* c = payload.get<HistoryPayload::ArtworkChange>()) {
+        out = c->json;
     }
     return out;
 }
@@ -405,6 +408,15 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     }
     case HistoryPayload::baseSnapshotType:
         return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
+    case HistoryPayload::artworkChangeType: {
+        HistoryPayload::ArtworkChange c {Bytes(bytes.begin(), bytes.end())};
+        try {
+            artworkdiff::checkShape(c.json);
+        } catch (const JsonError&) {
+            throw HistoryFileError::invalidFormat();
+        }
+        return c;
+    }
     default:
         throw HistoryFileError::unknownEntryType(entryType);
     }

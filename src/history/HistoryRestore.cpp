@@ -1,5 +1,7 @@
 #include "history/HistoryRestore.h"
 
+#include "history/ArtworkDiff.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -35,7 +37,8 @@ struct ActionMaker {
     {
         auto side = [p = payload, get = get, update = update, data = &box, this](bool undo) {
             const BoundingBoxDelta& delta = undo ? data->undo : data->redo;
-            return [p, get, update, data = &delta, check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
+            return [p, get, update, data = &delta,
+                       check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
                 // Restored steps store the artwork even when the delta's
                 // indices no longer fit; the write itself is skipped then.
                 Artwork artwork = get();
@@ -95,8 +98,21 @@ struct ActionMaker {
     {
         auto side = [p = payload, get = get, update = update, data = &tilemap, this](bool undo) {
             const TilemapMutationDelta& delta = undo ? data->undo : data->redo;
-            return [p, get, update, data = &delta, check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
+            return [p, get, update, data = &delta,
+                       check = PositionCheck::capture(now, delta.layerIndex, delta.frameIndex)] {
                 HistoryManager::applyTilemapDelta(get, *data, update, &check);
+            };
+        };
+        return {side(true), side(false)};
+    }
+    std::pair<Action, Action> operator()(const HistoryPayload::ArtworkChange& change) const
+    {
+        auto side = [p = payload, get = get, update = update, data = &change](bool undo) {
+            return [p, get, update, data, undo] {
+                // Applied only onto the state the other side describes; else
+                // the step changes nothing.
+                Artwork artwork = get();
+                if (artworkdiff::apply(data->json, undo, artwork)) update(std::move(artwork));
             };
         };
         return {side(true), side(false)};
@@ -142,13 +158,37 @@ void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<S
 {
     std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps;
     steps.reserve(entries.size());
-    // The positions every step's check remembers: the document as restored.
-    const Artwork now = entries.empty() ? Artwork {} : getArtwork();
-    for (const auto& saved : entries) {
-        auto [undo, redo] = actionsOf(saved.payload, getArtwork, updateArtwork, now);
+    const auto count = static_cast<std::int64_t>(entries.size());
+    const std::int64_t applied = std::clamp<std::int64_t>(index, 0, count);
+    // The positions each step's check remembers: the layers and frames of
+    // the document where the step stands, which the structural steps between
+    // it and the restored position change.
+    std::vector<std::pair<Action, Action>> actions(entries.size());
+    const auto make = [&](std::int64_t i, const Artwork& at) {
+        actions[std::size_t(i)] = actionsOf(entries[std::size_t(i)].payload, getArtwork, updateArtwork, at);
+    };
+    const auto step = [&](std::int64_t i, bool undo, Artwork& at) {
+        if (const auto* c = entries[std::size_t(i)].payload.get<HistoryPayload::ArtworkChange>())
+            artworkdiff::followStructure(c->json, undo, at);
+    };
+    if (count > 0) {
+        const Artwork now = getArtwork();
+        Artwork at = now;
+        for (std::int64_t i = applied; i-- > 0;) {
+            make(i, at);
+            step(i, true, at);
+        }
+        at = now;
+        for (std::int64_t i = applied; i < count; ++i) {
+            make(i, at);
+            step(i, false, at);
+        }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& saved = entries[i];
         // The step in memory gets a fresh id; the saved one stays with its twin.
         HistoryEntry entry {Uuid::random(), saved.actionName, saved.iconName, saved.coalescingKey, saved.priority,
-            std::move(undo), std::move(redo)};
+            std::move(actions[i].first), std::move(actions[i].second)};
         steps.emplace_back(std::move(entry), saved);
     }
     manager.replaceEntries(std::move(steps), index);

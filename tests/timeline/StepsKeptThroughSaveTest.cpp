@@ -2,11 +2,10 @@
 // command, then the document saved with its history, closed and opened
 // again. After reopening, each undo and each redo must give the document
 // the live history gave at that point: every cel's picture, place and
-// size, the layers and frames in their order, and the selection. Only the
-// steps that add, remove or reorder layers, frames or cels, and those of
-// texts, may end the saved history; a step that changed nothing else a
-// kept step replays onto (a label, a duration, a slice, visibility) is
-// passed over and the steps on both sides of it stay.
+// size, the layers and frames in their order, and the selection; in
+// either form of structural step. No step ends the saved history: those
+// that add, remove or reorder layers, frames or cels, edit a text, a
+// label, a duration, a slice or visibility are kept as the others are.
 
 #include "StepTable.h"
 
@@ -19,8 +18,6 @@
 #include "panels/layers/LayersController.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
 
 namespace ferno {
 namespace {
@@ -87,18 +84,11 @@ std::vector<Row> stepsBesideTheCels()
     };
 }
 
-// Steps that may end the saved history: they add, remove or reorder
-// layers, frames or cels (a paste makes a layer), or edit a text, which no
-// payload holds yet.
-const std::set<std::string> notKeptYet {"paste", "paste in place", "delete the cel", "duplicate the cel",
-    "link the cels", "add a frame", "duplicate the frame", "delete the frame", "reverse the frames", "add a layer",
-    "duplicate the layer", "delete the layer", "merge down", "a new text"};
-
-void checkThroughSave(const Row& row, Start start)
+void checkThroughSave(const Row& row, Start start, StructuralOpGranularity form)
 {
-    const bool mayStop = notKeptYet.contains(row.name);
     Table t(start);
     t.env.documents.settings->setPersistSessionHistory(true);
+    t.env.documents.settings->setStructuralOpGranularity(form);
     row.prepare(t);
     t.settle();
     row.make(t);
@@ -124,11 +114,10 @@ void checkThroughSave(const Row& row, Start start)
     reopened->load(t.path);
     ASSERT_TRUE(reopened->hasDocument());
     HistoryManager& restored = reopened->historyManager();
-    if (!mayStop) EXPECT_EQ(restored.leftOutSteps(), std::vector<std::string> {}) << "steps not kept";
-    // A step the file does not keep is named, and undo stops at it; one not
-    // named must replay as a kept one does, all the way back. Passed over
-    // instead, it would stay in the reopened document under the steps undone
-    // before it.
+    EXPECT_EQ(restored.leftOutSteps(), std::vector<std::string> {}) << "steps not kept";
+    // Every step replays as it did, all the way back. Passed over instead,
+    // it would stay in the reopened document under the steps undone before
+    // it.
     const bool kept = restored.leftOutSteps().empty();
 
     // The file keeps no selection: the reopened document has none until a
@@ -240,8 +229,12 @@ TEST_P(StepsKeptThroughSave, EachUndoAndRedoAfterReopeningGivesTheLiveHistorysDo
     }
     for (const Row& row : all) {
         if (std::find(row.notOn.begin(), row.notOn.end(), start) != row.notOn.end()) continue;
-        SCOPED_TRACE(row.name + " on a " + startName(start));
-        checkThroughSave(row, start);
+        for (const StructuralOpGranularity form :
+            {StructuralOpGranularity::fullDiff, StructuralOpGranularity::surgicalDelta}) {
+            SCOPED_TRACE(row.name + " on a " + startName(start)
+                + (form == StructuralOpGranularity::fullDiff ? ", whole records" : ", changed fields"));
+            checkThroughSave(row, start, form);
+        }
     }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+// The undo data of a step that changes the artwork's structure (layers,
+// frames, cels, palettes, labels, audio, the canvas): the records that
+// differ between the artwork before and after, as JSON, keyed by the ids of
+// layers and frames. A cel picture that the other side holds too is named by
+// its content digest and the cel that holds it there; only pictures the step
+// makes or takes away are carried. Applying one side onto an artwork in the
+// other side's state gives that side back exactly.
+
+#include "history/HistoryPayload.h"
+#include "model/Artwork.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ferno::artworkdiff {
+
+enum class Form {
+    // Each differing record whole, and the id orders of both sides.
+    wholeRecords,
+    // Only the changed fields of each record, and the order as the ids
+    // taken out and put in.
+    changedFields,
+};
+
+// The JSON text from `before` to `after`; none when they do not differ in
+// anything stored.
+std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwork& after, Form form);
+
+// The same as a step's payload.
+std::optional<HistoryPayload> payloadOf(const Artwork& before, const Artwork& after, Form form = Form::wholeRecords);
+
+// Writes the side before (undo) or after the step into `artwork`, which must
+// be in the other side's state: the layers, frames and cels it names as
+// there, and every picture it names by digest. Otherwise, or when the text
+// does not read, nothing changes and the answer is false.
+bool apply(const std::vector<std::uint8_t>& text, bool undo, Artwork& artwork);
+
+// Throws JsonError unless the text has the shape make writes.
+void checkShape(const std::vector<std::uint8_t>& text);
+
+// Puts the layers and frames of `artwork` in the order of the side before
+// (undo) or after the step, whatever their content: for telling which
+// layer and frame each position holds along a run of steps whose pixel
+// steps are not replayed. Those the side brings in are made from its
+// records.
+void followStructure(const std::vector<std::uint8_t>& text, bool undo, Artwork& artwork);
+
+// Layers and frames: a document's, or how many a step adds (less those it
+// takes away).
+struct Counts {
+    std::int64_t layers = 0;
+    std::int64_t frames = 0;
+};
+
+// How many layers and frames the side after has more than the side before;
+// none for a text that does not read.
+Counts countChange(const std::vector<std::uint8_t>& text);
+
+// SHA-256 of a picture's stored form, as hex.
+std::string pictureDigest(const PixelBuffer& picture);
+
+} // namespace ferno::artworkdiff

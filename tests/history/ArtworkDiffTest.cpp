@@ -1,0 +1,185 @@
+// The undo data of structural steps: what it carries, that it gives each
+// side back only onto the other, and that a reader of the earlier file
+// version refuses a history that holds it.
+
+#include "history/ArtworkDiff.h"
+#include "history/HistoryByteIO.h"
+#include "history/HistoryFileFormat.h"
+#include "platform/compression/Lzfse.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ferno;
+
+namespace {
+
+using Form = artworkdiff::Form;
+
+// 32 x 32, three layers painted in every one of `frames` frames.
+Artwork animation(int frames)
+{
+    Artwork a = Artwork::make(32, 32);
+    a.addLayer();
+    a.addLayer();
+    for (int f = 1; f < frames; ++f) a.insertFrame(f, 100);
+    for (int f = 0; f < frames; ++f) {
+        a.activeFrameIndex = f;
+        for (int l = 0; l < 3; ++l)
+            for (int x = 0; x < 32; ++x) a.setPixel(l, x, (f + 3 * l + x) % 32, {std::uint8_t(8 * f), 90, 200, 255});
+    }
+    a.activeFrameIndex = 0;
+    return a;
+}
+
+std::string stored(const Artwork& a)
+{
+    return dumpJson(JsonCodec<Artwork>::write(a));
+}
+
+Json parsed(const std::vector<std::uint8_t>& bytes)
+{
+    return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+TEST(ArtworkDiff, PicturesTheStepKeepsAreNamedNotCarried)
+{
+    const Artwork before = animation(12);
+    struct Case {
+        const char* name;
+        std::function<void(Artwork&)> edit;
+        std::size_t carried; // pictures in the table
+    } cases[] = {
+        {"a frame moved", [](Artwork& a) { std::rotate(a.frames.begin(), a.frames.begin() + 1, a.frames.begin() + 8); },
+            0},
+        {"a layer renamed", [](Artwork& a) { a.layers[1].name = "Ink"; }, 0},
+        {"a layer deleted", [](Artwork& a) { a.deleteLayer(2); }, 12},
+        {"a layer duplicated", [](Artwork& a) { a.duplicateLayer(0); }, 0},
+        {"a label added", [](Artwork& a) { a.cycles.push_back(Cycle {}); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork after = before;
+        c.edit(after);
+        for (const Form form : {Form::wholeRecords, Form::changedFields}) {
+            const auto text = artworkdiff::make(before, after, form);
+            ASSERT_TRUE(text);
+            const Json diff = parsed(*text);
+            const auto table = diff.find("pictures");
+            EXPECT_EQ(table == diff.end() ? 0 : table->size(), c.carried);
+            Artwork undone = after;
+            ASSERT_TRUE(artworkdiff::apply(*text, true, undone));
+            EXPECT_EQ(stored(undone), stored(before));
+            Artwork redone = undone;
+            ASSERT_TRUE(artworkdiff::apply(*text, false, redone));
+            EXPECT_EQ(stored(redone), stored(after));
+        }
+    }
+    // What a reorder costs beside the pictures of the document.
+    Artwork moved = before;
+    std::swap(moved.frames[2], moved.frames[9]);
+    const auto full = artworkdiff::make(before, moved, Form::wholeRecords);
+    const auto surgical = artworkdiff::make(before, moved, Form::changedFields);
+    ASSERT_TRUE(full && surgical);
+    EXPECT_LT(lzfse::encode(*full).size(), 1200u);
+    EXPECT_LT(surgical->size(), 300u);
+    EXPECT_FALSE(artworkdiff::make(before, before, Form::wholeRecords));
+}
+
+TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
+{
+    const Artwork before = animation(3);
+    Artwork after = before;
+    after.duplicateLayer(1);
+    after.deleteFrame(0);
+    const auto text = artworkdiff::make(before, after, Form::changedFields);
+    ASSERT_TRUE(text);
+
+    struct Case {
+        const char* name;
+        std::function<void(Artwork&)> change; // of the artwork the undo runs on
+    } cases[] = {
+        {"the added layer gone", [](Artwork& a) { a.deleteLayer(2); }},
+        {"the added layer's picture repainted",
+            [](Artwork& a) {
+                a.setPixel(2, 0, 0, {1, 2, 3, 255});
+            }},
+        {"a layer it changes renamed", [](Artwork& a) { a.layers[2].name = "Ink"; }},
+        {"a frame more", [](Artwork& a) { a.insertFrame(0, 100); }},
+        {"a frame fewer", [](Artwork& a) { a.deleteFrame(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork target = after;
+        c.change(target);
+        const std::string was = stored(target);
+        EXPECT_FALSE(artworkdiff::apply(*text, true, target));
+        EXPECT_EQ(stored(target), was);
+    }
+    // The redo takes the copy's picture from the layer it copied, which
+    // must still hold it.
+    Artwork repainted = before;
+    repainted.setPixel(1, 0, 1, {1, 2, 3, 255});
+    const std::string was = stored(repainted);
+    EXPECT_FALSE(artworkdiff::apply(*text, false, repainted));
+    EXPECT_EQ(stored(repainted), was);
+
+    std::vector<std::uint8_t> cut(text->begin(), text->begin() + std::ptrdiff_t(text->size() / 2));
+    Artwork target = after;
+    EXPECT_FALSE(artworkdiff::apply(cut, true, target));
+    EXPECT_THROW(artworkdiff::checkShape(cut), JsonError);
+}
+
+// The entry types the reader of the earlier file version decodes; it
+// refuses any other (as unknownEntryType).
+bool knownToEarlierReader(std::uint8_t type)
+{
+    switch (type) {
+    case 0x00: // no-op
+    case 0x01: // bounding box
+    case 0x02: // tiled deltas
+    case 0x03: // full buffer
+    case 0x04: // structural text
+    case 0x05: // selection
+    case 0x06: // offset
+    case 0x07: // tilemap
+    case 0xFF: // base snapshot
+        return true;
+    default:
+        return false;
+    }
+}
+
+TEST(ArtworkDiff, AHistoryWithStructuralStepsIsRefusedByTheEarlierReaderAndReadBackByThisOne)
+{
+    const Artwork before = animation(2);
+    Artwork after = before;
+    after.addLayer();
+    const auto payload = artworkdiff::payloadOf(before, after);
+    ASSERT_TRUE(payload);
+    SerializableHistoryEntry entry;
+    entry.actionName = "Add Layer";
+    entry.payload = *payload;
+    const auto bytes = HistoryFileFormat::encode(HistoryFileFormat::Header {}, {entry});
+
+    // The record's type byte follows the magic, version and header.
+    std::size_t at = 6;
+    const auto headerLength = historyio::readBig<std::uint32_t>(bytes, at);
+    at += headerLength;
+    ASSERT_LT(at, bytes.size());
+    EXPECT_FALSE(knownToEarlierReader(bytes[at]));
+
+    const auto decoded = HistoryFileFormat::decode(bytes);
+    ASSERT_EQ(decoded.entries.size(), 1u);
+    const auto* change = decoded.entries[0].payload.get<HistoryPayload::ArtworkChange>();
+    ASSERT_TRUE(change);
+    Artwork undone = after;
+    ASSERT_TRUE(artworkdiff::apply(change->json, true, undone));
+    EXPECT_EQ(stored(undone), stored(before));
+    EXPECT_THROW(
+        HistoryFileFormat::decodePayload(HistoryPayload::artworkChangeType, std::vector<std::uint8_t> {'[', ']'}),
+        HistoryFileError);
+}
+
+} // namespace
