@@ -9,14 +9,18 @@
 #include "canvas/input/CanvasInput.h"
 #include "canvas/input/CanvasInputEvents.h"
 #include "canvas/input/ToolManagerToolSource.h"
+#include "commands/AlignCommand.h"
 #include "commands/ArtworkCommands.h"
 #include "commands/CanvasCommands.h"
 #include "commands/CelCommands.h"
+#include "commands/ColorModeCommands.h"
+#include "commands/EffectPanelCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/FrameCommands.h"
 #include "commands/FrameDurationCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerCommands.h"
+#include "commands/LayerEffectCommand.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
 #include "commands/MergeCommands.h"
@@ -117,7 +121,12 @@ namespace fs = std::filesystem;
     X(frameDuration)                                                                                                   \
     X(panelCommandOverPending)                                                                                         \
     X(layerOpacity)                                                                                                    \
-    X(transformEdgeDragged)
+    X(transformEdgeDragged)                                                                                            \
+    X(addEffect)                                                                                                       \
+    X(deleteEffect)                                                                                                    \
+    X(colorMode)                                                                                                       \
+    X(align)                                                                                                           \
+    X(symmetry)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -175,6 +184,32 @@ bool writesActiveCel(Kind k)
 
 // Steps made on the canvas with a tool (each lands a pending Transform by
 // its own tool switch).
+// Steps whose route refuses them when memory runs out: the canvas's tools
+// and the commands played by their menu route.
+bool refusesWithoutMemory(Kind k)
+{
+    switch (k) {
+    case Kind::pencil:
+    case Kind::eraser:
+    case Kind::fillTool:
+    case Kind::line:
+    case Kind::selectRectangle:
+    case Kind::turn:
+    case Kind::fourQuarterTurns:
+    case Kind::mirror:
+    case Kind::twoMirrors:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The painting tools: a stroke where the frame has no cel makes one.
+bool paintsOnTheCanvas(Kind k)
+{
+    return k == Kind::pencil || k == Kind::eraser || k == Kind::fillTool || k == Kind::line;
+}
+
 bool isToolStep(Kind k)
 {
     switch (k) {
@@ -219,6 +254,25 @@ bool keepsPicture(Kind k)
 }
 
 constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
+
+// The allocation of a step that fails, counted from 1.
+std::size_t failingAllocation(std::uint8_t p)
+{
+    return 1 + (p & 0x3f);
+}
+
+constexpr std::array<LayerEffectType, 6> effectTypes {LayerEffectType::outline, LayerEffectType::dropShadow,
+    LayerEffectType::fill, LayerEffectType::hueSaturation, LayerEffectType::blur, LayerEffectType::mirror};
+constexpr std::array<const char*, 6> effectTypeNames {
+    "Outline", "Drop Shadow", "Fill", "Hue/Saturation", "Blur", "Mirror"};
+// Back to RGBA most often, so the round trips are held to the picture.
+constexpr std::array<ColorMode, 4> colorModes {
+    ColorMode::grayscale, ColorMode::rgba, ColorMode::indexed, ColorMode::rgba};
+constexpr std::array<const char*, 4> colorModeNames {"grayscale", "RGBA", "indexed", "RGBA"};
+constexpr std::array<const char*, 6> alignNames {"left", "centre across", "right", "top", "centre down", "bottom"};
+constexpr std::array<std::uint8_t, 4> symmetryModes {
+    0, SymmetryMode::vertical, SymmetryMode::horizontal, SymmetryMode::vertical | SymmetryMode::horizontal};
+constexpr std::array<const char*, 4> symmetryNames {"off", "vertical", "horizontal", "both"};
 
 // ---- The starting document ----------------------------------------------------
 
@@ -338,6 +392,9 @@ Snapshot snapshotOf(const Artwork& artwork)
                 s.selection += sel.contains(x, y) ? '#' : '.';
     }
     art.selection.reset();
+    // The drawing symmetry is a setting the document keeps, not an edit:
+    // no step records it and undo leaves it.
+    art.symmetry = {};
     s.rest = JsonCodec<Artwork>::write(art).dump();
     return s;
 }
@@ -737,6 +794,22 @@ std::string describeStep(const Step& s, const Reading& r)
         d += " of layer " + std::to_string(r.layer(p[0])) + " to " + std::to_string(int(layerOpacities[p[1] % 4] * 100))
             + " %";
         break;
+    case Kind::addEffect:
+        d += std::string(" ") + effectTypeNames[p[1] % effectTypes.size()] + " to layer "
+            + std::to_string(r.layer(p[0]));
+        break;
+    case Kind::deleteEffect:
+        d += " " + std::to_string(p[1] % 3) + " of layer " + std::to_string(r.layer(p[0]));
+        break;
+    case Kind::colorMode:
+        d += std::string(" to ") + colorModeNames[p[0] % colorModes.size()];
+        break;
+    case Kind::align:
+        d += std::string(" ") + alignNames[p[0] % 6] + ((p[1] & 1) ? ", weighted" : "");
+        break;
+    case Kind::symmetry:
+        d += std::string(" ") + symmetryNames[p[0] % 4] + " about " + pt(r.x(p[1]), r.y(p[2]));
+        break;
     default:
         break;
     }
@@ -749,7 +822,10 @@ std::string describeStep(const Step& s, const Reading& r)
             + std::to_string(p[3] % (r.frames + 1)) + ")";
         return d;
     }
-    if (s.allocationFault) d += ", large allocations failing from " + std::to_string(64 << (p[3] % 8)) + " bytes";
+    if (s.allocationFault && (p[3] & 0x80))
+        d += ", allocation " + std::to_string(failingAllocation(p[3])) + " of the step failing";
+    else if (s.allocationFault)
+        d += ", large allocations failing from " + std::to_string(64 << (p[3] % 8)) + " bytes";
     return d;
 }
 
@@ -841,10 +917,15 @@ private:
                 if (cel.traceContentID) return true;
         return false;
     }
-    bool anyGroupHidden() const
+    // A colour-mode step was recorded in this sequence.
+    bool colorModeChanged_ = false;
+    bool anyLayerHasEffects() const
     {
         for (const ArtworkLayer& layer : art().layers)
-            if (layer.isGroup && !layer.isVisible) return true;
+            if (!layer.effects.empty()) return true;
+        for (const Frame& frame : art().frames)
+            for (const auto& [layer, cel] : frame.traces)
+                if (cel.effects && !cel.effects->empty()) return true;
         return false;
     }
     bool activeCelExists()
@@ -904,8 +985,14 @@ private:
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
         if (!options_.known.strokesOnAMissingCel && (writesActiveCel(s.kind) || isToolStep(s.kind))
-            && s.kind != Kind::selectRectangle && !activeCelExists()) {
+            && !paintsOnTheCanvas(s.kind) && s.kind != Kind::selectRectangle && !activeCelExists()) {
             lines_.back() += " (skipped: no cel)";
+            return;
+        }
+        if (!options_.known.pasteInAnotherColorMode && art().colorMode != ColorMode::rgba
+            && ((s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] != ColorMode::rgba)
+                || s.kind == Kind::paste || s.kind == Kind::pasteInPlace)) {
+            lines_.back() += " (skipped: not in RGBA)";
             return;
         }
         if (!options_.known.canvasChangesWithLinkedCels && changesCanvas(s.kind) && anyCelLinked()) {
@@ -921,11 +1008,14 @@ private:
         const Snapshot before = snapshotOf(art());
         std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
         // A Move or Transform takes the cels of the frames selected in the
-        // timeline along.
+        // timeline along, and the layer's cels selected there.
         if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied
             || s.kind == Kind::transformEdgeDragged) {
             Artwork along = art();
-            for (const int f : art().selectedFrameIndices) {
+            std::set<int> frames = art().selectedFrameIndices;
+            for (const TraceCoordinate& c : art().selectedTraceCoordinates)
+                if (c.layerIndex == editor_.tools().activeLayerIndex()) frames.insert(c.frameIndex);
+            for (const int f : frames) {
                 along.activeFrameIndex = f;
                 const std::set<std::string> more = activeCels(along, editor_.tools().activeLayerIndex());
                 mayWrite.insert(more.begin(), more.end());
@@ -933,19 +1023,31 @@ private:
         }
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
-        const bool holdsPicture = keepsPicture(s.kind)
-            && (options_.known.ungroupOutOfAHiddenGroup || s.kind != Kind::removeFromGroup || !anyGroupHidden());
+        // Back to RGBA from another mode the picture stays as it was.
+        const bool holdsPicture
+            = (keepsPicture(s.kind)
+                  && (options_.known.effectsAcrossACanvasChange || !changesCanvas(s.kind) || !anyLayerHasEffects()))
+            || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
+        // The tools and the menu commands refuse a step without memory for
+        // it; held to that always, the other routes with their switch.
+        const bool strictMemory = options_.known.allocationFailureEscapes || refusesWithoutMemory(s.kind);
         bool ran;
         {
+            // Large allocations failing, or (with the parameter's high bit)
+            // the k-th allocation of the step, whatever its size.
             std::optional<allocationFaults::Scope> failing;
-            if (faulted) failing.emplace(std::size_t(64) << (s.p[3] % 8));
-            if (faulted && !options_.known.allocationFailureEscapes) {
+            std::optional<allocationFaults::NthScope> failingNth;
+            if (faulted && (s.p[3] & 0x80))
+                failingNth.emplace(failingAllocation(s.p[3]));
+            else if (faulted)
+                failing.emplace(std::size_t(64) << (s.p[3] % 8));
+            if (faulted && !strictMemory) {
                 try {
-                    perform(s, r);
+                    performSettled(s, r);
                     ran = true;
                 } catch (const std::bad_alloc&) {
                     stopped_ = true;
@@ -954,7 +1056,7 @@ private:
                     ran = guarded([] { throw; });
                 }
             } else {
-                ran = guarded([&] { perform(s, r); });
+                ran = guarded([&] { performSettled(s, r); });
             }
         }
         if (!ran) return;
@@ -967,15 +1069,7 @@ private:
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;
             if (const std::string d = differs(after, before); !d.empty()) {
-                if (faulted && !options_.known.allocationFailureEscapes) {
-                    stopped_ = true;
-                    return;
-                }
-                Snapshot withSelection = after;
-                withSelection.selection = before.selection;
-                if (s.kind == Kind::moveSelectedPixels && !options_.known.moveDropsTheSelection
-                    && differs(withSelection, before).empty()) {
-                    // Later undos cannot give the selection back either.
+                if (faulted && !strictMemory) {
                     stopped_ = true;
                     return;
                 }
@@ -983,14 +1077,14 @@ private:
             }
             return;
         }
+        if (s.kind == Kind::colorMode) colorModeChanged_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
             recorded(from);
         if (faulted) return;
         // Without a selection the Move tool moves the whole layer.
-        const bool movesLayer = s.kind == Kind::moveSelectedPixels
-            && (before.selection == "none" || (!options_.known.moveWritesAnotherFramesCel && r.frames > 1));
+        const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
         if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
             for (const auto& [key, cel] : before.cels) {
                 if (mayWrite.count(key)) continue;
@@ -1089,11 +1183,6 @@ private:
             stepped(before);
             before = index();
             if (!guarded([&] { e.drag(t.moveTool, r.w / 2, r.h / 2, r.w / 2 + dx, r.h / 2 + dy); })) return;
-            // Over no pixels the Move drops the selection without a step.
-            if (!options_.known.moveDropsTheSelection && index() == before && !art().selection) {
-                stopped_ = true;
-                return;
-            }
             stepped(before);
         } else {
             const std::int64_t before = index();
@@ -1181,6 +1270,14 @@ private:
                 "over the pending edit the command gave other cels than over the landed one: "
                     + firstDifference("cels", afterByPlace, now));
         recorded(landed);
+    }
+
+    // The window's event loop runs what a command posted (the timeline's
+    // selection following the active cel) before the next input arrives.
+    void performSettled(const Step& s, const Reading& r)
+    {
+        perform(s, r);
+        editor_.settle();
     }
 
     void perform(const Step& s, const Reading& r)
@@ -1331,21 +1428,46 @@ private:
             return;
         case Kind::crop:
             return selection::cropToSelection(session);
+        // The turns and mirrors by their menu commands' route, which refuses
+        // a step without memory for it.
         case Kind::turn:
-            rotateArtwork(session, angles[p[0] % 3]);
+            session.run(command::rotateArtwork, {{"angle", angles[p[0] % 3]}});
             return;
         case Kind::fourQuarterTurns:
-            for (int i = 0; i < 4; ++i) rotateArtwork(session, 90);
+            for (int i = 0; i < 4; ++i) session.run(command::rotateArtwork, {{"angle", 90}});
             return;
         case Kind::mirror:
-            ferno::flipArtwork(session, (p[0] & 1) != 0);
+            session.run(command::flipArtwork, {{"axis", std::string((p[0] & 1) ? "horizontal" : "vertical")}});
             return;
         case Kind::twoMirrors:
-            for (int i = 0; i < 2; ++i) ferno::flipArtwork(session, (p[0] & 1) != 0);
+            for (int i = 0; i < 2; ++i)
+                session.run(command::flipArtwork, {{"axis", std::string((p[0] & 1) ? "horizontal" : "vertical")}});
             return;
         case Kind::activeCel:
             e.timeline->selectTraceCell(r.layer(p[0]), r.frame(p[1]), ModifierFlags {});
             return;
+        case Kind::addEffect:
+            addLayerEffect(session, effectTypes[p[1] % effectTypes.size()], r.layer(p[0]));
+            return;
+        case Kind::deleteEffect:
+            ferno::deleteEffect(session, r.layer(p[0]), p[1] % 3);
+            return;
+        case Kind::colorMode:
+            convertColorMode(session, colorModes[p[0] % colorModes.size()], std::nullopt, DitherOption::none);
+            return;
+        case Kind::align:
+            t.moveWeightedCenter.set((p[1] & 1) != 0);
+            alignActiveLayer(session, AlignDirection(p[0] % 6));
+            return;
+        case Kind::symmetry: {
+            SymmetryState state = t.symmetryState();
+            state.mode = SymmetryMode {symmetryModes[p[0] % 4]};
+            state.enabled = p[0] % 4 != 0;
+            state.axisX = r.x(p[1]) + 0.5 * (p[3] & 1);
+            state.axisY = r.y(p[2]) + 0.5 * ((p[3] >> 1) & 1);
+            t.symmetryState.set(state);
+            return;
+        }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -1495,6 +1617,7 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+        if (colorModeChanged_ && !options_.known.colorModeAcrossTheSavedHistory) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept > live)
@@ -1633,7 +1756,10 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // The kinds before the edge drag as they always were drawn, so
             // the seeds keep their sequences; the edge drag takes some rolls.
             const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
-            kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged) : drawn;
+            // The kinds after it take rolls of their own likewise.
+            constexpr auto later = std::uint8_t(Kind::count) - std::uint8_t(Kind::addEffect);
+            const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);
+            kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged) : roll < 27 ? drawnLater : drawn;
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;

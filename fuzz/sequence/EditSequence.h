@@ -49,36 +49,38 @@ struct KnownFaults {
     // undoes to a document that never was. Off, the driver lands the
     // Transform with a tool switch before such a step.
     bool commandsOverPendingTransform = false;
-    // Tools and canvas commands let the memory error of a failed picture
-    // allocation out instead of refusing. Off, such a step ends the
-    // sequence unchecked.
+    // Layer, frame, selection and canvas commands called as the panels call
+    // them let the memory error of a failed picture allocation out instead
+    // of refusing. Off, such a step ends the sequence unchecked (the tools
+    // and the commands played by their menu route are held to refusing
+    // either way).
     bool allocationFailureEscapes = false;
-    // A tool stroke (or move, or transform) on a frame where the active
-    // layer has no cel makes the cel outside the step: undo leaves it, and
-    // a stroke that changes no pixel leaves it with no step at all. Off,
-    // the driver skips such steps.
+    // A move or a transform, or a selection command that writes pixels, on
+    // a frame where the active layer has no cel: off, the driver skips such
+    // steps (the painting tools are played there).
     bool strokesOnAMissingCel = false;
-    // A Move of selected pixels that changes no pixel (an empty selection,
-    // or one moved off the canvas) drops the selection without a step.
-    // Off, that one difference is let pass for Move steps.
-    bool moveDropsTheSelection = false;
     // Canvas Size or Crop with linked cels, then a stroke: undo of the
     // stroke leaves a linked cel with another picture. Off, the driver
     // skips canvas changes while any cel is linked.
     bool canvasChangesWithLinkedCels = false;
-    // Remove from Group of a layer inside a hidden group shows the layer.
-    // Off, the picture is not held for that step while a group is hidden.
-    bool ungroupOutOfAHiddenGroup = false;
-    // After Duplicate Frame a Move of selected pixels on the new frame moves
-    // the first frame's cel (the step is named "Move Frames"). Off, a Move
-    // is not held to its own cel while the artwork has several frames.
-    bool moveWritesAnotherFramesCel = false;
+    // A saved history keeps the steps before a colour-mode change, and
+    // after reopening their undo replays onto the converted pictures. Off,
+    // a sequence with a colour-mode step is not held to rule 4.
+    bool colorModeAcrossTheSavedHistory = false;
+    // A canvas grown and shrunk back (or turned) with an effect on a layer:
+    // the effect's pixels near the cel's edge show or go. Off, the picture
+    // is not held for such a step while a layer has effects.
+    bool effectsAcrossACanvasChange = false;
+    // A Paste into Layer in Indexed mode, then another colour mode: undo
+    // back across them leaves pixels the paste never had. Off, the driver
+    // pastes only in RGBA and changes the mode only to or from RGBA.
+    bool pasteInAnotherColorMode = false;
 };
 
 struct Options {
     KnownFaults known;
     // Rule 7: a step whose kind byte has its high bit set runs with large
-    // allocations failing.
+    // allocations failing, or its k-th picture allocation failing.
     bool allocationFaults = true;
     // Rules 3 and 4 at the end of a sequence (and where a step asks).
     bool saveAndReopen = true;

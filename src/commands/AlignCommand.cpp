@@ -75,12 +75,24 @@ std::optional<Point> alignedCelPosition(const Artwork& artwork, int layerIndex, 
     const double refMaxY = reference.origin.y + reference.size.height;
     double nx = ox, ny = oy;
     switch (direction) {
-    case AlignDirection::left: nx = ox + (refMinX - left); break;
-    case AlignDirection::centerH: nx = ox + ((refMinX + refMaxX) * 0.5 - cx); break;
-    case AlignDirection::right: nx = ox + (refMaxX - (left + width)); break;
-    case AlignDirection::top: ny = oy + (refMinY - top); break;
-    case AlignDirection::centerV: ny = oy + ((refMinY + refMaxY) * 0.5 - cy); break;
-    case AlignDirection::bottom: ny = oy + (refMaxY - (top + height)); break;
+    case AlignDirection::left:
+        nx = ox + (refMinX - left);
+        break;
+    case AlignDirection::centerH:
+        nx = ox + ((refMinX + refMaxX) * 0.5 - cx);
+        break;
+    case AlignDirection::right:
+        nx = ox + (refMaxX - (left + width));
+        break;
+    case AlignDirection::top:
+        ny = oy + (refMinY - top);
+        break;
+    case AlignDirection::centerV:
+        ny = oy + ((refMinY + refMaxY) * 0.5 - cy);
+        break;
+    case AlignDirection::bottom:
+        ny = oy + (refMaxY - (top + height));
+        break;
     }
     // std::round takes halves away from zero.
     return Point {std::round(nx), std::round(ny)};
@@ -93,8 +105,8 @@ void putCel(EditorSession& session, const Uuid& frameId, const Uuid& layerId, co
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
-    const auto frameIt = std::find_if(
-        artwork.frames.begin(), artwork.frames.end(), [&](const Frame& f) { return f.id == frameId; });
+    const auto frameIt
+        = std::find_if(artwork.frames.begin(), artwork.frames.end(), [&](const Frame& f) { return f.id == frameId; });
     if (frameIt == artwork.frames.end() || !artwork.layerIndex(layerId)) return;
     if (cel)
         frameIt->traces.insert_or_assign(layerId, *cel);
@@ -135,8 +147,11 @@ void alignActiveLayer(EditorSession& session, AlignDirection direction)
     artwork.setActiveCel(cel, layerId);
     std::optional<Trace> after = artwork.activeCelIfExists(layerId);
 
+    // A cel moved replays by its offset; one the step made has no payload
+    // to say so, and the saved history stops at it.
     CommandStep step {"Align", "arrow.up.and.down.and.arrow.left.and.right", HistoryActionCategory::general,
-        HistoryPayload(HistoryPayload::Offset {index, from, *target, frameIndex})};
+        before ? std::optional(HistoryPayload(HistoryPayload::Offset {index, from, *target, frameIndex}))
+               : std::nullopt};
     frame.write(std::move(artwork));
     frame.record(
         step, [frameId, layerId, before](EditorSession& s) { putCel(s, frameId, layerId, before); },

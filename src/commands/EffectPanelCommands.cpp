@@ -296,6 +296,7 @@ bool pasteEffects(EditorSession& session, const EffectClipboard& clipboard, int 
     const Uuid layerId = art.layers[std::size_t(i)].id;
     std::vector<PlacedEffect> placed;
     for (LayerEffect& e : clipboard.copiesForPaste()) placed.push_back({layerId, std::move(e)});
+    const EffectListsBefore before = keepEffectLists(art, placed);
     // The rows open even when there was nothing to paste.
     if (!art.layers[std::size_t(i)].isEffectsExpanded) {
         art.layers[std::size_t(i)].isEffectsExpanded = true;
@@ -304,7 +305,7 @@ bool pasteEffects(EditorSession& session, const EffectClipboard& clipboard, int 
     addEffectsToLayers(session, placed);
     frame.record(
         {"Paste Effects", "doc.on.clipboard", HistoryActionCategory::layerOperation},
-        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); },
+        [placed, before](EditorSession& s) { takeBackAddedEffects(s, placed, before); },
         [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
     return true;
 }

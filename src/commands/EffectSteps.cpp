@@ -6,6 +6,8 @@
 #include "editor/EffectPanelManager.h"
 #include "tools/ToolManager.h"
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -78,6 +80,51 @@ void putBackEffects(Artwork& art, int i, const KeptEffects& kept)
         for (Frame& f : art.frames)
             if (f.id == frameId)
                 if (Trace* cel = f.trace(layer.id)) cel->effects = effects;
+}
+
+EffectListsBefore keepEffectLists(const Artwork& art, const std::vector<PlacedEffect>& effects)
+{
+    EffectListsBefore before;
+    for (const PlacedEffect& placed : effects) {
+        const auto index = art.layerIndex(placed.layerId);
+        if (!index || std::any_of(before.layers.begin(), before.layers.end(), [&](const EffectListsBefore::Layer& l) {
+                return l.id == placed.layerId;
+            }))
+            continue;
+        before.layers.push_back({placed.layerId, keepEffects(art, int(*index)), art.layers[*index].isEffectsExpanded});
+    }
+    return before;
+}
+
+void takeBackAddedEffects(
+    EditorSession& session, const std::vector<PlacedEffect>& effects, const EffectListsBefore& before)
+{
+    removeEffectsFromLayers(session, effects);
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    bool changed = false;
+    for (const EffectListsBefore::Layer& kept : before.layers) {
+        const auto index = art.layerIndex(kept.id);
+        if (!index) continue;
+        ArtworkLayer& layer = art.layers[*index];
+        // A cel that had no list of its own and is left with an empty one
+        // goes back to none (a cel of a layer with effects keeps its list, as
+        // every such cel holds one).
+        for (const auto& [frameId, override] : kept.effects.overrides) {
+            if (override) continue;
+            for (Frame& f : art.frames)
+                if (f.id == frameId)
+                    if (Trace* cel = f.trace(layer.id); cel && cel->effects && cel->effects->empty()) {
+                        cel->effects.reset();
+                        changed = true;
+                    }
+        }
+        if (layer.isEffectsExpanded != kept.expanded) {
+            layer.isEffectsExpanded = kept.expanded;
+            changed = true;
+        }
+    }
+    if (changed) frame.write(std::move(art));
 }
 
 } // namespace ferno

@@ -42,4 +42,22 @@ KeptEffects keepEffects(const Artwork& artwork, int layerIndex);
 // there in a kept frame its kept override (none included).
 void putBackEffects(Artwork& artwork, int layerIndex, const KeptEffects& kept);
 
+// Adding effects gives each cel of their layers a list of its own and opens
+// the layers' effect rows: which cels had no list and whether the rows were
+// open, by layer id, so that the add's undo leaves them as they were.
+struct EffectListsBefore {
+    struct Layer {
+        Uuid id;
+        KeptEffects effects;
+        bool expanded = false;
+    };
+    std::vector<Layer> layers;
+};
+EffectListsBefore keepEffectLists(const Artwork& artwork, const std::vector<PlacedEffect>& effects);
+// The undo of addEffectsToLayers: the effects go (as removeEffectsFromLayers
+// takes them), a cel given its list by the add and left with an empty one
+// has none again, and the rows are as they were.
+void takeBackAddedEffects(
+    EditorSession& session, const std::vector<PlacedEffect>& effects, const EffectListsBefore& before);
+
 } // namespace ferno

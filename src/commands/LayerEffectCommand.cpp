@@ -87,12 +87,13 @@ AddEffectResult addLayerEffect(EditorSession& session, LayerEffectType type, std
         copy.id = Uuid::random(); // each layer its own effect
         placed.push_back({art.layers[std::size_t(t)].id, std::move(copy)});
     }
+    const EffectListsBefore before = keepEffectLists(art, placed);
     addEffectsToLayers(session, placed);
     const std::string name
         = placed.size() == 1 ? std::string("Add Effect") : "Add Effect (" + std::to_string(placed.size()) + " layers)";
     frame.record(
         {name, "add.effect", HistoryActionCategory::layerOperation},
-        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); },
+        [placed, before](EditorSession& s) { takeBackAddedEffects(s, placed, before); },
         [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
     result.added = true;
     return result;

@@ -242,12 +242,17 @@ bool removeFromGroup(EditorSession& session, int i)
     if (!names(art, i) || !art.layers[std::size_t(i)].parentGroupId) return false;
     const Uuid id = art.layers[std::size_t(i)].id;
     const Uuid parent = *art.layers[std::size_t(i)].parentGroupId;
+    // Out of a hidden group the layer stays hidden: the canvas shows what
+    // it showed.
+    const bool wasVisible = art.layers[std::size_t(i)].isVisible;
+    const bool staysVisible = art.isLayerEffectivelyVisible(i);
     art.layers[std::size_t(i)].parentGroupId.reset();
+    art.layers[std::size_t(i)].isVisible = staysVisible;
     frame.write(art);
     announceLayers(frame);
     // The structure is saved, so the change is a step of its own.
-    const auto setParent = [id](std::optional<Uuid> to) {
-        return [id, to](EditorSession& s) {
+    const auto setParent = [id](std::optional<Uuid> to, bool visible) {
+        return [id, to, visible](EditorSession& s) {
             const int active = s.toolManager().activeLayerIndex();
             applyLayerEdit(
                 s,
@@ -255,13 +260,14 @@ bool removeFromGroup(EditorSession& session, int i)
                     const int at = indexOfLayer(a, id);
                     if (at < 0 || (to && indexOfLayer(a, *to) < 0)) return false;
                     a.layers[std::size_t(at)].parentGroupId = to;
+                    a.layers[std::size_t(at)].isVisible = visible;
                     return true;
                 },
                 [&](const Artwork&) { return active; });
         };
     };
-    frame.record(
-        {"Remove from Group", "rectangle.portrait.and.arrow.right"}, setParent(parent), setParent(std::nullopt));
+    frame.record({"Remove from Group", "rectangle.portrait.and.arrow.right"}, setParent(parent, wasVisible),
+        setParent(std::nullopt, staysVisible));
     return true;
 }
 

@@ -12,9 +12,9 @@
 #include "documents/DocumentState.h"
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
-#include "editor/FileBound.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "editor/FileBound.h"
 #include "effects/ColorKernels.h"
 #include "effects/EffectsPipeline.h"
 #include "effects/PixelFilters.h"
@@ -442,7 +442,8 @@ void deleteSelected(EditorSession& session)
         return;
     }
     const char* name = art.selection ? "Delete Selection" : "Clear Trace Content";
-    runCelEdit(session, {name, "trash", HistoryActionCategory::pixelChange},
+    runCelEdit(
+        session, {name, "trash", HistoryActionCategory::pixelChange},
         [](Artwork& a, int i) { return clearSelectedCelPixels(a, i); }, false, true);
 }
 
@@ -456,7 +457,8 @@ void fill(EditorSession& session, PixelColor color)
         frame.warn("Layer is locked.");
         return;
     }
-    runCelEdit(session, {"Fill", "fill.tool", HistoryActionCategory::pixelChange},
+    runCelEdit(
+        session, {"Fill", "fill.tool", HistoryActionCategory::pixelChange},
         [color](Artwork& a, int i) { return fillSelectedCelPixels(a, i, color); }, false, true);
 }
 
@@ -732,22 +734,12 @@ bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
     LayerEffect effect = pending;
     effect.id = Uuid::random(); // adding the same pending effect twice gives two effects
     const std::vector<PlacedEffect> placed {{layerId, effect}};
-    // Adding gives each cel of the layer a list of its own; undo puts the
-    // lists back as they were, not only without the effect.
-    const KeptEffects kept = keepEffects(art, index);
+    const EffectListsBefore before = keepEffectLists(art, placed);
     addEffectsToLayers(session, placed);
     frame.record(
         {"Add " + std::string(displayName(effect.type)) + " Effect", std::string(iconName(effect.type)),
             HistoryActionCategory::layerOperation},
-        [placed, kept, layerId](EditorSession& s) {
-            removeEffectsFromLayers(s, placed);
-            CommandFrame f(s);
-            Artwork now = f.artwork();
-            if (const auto i = now.layerIndex(layerId)) {
-                putBackEffects(now, int(*i), kept);
-                f.write(std::move(now));
-            }
-        },
+        [placed, before](EditorSession& s) { takeBackAddedEffects(s, placed, before); },
         [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
     return true;
 }

@@ -13,6 +13,9 @@ struct CelGeometry {
     std::int64_t layerWidth = 0;
     std::int64_t layerHeight = 0;
 
+    // The side of a cel that was not there.
+    bool isMissing() const { return width == 0 && height == 0; }
+
     friend bool operator==(const CelGeometry&, const CelGeometry&) = default;
 };
 
@@ -20,6 +23,8 @@ struct CelGeometry {
 // cel, by position, and its geometry before and after. The step's deltas
 // address the cel as it is after; its undo gives the cel back its geometry
 // before, and its redo grows it again before the deltas are written.
+// A `before` of no width and no height is a cel the step made where the
+// frame had none: its undo takes the cel away again.
 struct CelGrowth {
     std::int64_t layerIndex = 0;
     std::int64_t frameIndex = 0;

@@ -394,15 +394,31 @@ std::optional<CelGeometry> HistoryManager::celGeometry(
 
 bool HistoryManager::reshapeCel(Artwork& artwork, const CelTarget& target, const CelGeometry& to)
 {
-    if (!target.holds(artwork) || to.width < 1 || to.height < 1 || to.layerWidth < 1 || to.layerHeight < 1
+    if (!target.holds(artwork)) return false;
+    if (to.isMissing()) {
+        // The step made the cel: it goes again.
+        Frame& frame = artwork.frames[static_cast<std::size_t>(target.frameIndex)];
+        return frame.traces.erase(artwork.layers[static_cast<std::size_t>(target.layerIndex)].id) > 0;
+    }
+    if (to.width < 1 || to.height < 1 || to.layerWidth < 1 || to.layerHeight < 1
         || !PixelBuffer::isAcceptableSize(to.width, to.height))
         return false;
     Trace* cel = celAt(artwork, target.layerIndex, target.frameIndex);
-    if (!cel) return false;
+    const bool made = !cel;
+    if (made) {
+        // Made again as the step first made it: the layer's own empty cel
+        // (or the picture its linked cels share).
+        const int active = artwork.activeFrameIndex;
+        artwork.activeFrameIndex = static_cast<int>(target.frameIndex);
+        (void)artwork.activeCel(artwork.layers[static_cast<std::size_t>(target.layerIndex)].id);
+        artwork.activeFrameIndex = active;
+        cel = celAt(artwork, target.layerIndex, target.frameIndex);
+        if (!cel) return false;
+    }
     ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(target.layerIndex)];
     if (cel->position == Point {to.x, to.y} && cel->image.width() == to.width && cel->image.height() == to.height
         && layer.width == to.layerWidth && layer.height == to.layerHeight)
-        return false;
+        return made;
     cel->image = cel->image.placedOnCanvas(static_cast<int>(to.width), static_cast<int>(to.height),
         Point {cel->position.x - to.x, cel->position.y - to.y});
     cel->position = Point {to.x, to.y};
@@ -415,9 +431,25 @@ bool HistoryManager::reshapeCel(Artwork& artwork, const CelTarget& target, const
 std::pair<HistoryManager::Action, HistoryManager::Action> HistoryManager::withCelGrowth(Action undo, Action redo,
     const CelGrowth& growth, const CelTarget& target, GetArtwork getArtwork, UpdateArtwork updateArtwork)
 {
-    const auto reshape = [target, get = getArtwork, update = updateArtwork](const CelGeometry& to) {
+    // A cel the step made goes with its undo and comes back with its redo as
+    // the same cel (its id too).
+    const auto taken = std::make_shared<std::optional<Trace>>();
+    const auto reshape = [target, get = getArtwork, update = updateArtwork, taken](const CelGeometry& to) {
         Artwork artwork = get();
-        if (reshapeCel(artwork, target, to)) update(std::move(artwork));
+        bool changed = false;
+        if (target.holds(artwork)) {
+            const Trace* cel = celAt(artwork, target.layerIndex, target.frameIndex);
+            if (to.isMissing() && cel) {
+                *taken = *cel;
+            } else if (!to.isMissing() && !cel && *taken) {
+                artwork.frames[static_cast<std::size_t>(target.frameIndex)].traces.insert_or_assign(
+                    artwork.layers[static_cast<std::size_t>(target.layerIndex)].id, **taken);
+                changed = true;
+            }
+        }
+        changed = reshapeCel(artwork, target, to) || changed;
+        if (!to.isMissing()) taken->reset();
+        if (changed) update(std::move(artwork));
     };
     return {[undo = std::move(undo), reshape, growth] {
                 if (undo) undo();

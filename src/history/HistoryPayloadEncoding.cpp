@@ -176,7 +176,8 @@ void writeCelGrowth(Bytes& out, const CelGrowth& growth)
 {
     writeBig(out, fit<std::uint16_t>(growth.layerIndex, "layerIndex"));
     writeBig(out, fit<std::uint16_t>(growth.frameIndex, "frameIndex"));
-    writeGeometry(out, growth.before, 1);
+    // A cel the step made was of no size before it.
+    writeGeometry(out, growth.before, growth.before.isMissing() ? 0 : 1);
     writeGeometry(out, growth.after, 1);
 }
 
@@ -186,8 +187,12 @@ CelGrowth readCelGrowth(ByteView bytes, std::size_t& offset)
     CelGrowth growth;
     growth.layerIndex = readBig<std::uint16_t>(bytes, offset);
     growth.frameIndex = readBig<std::uint16_t>(bytes, offset);
-    growth.before = readGeometry(bytes, offset, 1);
+    growth.before = readGeometry(bytes, offset, 0);
     growth.after = readGeometry(bytes, offset, 1);
+    // A side of no size is a cel that was not there, and then it has none.
+    if ((growth.before.width == 0) != (growth.before.height == 0) || growth.before.layerWidth < 1
+        || growth.before.layerHeight < 1)
+        throw HistoryFileError::invalidFormat();
     return growth;
 }
 

@@ -60,6 +60,16 @@ Json withoutPictures(Artwork art)
     return JsonCodec<Artwork>::write(art);
 }
 
+// The document without its cels' pictures and places, its layers' sizes and
+// its working state: what a cel payload does not replay.
+Json withoutCels(Artwork art)
+{
+    for (ArtworkLayer& layer : art.layers) layer.width = layer.height = 0;
+    for (Frame& frame : art.frames)
+        for (auto& [layer, cel] : frame.traces) cel.position = Point {};
+    return withoutPictures(std::move(art));
+}
+
 struct CelChange {
     std::int64_t layer = 0;
     std::int64_t frame = 0;
@@ -114,6 +124,9 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
     }
     const bool selectionMoved = !sameSelection(before.selection, after.selection);
 
+    // A step that changed the cels and more besides (a colour mode, a
+    // palette, a layer's settings): a cel payload would replay only part.
+    if (!changed.empty() && withoutCels(before) != withoutCels(after)) replayable = false;
     if (!replayable) return {Change::cels, {}};
     if (changed.empty()) {
         if (selectionMoved)

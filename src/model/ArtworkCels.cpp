@@ -180,6 +180,9 @@ Trace missingCel(const Artwork& a, const ArtworkLayer& layer)
         }
     }
     giveTilemapGrid(cel, layer);
+    // Every cel of a layer with effects holds its own list, as a file opens
+    // and as adding an effect leaves them.
+    if (!layer.effects.empty() && !cel.effects) cel.effects = LayerEffectList(layer.effects);
     return cel;
 }
 
@@ -292,7 +295,12 @@ void Artwork::linkCels(const Uuid& layerId, std::vector<int> frameIndices)
     for (const int i : frameIndices) {
         Frame& frame = frames[std::size_t(i)];
         Trace* cel = frame.trace(layerId);
-        if (!cel) cel = &frame.traces.emplace(layerId, Trace {}).first->second;
+        if (!cel) {
+            cel = &frame.traces.emplace(layerId, Trace {}).first->second;
+            // As every made cel of a layer with effects: a list of its own.
+            if (const auto index = layerIndex(layerId); index && !layers[*index].effects.empty())
+                cel->effects = LayerEffectList(layers[*index].effects);
+        }
         cel->image = source.image;
         // The picture of a tilemap cel is its grid: linked cels show one.
         if (cel->id != source.id) copyTilemapGrid(source, *cel);
@@ -501,9 +509,9 @@ std::optional<std::string> Artwork::expandActiveCelToCanvas(int layerIndex)
     if (px == 0 && py == 0 && newW == w && newH == h) return std::nullopt;
     // A cel far off the canvas would make a layer that no file may hold.
     if (newW > maxDocumentSide || newH > maxDocumentSide || !PixelBuffer::isAcceptableSize(newW, newH)) {
-        return "The cel of \"" + layers[std::size_t(layerIndex)].name + "\" cannot be expanded to the canvas: it would be "
-            + std::to_string(newW) + " x " + std::to_string(newH) + " pixels, more than "
-            + std::to_string(maxDocumentSide) + " on a side.";
+        return "The cel of \"" + layers[std::size_t(layerIndex)].name
+            + "\" cannot be expanded to the canvas: it would be " + std::to_string(newW) + " x " + std::to_string(newH)
+            + " pixels, more than " + std::to_string(maxDocumentSide) + " on a side.";
     }
 
     Trace grown = *cel;

@@ -7,8 +7,7 @@ namespace ferno {
 std::optional<std::string> pixelFilterRefusal(const Artwork& artwork, int layerIndex)
 {
     if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return "No layer is active";
-    if (artwork.layers[std::size_t(layerIndex)].isGroup)
-        return "A group has no pixels of its own: choose one of its layers";
+    if (artwork.layers[std::size_t(layerIndex)].isGroup) return groupHasNoPixels;
     if (!artwork.activeCelImage(layerIndex)) return "Nothing is drawn on this layer in this frame";
     return std::nullopt;
 }

@@ -92,5 +92,29 @@ TEST(RemoveFromGroup, OneStepThatKeepsTheLayersPlace)
     EXPECT_EQ(s.art().layers[0].parentGroupId, g);
 }
 
+TEST(RemoveFromGroup, OutOfAHiddenGroupTheLayerStaysHidden)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"a", "Inner", "Outer"});
+    art.layers[1].isGroup = true;
+    art.layers[2].isGroup = true;
+    art.layers[0].parentGroupId = art.layers[1].id;
+    art.layers[1].parentGroupId = art.layers[2].id;
+    art.layers[2].isVisible = false;
+    s.load(art);
+    ASSERT_TRUE(removeFromGroup(*s.session, 0));
+    EXPECT_FALSE(s.art().layers[0].isVisible);
+    EXPECT_FALSE(s.art().isLayerEffectivelyVisible(0));
+    s.history().undo();
+    EXPECT_TRUE(s.art().layers[0].isVisible);
+    EXPECT_EQ(s.art().layers[0].parentGroupId, s.art().layers[1].id);
+    s.history().redo();
+    EXPECT_FALSE(s.art().layers[0].isVisible);
+    // A group taken out is hidden itself, and its layers with it.
+    s.history().undo();
+    ASSERT_TRUE(removeFromGroup(*s.session, 1));
+    EXPECT_FALSE(s.art().isLayerEffectivelyVisible(0));
+}
+
 } // namespace
 } // namespace ferno

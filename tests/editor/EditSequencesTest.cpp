@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -23,23 +24,34 @@ constexpr int kSequencesPerShard = 125;
 
 class EditSequences : public ::testing::TestWithParam<int> { };
 
+// FERNO_EDIT_SEQUENCES_EFFECTS_CANVAS lets the run make the steps of that
+// known fault, for a person finding its shortest sequence.
+es::Options runOptions()
+{
+    es::Options options;
+    options.known.effectsAcrossACanvasChange = std::getenv("FERNO_EDIT_SEQUENCES_EFFECTS_CANVAS") != nullptr;
+    return options;
+}
+
 TEST_P(EditSequences, KeepEveryRule)
 {
     const int shard = GetParam();
+    const es::Options options = runOptions();
     for (int i = 0; i < kSequencesPerShard; ++i) {
         const std::uint64_t seed = std::uint64_t(shard) * kSequencesPerShard + std::uint64_t(i);
         const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
-        const auto found = es::play(input);
+        const auto found = es::play(input, options);
         if (!found) continue;
         // A survey of every failing seed, unshrunk, to sort faults by kind.
         if (std::getenv("FERNO_EDIT_SEQUENCES_SURVEY")) {
             ADD_FAILURE() << "seed " << seed << ": rule " << found->rule << ": " << found->message.substr(0, 160);
             continue;
         }
-        const es::Bytes shortest = es::shrink(input);
-        const auto fault = es::play(shortest);
+        const es::Bytes shortest = es::shrink(input, options);
+        const auto fault = es::play(shortest, options);
         ADD_FAILURE() << "seed " << seed << ": "
-                      << (fault ? es::describeFault(shortest, *fault) : es::describeFault(input, *es::play(input)));
+                      << (fault ? es::describeFault(shortest, *fault, options)
+                                : es::describeFault(input, *es::play(input, options), options));
         return;
     }
 }
@@ -66,6 +78,9 @@ struct FaultRow {
     es::Bytes input;
     // The rule the sequence broke.
     int rule;
+    // Played with a memory error let out of a step held a fault, not
+    // passed over.
+    bool strictMemory = false;
 };
 
 es::Bytes bytes(std::vector<int> values)
@@ -113,6 +128,38 @@ std::vector<FaultRow> mendedRows()
         // linked cels off the corner; undo; duplicate frame 0; Move Frames
         // by (-3, -3), saved and reopened: the kept step placed one linked
         // cel back and left the other where the move took it.
+        // undo; rectangle selection (0, 0) to (0, 1); duplicate frame 0;
+        // move selected pixels by (-3, -3): frame 1 is active, frame 0's
+        // cel moved too. The driver ran the Move before the timeline's
+        // selection followed the new active frame, which the window's
+        // event loop does first; the driver now lets it.
+        {"a move after a frame duplicate moves another frame's cel",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
+        // select all; cut; move selected pixels by (-3, -3): the press
+        // over no pixel dropped the selection and recorded nothing. It now
+        // warns and keeps the selection.
+        {"a move of an empty selection drops it without a step",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 6},
+        // two vertical mirrors with large allocations failing: the driver
+        // called the command itself, past the menu route's refusal of a
+        // step without memory; it now goes by the route.
+        {"a mirror without memory for its picture", bytes({124, 0, 0, 0, 0, 0, 0, 0, 167, 0, 0, 0, 0}), 6, true},
+        // add frame at 0; pencil at (0, 0); undo: the stroke made the
+        // frame's missing cel outside its step, and undo left it. The
+        // stroke's step now says it made the cel, and its undo takes it
+        // away (saved with the history too).
+        {"a stroke's undo leaves the cel it made",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
+        // add frame at 0; eraser at (0, 0): an empty cel and no step.
+        {"an eraser stroke makes a cel and records nothing",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0, 0, 0}), 6},
+        // two groups, the outer hidden, layers moved and deleted, then
+        // Remove from Group: the layer left the hidden group and showed. It
+        // now stays hidden.
+        {"remove from a hidden group shows the layer",
+            bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0, 0,
+                0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
+            5},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -122,8 +169,10 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
 {
     for (const FaultRow& row : mendedRows()) {
         SCOPED_TRACE(row.name);
-        const auto fault = es::play(row.input);
-        EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault);
+        es::Options options;
+        options.known.allocationFailureEscapes = row.strictMemory;
+        const auto fault = es::play(row.input, options);
+        EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault, options);
     }
 }
 
@@ -137,30 +186,36 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults escapes;
-    escapes.allocationFailureEscapes = true;
-    es::KnownFaults missingCel;
-    missingCel.strokesOnAMissingCel = true;
-    es::KnownFaults movedSelection;
-    movedSelection.moveDropsTheSelection = true;
     es::KnownFaults linkedCanvas;
     linkedCanvas.canvasChangesWithLinkedCels = true;
-    es::KnownFaults hiddenGroup;
-    hiddenGroup.ungroupOutOfAHiddenGroup = true;
-    es::KnownFaults moveFrames;
-    moveFrames.moveWritesAnotherFramesCel = true;
+    es::KnownFaults colorModeSaved;
+    colorModeSaved.colorModeAcrossTheSavedHistory = true;
+    es::KnownFaults effectsCanvas;
+    effectsCanvas.effectsAcrossACanvasChange = true;
+    es::KnownFaults indexedPaste;
+    indexedPaste.pasteInAnotherColorMode = true;
     return {
-        // undo; rectangle selection (0, 0) to (0, 1); duplicate frame 0;
-        // move selected pixels by (-3, -3): frame 1 is active, frame 0's
-        // cel moves.
-        {{"a move after a frame duplicate moves another frame's cel",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
-            moveFrames},
-        // select all; cut; move selected pixels by (-3, -3): the move
-        // changes no pixel, drops the selection and records nothing.
-        {{"a move of an empty selection drops it without a step",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 6},
-            movedSelection},
+        // align centre across; grayscale; saved and reopened: the kept Align
+        // undoes onto the grey picture, where the live history gives the
+        // picture before the conversion.
+        {{"a colour-mode change in a saved history", bytes({0, 0, 0, 0, 0, 0, 0, 0, 52, 1, 0, 0, 0, 51, 0, 0, 0, 0}),
+             4},
+            colorModeSaved},
+        // a layer above, grouped; a pencil line, a Transform moved and
+        // cancelled; an Outline; the canvas grown by 1 x 1 and shrunk back:
+        // the outline's pixels by the cel's edge go.
+        {{"an effect across a canvas grown and shrunk back",
+             bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0,
+                 0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
+             5},
+            effectsCanvas},
+        // select all; cut; indexed; paste into layer; RGBA; undo back: the
+        // paste's state comes back with pixels it never had.
+        {{"a paste into a layer in indexed mode",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
+                 0, 0}),
+             1},
+            indexedPaste},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",
@@ -168,24 +223,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
              1},
             linkedCanvas},
-        // two groups, the outer hidden, layers moved and deleted, then
-        // Remove from Group: the layer leaves the hidden group and shows.
-        {{"remove from a hidden group shows the layer",
-             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0,
-                 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
-             5},
-            hiddenGroup},
-        // two vertical mirrors with large allocations failing.
-        {{"a mirror without memory for its picture", bytes({124, 0, 0, 0, 0, 0, 0, 0, 167, 0, 0, 0, 0}), 6}, escapes},
-        // add frame at 0; pencil at (0, 0); undo: the stroke made the
-        // frame's missing cel outside its step, and undo leaves it.
-        {{"a stroke's undo leaves the cel it made",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
-            missingCel},
-        // add frame at 0; eraser at (0, 0): an empty cel and no step.
-        {{"an eraser stroke makes a cel and records nothing",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0, 0, 0}), 6},
-            missingCel},
     };
 }
 
@@ -198,6 +235,9 @@ TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
         const auto fault = es::play(known.row.input, options);
         ASSERT_TRUE(fault) << "no longer fails: its mend has landed";
         EXPECT_EQ(fault->rule, known.row.rule) << es::describeFault(known.row.input, *fault, options);
+        // For a person mending it: the steps and the fault.
+        if (std::getenv("FERNO_EDIT_SEQUENCES_SHOW"))
+            std::printf("%s\n", es::describeFault(known.row.input, *fault, options).c_str());
         // With the switch off the driver steers clear of it.
         const auto off = es::play(known.row.input);
         EXPECT_FALSE(off) << "the switch does not keep the seeded run clear of it: "

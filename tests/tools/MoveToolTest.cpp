@@ -94,7 +94,8 @@ TEST(MoveToolMaths, RoundToMultiple)
 {
     const struct {
         int v, step, out;
-    } cases[] = {{4, 8, 8}, {-4, 8, -8}, {3, 8, 0}, {-3, 8, 0}, {11, 8, 8}, {12, 8, 16}, {2, 5, 5}, {7, 0, 7}, {16, 8, 16}};
+    } cases[]
+        = {{4, 8, 8}, {-4, 8, -8}, {3, 8, 0}, {-3, 8, 0}, {11, 8, 8}, {12, 8, 16}, {2, 5, 5}, {7, 0, 7}, {16, 8, 16}};
     for (const auto& c : cases) EXPECT_EQ(roundToMultiple(c.v, c.step), c.out) << c.v << " by " << c.step;
 }
 
@@ -117,11 +118,13 @@ TEST(MoveToolPress, RefusesSelectionsItCannotMove)
 {
     MoveFixture f;
     f.h.artwork().setPixel(0, 1, 1, red);
-    // Only transparent pixels under the selection: warned and deselected.
+    // Only transparent pixels under the selection: warned, and the selection
+    // stays as it was, since no step could give it back.
     f.h.artwork().selection = rect(4, 4, 4, 4);
     f.h.press(f.tool, 5, 5);
     EXPECT_FALSE(f.tool.isMoving);
-    EXPECT_FALSE(f.h.artwork().selection.has_value());
+    ASSERT_TRUE(f.h.artwork().selection.has_value());
+    EXPECT_EQ(f.h.artwork().selection->bounds, rect(4, 4, 4, 4).bounds);
     // A press outside the selection does nothing at all.
     f.h.artwork().selection = rect(0, 0, 4, 4);
     f.h.press(f.tool, 10, 10);
@@ -249,7 +252,9 @@ TEST(MoveToolKeys, SelectedFramesMoveTogether)
     a.selectedFrameIndices = {0, 2, 7};
     EXPECT_TRUE(f.key(keyCode::rightArrow));
     EXPECT_EQ(stepNames(f.h), (std::vector<std::string> {"Move Frames"}));
-    const auto pos = [&](int frame) { return f.h.artwork().frames[std::size_t(frame)].traces.at(f.h.artwork().layers[0].id).position.x; };
+    const auto pos = [&](int frame) {
+        return f.h.artwork().frames[std::size_t(frame)].traces.at(f.h.artwork().layers[0].id).position.x;
+    };
     EXPECT_EQ(pos(0), 1);
     EXPECT_EQ(pos(1), 0);
     EXPECT_EQ(pos(2), 1);

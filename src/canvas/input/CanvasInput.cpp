@@ -11,6 +11,7 @@
 #include "history/HistoryManager.h"
 #include "libraries/PaletteManager.h"
 #include "model/CelEffectEdits.h"
+#include "model/PixelFilterTarget.h"
 #include "model/Trace.h"
 #include "settings/AppSettings.h"
 #include "text/FontManager.h"
@@ -509,46 +510,28 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         host_.redraw();
         return;
     }
+    // A group with no layer to paint on inside it (the context would have
+    // chosen one) takes no stroke: its own cel is no picture.
+    if (valid && layers[static_cast<std::size_t>(i)].isGroup && canvasTools::expandsCel(name) && !(option && paints)) {
+        host_.showCanvasWarning(groupHasNoPixels);
+        host_.redraw();
+        return;
+    }
 
     if (option && paints) {
         pickColor(*context, p);
     } else {
         if (paints) tools_.refreshDynamicBrushTip();
-        if (canvasTools::expandsCel(name) && valid) {
-            try {
-                const ArtworkLayer& layer = layers[static_cast<std::size_t>(i)];
-                const Point at = context->artwork.activeCelPosition(i);
-                if (!layer.isReference && !layer.isText && !layer.isTilemap && !layer.isGroup
-                    && layer.width >= context->artwork.width && layer.height >= context->artwork.height
-                    && !(at.x == 0 && at.y == 0)) {
-                    Artwork& art = ensureDocument();
-                    const int frame = art.activeFrameIndex;
-                    const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
-                    if (!art.expandActiveCelToCanvas(i)) {
-                        host_.layerChanged(art, i);
-                        // The tool reads the cel it writes: the grown one, not
-                        // the one the context was made from.
-                        context->artwork = art;
-                        // The stroke's step says how the cel grew, so that its
-                        // undo gives the cel back its place and size.
-                        const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
-                        if (HistoryManager* history = host_.historyManager();
-                            history && before && after && *after != *before)
-                            history->holdCelGrowth(
-                                CelGrowth {i, frame, *before, *after}, context->getArtwork, context->updateArtwork);
-                    }
-                }
-            } catch (const std::bad_alloc&) {
-                // Growing the cel to the canvas takes a picture of the canvas's
-                // size: without it the press draws nothing.
-                gestureEndedEarly_ = true;
-                host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
-                host_.redraw();
-                return;
-            }
-        }
+        // The document as the press found it: a cel the press makes or grows
+        // below is the gesture's, and goes again when the gesture is taken
+        // back.
         const bool held = document_.has_value();
         Artwork before = getArtwork();
+        if (canvasTools::expandsCel(name) && valid && !prepareCelForStroke(*context)) {
+            gestureEndedEarly_ = true;
+            host_.redraw();
+            return;
+        }
         const std::int64_t steps = historySteps();
         // Kept while the press runs, so a press that finds no memory is taken back whole.
         toolGesture_ = ToolGesture {tool, before, steps, held};
@@ -557,6 +540,57 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         beginToolGesture(tool, std::move(before), steps, held);
     }
     host_.redraw();
+}
+
+bool CanvasInput::prepareCelForStroke(ToolContext& context)
+{
+    const int i = context.activeLayerIndex;
+    const auto& layers = context.artwork.layers;
+    if (i < 0 || i >= static_cast<int>(layers.size())) return true;
+    try {
+        const ArtworkLayer& layer = layers[static_cast<std::size_t>(i)];
+        const Point at = context.artwork.activeCelPosition(i);
+        const bool pixelLayer = !layer.isReference && !layer.isText && !layer.isTilemap && !layer.isGroup;
+        if (pixelLayer && !context.artwork.activeCelIfExists(layer.id)) {
+            // The frame has no cel here: the stroke makes one, and its step
+            // says so, so that its undo takes the cel away again (and a
+            // stroke that records nothing leaves none).
+            const CelGeometry none {0, 0, 0, 0, layer.width, layer.height};
+            Artwork& art = ensureDocument();
+            const int frame = art.activeFrameIndex;
+            (void)art.activeCel(art.layers[static_cast<std::size_t>(i)].id);
+            if (const std::optional<CelGeometry> made = HistoryManager::celGeometry(art, i, frame)) {
+                host_.layerChanged(art, i);
+                context.artwork = art;
+                if (HistoryManager* history = host_.historyManager())
+                    history->holdCelGrowth(
+                        CelGrowth {i, frame, none, *made}, context.getArtwork, context.updateArtwork);
+            }
+        } else if (pixelLayer && layer.width >= context.artwork.width && layer.height >= context.artwork.height
+            && !(at.x == 0 && at.y == 0)) {
+            Artwork& art = ensureDocument();
+            const int frame = art.activeFrameIndex;
+            const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
+            if (!art.expandActiveCelToCanvas(i)) {
+                host_.layerChanged(art, i);
+                // The tool reads the cel it writes: the grown one, not the
+                // one the context was made from.
+                context.artwork = art;
+                // The stroke's step says how the cel grew, so that its undo
+                // gives the cel back its place and size.
+                const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
+                if (HistoryManager* history = host_.historyManager(); history && before && after && *after != *before)
+                    history->holdCelGrowth(
+                        CelGrowth {i, frame, *before, *after}, context.getArtwork, context.updateArtwork);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Growing the cel to the canvas takes a picture of the canvas's size:
+        // without it the press draws nothing.
+        host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
+        return false;
+    }
+    return true;
 }
 
 void CanvasInput::pickColor(ToolContext& context, Point p)
@@ -847,6 +881,8 @@ void CanvasInput::toolSwitched()
     // back whole, so nothing it previewed stays without a step. The areas it
     // drew are drawn again from the press pixels.
     if (!document_ || historySteps() != gesture.steps) return;
+    // A cel the press made or grew goes with it.
+    if (HistoryManager* history = host_.historyManager()) history->dropHeldCelGrowth();
     restoreDirtyRects(gesture.before);
     updateArtwork(std::move(gesture.before));
     // With nothing else in it the working copy now equals the document and
@@ -1022,7 +1058,15 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse, 
             host_.showCanvasWarning(referenceWarning);
             return;
         }
+        if (layers[static_cast<std::size_t>(i)].isGroup) {
+            host_.showCanvasWarning(groupHasNoPixels);
+            return;
+        }
     }
+    // The document as the press found it, before a cel is made or grown.
+    const bool held = document_.has_value();
+    Artwork before = getArtwork();
+    if (context && tool && !prepareCelForStroke(*context)) return;
     isRightClickDrawing_ = true;
     isRightClickRampReverse_ = rampReverse;
     rightStrokeTool_ = tool;
@@ -1033,8 +1077,6 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse, 
     isMouseInCanvas_ = canvasContains(p);
     strokeJustEnded_ = false;
     if (!context || !tool) return;
-    const bool held = document_.has_value();
-    Artwork before = getArtwork();
     const std::int64_t steps = historySteps();
     toolGesture_ = ToolGesture {tool, before, steps, held};
     if (!toolStepWithinMemory([&] { tool->pointerDown(std::move(*context), p.x, p.y); })) return;

@@ -181,6 +181,10 @@ private:
     // memory runs out in it, the gesture is dropped whole (see
     // abandonGesture) and false is returned.
     bool toolStepWithinMemory(const std::function<void()>& step);
+    // Makes the active cel of a painting press where the frame has none, or
+    // grows it to the canvas, each held for the stroke's step; false (with
+    // the warning) when there is no memory for it.
+    bool prepareCelForStroke(ToolContext& context);
     // The document goes back to what it was before the press, the tool
     // starts afresh and the rest of the press reaches no tool; the canvas
     // says why.

@@ -5,12 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 namespace ferno {
 
 HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
 {
-    const ShownPixel shown = shownPixelAt(artwork, px, py, bakes);
+    // The status bar's reading is no edit: without memory for the stack it
+    // tells nothing rather than end the gesture that asked.
+    ShownPixel shown;
+    try {
+        shown = shownPixelAt(artwork, px, py, bakes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
     HoveredPixel out;
     out.color = shown.color;
     for (const Uuid& id : shown.layerIds)

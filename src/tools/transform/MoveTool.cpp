@@ -401,10 +401,9 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
                         content = sel->contains(xx, yy)
                             && px[((std::size_t(yy - cy) * std::size_t(w)) + std::size_t(xx - cx)) * 4 + 3] != 0;
             }
+            // Nothing to move: warned, and the selection is kept (dropping it
+            // here would lose it with no step to undo).
             if (!content) {
-                Artwork edited = a;
-                edited.selection.reset();
-                if (c.updateArtwork) c.updateArtwork(std::move(edited));
                 if (onEmptySelectionMove) onEmptySelectionMove();
                 return;
             }
