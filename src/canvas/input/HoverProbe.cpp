@@ -8,14 +8,34 @@
 
 namespace ferno {
 
-HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
+namespace {
+
+HoveredPixel named(const Artwork& artwork, const ShownPixel& shown)
 {
-    const ShownPixel shown = shownPixelAt(artwork, px, py, bakes);
     HoveredPixel out;
     out.color = shown.color;
     for (const Uuid& id : shown.layerIds)
         if (const auto i = artwork.layerIndex(id)) out.layerNames.push_back(artwork.layers[*i].name);
     return out;
+}
+
+} // namespace
+
+HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
+{
+    return named(artwork, shownPixelAt(artwork, px, py, bakes));
+}
+
+HoveredPixel HoverProbe::probe(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
+{
+    if (px < 0 || py < 0 || px >= artwork.width || py >= artwork.height) return {};
+    if (!shown_ || background_ != artwork.backgroundColor
+        || shown_->signature() != layerSignature(artwork, artwork.activeFrameIndex)) {
+        shown_.emplace(artwork, bakes);
+        background_ = artwork.backgroundColor;
+        ++builds_;
+    }
+    return named(artwork, shown_->at(px, py));
 }
 
 std::optional<std::pair<int, int>> tilemapCellAt(const Artwork& artwork, int activeLayerIndex, int px, int py)
