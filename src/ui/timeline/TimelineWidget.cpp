@@ -112,6 +112,13 @@ TimelineWidget::TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* 
         tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { viewport()->update(); }));
     connections_.emplace_back(tools.selectedLayerIndices.changed,
         tools.selectedLayerIndices.changed.connect([this] { viewport()->update(); }));
+    // The transformed layer's thumbnail follows the floating piece.
+    for (Signal<>* change : {&tools.transformRevision.changed, &tools.isTransformActive.changed})
+        connections_.emplace_back(*change, change->connect([this] {
+            if (!isVisible()) return;
+            refreshThumbnails();
+            viewport()->update();
+        }));
     CanvasViewModel& view = session_->canvasViewModel();
     connections_.emplace_back(view.changed, view.changed.connect([this](CanvasViewModel::Property p) {
         using P = CanvasViewModel::Property;
@@ -402,7 +409,8 @@ void TimelineWidget::refreshThumbnails()
     for (int r = window.first; r <= window.last; ++r) {
         const ArtworkLayer& layer = art.layers[std::size_t(rows[std::size_t(r)])];
         if (layer.isGroup) continue;
-        next[layer.id] = layerRowThumbnail(art, rows[std::size_t(r)], LayerThumbnailCache::shared());
+        next[layer.id] = layerRowThumbnail(
+            art, rows[std::size_t(r)], LayerThumbnailCache::shared(), &session_->toolManager().transformTool);
     }
     thumbnails_ = std::move(next);
 }
