@@ -535,6 +535,10 @@ TEST_F(TabbedWindowTest, TabsOutOfSightShowArrowsAndAListThatReachThem)
     ASSERT_TRUE(strip.allTabsMenu()->isOpen());
     const auto items = strip.allTabsMenu()->pane()->findChildren<StyledMenuItem*>();
     ASSERT_EQ(items.size(), 34);
+    // At the strip's right end the list still opens whole on the screen.
+    const QRect pane = strip.allTabsMenu()->pane()->geometry();
+    EXPECT_TRUE(toQRect(visibleAreaAt(strip.allTabsButton()->mapToGlobal(QPoint(11, 15)))).contains(pane))
+        << pane.x() << "+" << pane.width();
     EXPECT_EQ(items[20]->objectName(), QStringLiteral("Sprite 21"));
     EXPECT_EQ(items[33]->objectName(), QStringLiteral("Sprite 34"));
     ASSERT_FALSE(inSight(views[0]));
