@@ -7,7 +7,9 @@
 #include "export/ExportDialogModel.h"
 #include "export/ExportRequest.h"
 #include "export/SpriteSheetGuess.h"
+#include "export/SpriteSheetImportModel.h"
 #include "export/SpriteSheetImporter.h"
+#include "history/BackgroundWorker.h"
 #include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
 
@@ -423,6 +425,52 @@ TEST(ExportedSheetGuess, CommonExportsOfMarginedFramesAreReadBack)
     EXPECT_EQ(gridOf(c.guess), (Grid {256, 256, 3, 3, 0, 0, 1}));
     ASSERT_TRUE(c.imported);
     EXPECT_EQ(c.imported->frames.size(), 24u);
+}
+
+// The import card opens with the sheet's guess, then looks at its rows of
+// sprites: an exported sheet's rows, whose extrusions reach into the
+// padding, keep the whole grid.
+TEST(ExportedSheetGuess, TheImportCardKeepsTheGridOfAnExportedSheet)
+{
+    const Artwork small = marginedAnimation();
+    SpriteSheetExportConfig packed = SpriteSheetExportConfig::defaults();
+    packed.trimFrames = false;
+    SpriteSheetExportConfig strip = packed;
+    strip.layout = Layout::horizontal;
+    strip.extrudeEdges = false;
+    strip.innerPadding = 2;
+    for (const auto& [settings, scale] : {std::pair {packed, 1}, {strip, 2}}) {
+        const SheetRun run = exportGuessAndImport(small, scale, settings);
+        SCOPED_TRACE(std::to_string(run.png.width) + " x " + std::to_string(run.png.height));
+        DialogState dialogs;
+        dialogs.spriteSheetPixels.set(run.png.pixels);
+        dialogs.spriteSheetWidth.set(run.png.width);
+        dialogs.spriteSheetHeight.set(run.png.height);
+        const SpriteSheetImportGuess& g = run.guess;
+        dialogs.spriteFrameWidth.set(g.frameWidth);
+        dialogs.spriteFrameHeight.set(g.frameHeight);
+        dialogs.spritePaddingX.set(g.paddingX);
+        dialogs.spritePaddingY.set(g.paddingY);
+        dialogs.spriteOffsetX.set(g.offsetX);
+        dialogs.spriteOffsetY.set(g.offsetY);
+        ManualScheduler scheduler;
+        ManualWorker worker;
+        SpriteSheetImportModel::Services services;
+        services.scheduler = &scheduler;
+        services.worker = &worker;
+        services.detect = [](std::span<const std::uint8_t> px, std::int64_t w, std::int64_t h) {
+            return detectSpriteSheetGrid(px, w, h);
+        };
+        SpriteSheetImportModel model(SpriteSheetImportBindings::of(dialogs), services);
+        model.start();
+        worker.runAll();
+        scheduler.runPending();
+        const SpriteSheetGrid grid = model.grid();
+        EXPECT_EQ((Grid {grid.frameWidth, grid.frameHeight, grid.paddingX, grid.paddingY, grid.offsetX, grid.offsetY,
+                      g.sourceScale}),
+            gridOf(g));
+        EXPECT_EQ(grid.cellCount(), 5 + (scale == 1 ? 1 : 0)); // the packed sheet's last cell is empty
+    }
 }
 
 } // namespace
