@@ -264,6 +264,8 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
     // No file: saving asks for an artwork file and never writes the picture.
     setFileURL(std::nullopt);
     setHasDocument(true);
+    // The next step is judged against the document as opened.
+    historyManager_->followDocument(historyGetter());
     markClean(historyManager_->markPosition());
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     endLoadGraceLater();
@@ -276,6 +278,8 @@ void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::p
     setDocument(FernoFileDocument {std::move(artwork)});
     setFileURL(url);
     setHasDocument(true);
+    // The next step is judged against the document as opened.
+    historyManager_->followDocument(historyGetter());
     markClean(historyManager_->markPosition());
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
 

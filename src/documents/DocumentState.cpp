@@ -268,6 +268,8 @@ void DocumentState::loadNewArtwork(Artwork artwork, std::optional<std::string> n
     setDocumentName(std::move(name));
     setFileURL(std::nullopt);
     setHasDocument(true);
+    // The next step is judged against the document as opened.
+    historyManager_->followDocument(historyGetter());
     markClean(historyManager_->markPosition());
     hasHadUserEdit_ = false;
     endLoadGraceLater();
