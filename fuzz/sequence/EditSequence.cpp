@@ -182,8 +182,6 @@ bool writesActiveCel(Kind k)
     }
 }
 
-// Steps made on the canvas with a tool (each lands a pending Transform by
-// its own tool switch).
 // Steps whose route refuses them when memory runs out: the canvas's tools
 // and the commands played by their menu route.
 bool refusesWithoutMemory(Kind k)
@@ -210,6 +208,8 @@ bool paintsOnTheCanvas(Kind k)
     return k == Kind::pencil || k == Kind::eraser || k == Kind::fillTool || k == Kind::line;
 }
 
+// Steps made on the canvas with a tool (each lands a pending Transform by
+// its own tool switch).
 bool isToolStep(Kind k)
 {
     switch (k) {

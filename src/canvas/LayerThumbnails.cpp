@@ -3,6 +3,7 @@
 #include "render/LayerStack.h"
 #include "render/TextRasterCache.h"
 #include "render/TilemapPixels.h"
+#include "tools/transform/TransformTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,8 +228,8 @@ LayerThumbnail tilemapLayerThumbnail(const Artwork& artwork, const ArtworkLayer&
     key.tilemapContent = tilemapContentKey(*source);
     if (std::optional<LayerThumbnail> cached = cache.find(key)) return *cached;
     LayerThumbnail made = sampledThumbnail(width, height, [&](int lx, int ly) {
-        return tilemapPixel(*source->grid, source->gridWidth, source->gridHeight, source->tileWidth,
-            source->tileHeight, *source->tiles, std::int64_t(lx) - key.offsetX, std::int64_t(ly) - key.offsetY);
+        return tilemapPixel(*source->grid, source->gridWidth, source->gridHeight, source->tileWidth, source->tileHeight,
+            *source->tiles, std::int64_t(lx) - key.offsetX, std::int64_t(ly) - key.offsetY);
     });
     cache.store(key, made);
     return made;
@@ -250,7 +251,8 @@ void renderLayerThumbnailsInBackground(BackgroundWorker& worker, const Artwork& 
     });
 }
 
-LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache)
+LayerThumbnail layerRowThumbnail(
+    const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache, const TransformTool* transform)
 {
     const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
     if (const TextContent* text = drawnText(layer)) {
@@ -268,6 +270,28 @@ LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerTh
     // picture) shows its cel where it lies there, not from the corner.
     if (layer.isTilemap && layer.tilesetID)
         return tilemapLayerThumbnail(artwork, layer, cel, artwork.width, artwork.height, cache);
+    if (transform && transform->isActive() && transform->layerIndex == layerIndex) {
+        // The lifted piece is out of the cel until the transform lands: laid
+        // back over it where the canvas shows it, the row shows no hole.
+        if (const std::optional<TransformTool::PreviewPiece> piece = transform->previewPiece()) {
+            const int width = std::max(artwork.width, 1);
+            const int height = std::max(artwork.height, 1);
+            const LayerThumbnailKey key = cel ? layerThumbnailKey(*cel, width, height) : LayerThumbnailKey {};
+            const RgbaImage& image = piece->image;
+            return sampledThumbnail(width, height, [&](int lx, int ly) -> std::uint32_t {
+                const int cx = lx - key.offsetX, cy = ly - key.offsetY;
+                const std::uint32_t under
+                    = cel && cx >= 0 && cy >= 0 && cx < cel->image.width() && cy < cel->image.height()
+                    ? cel->image.pixel(cx, cy)
+                    : 0;
+                const int px = cx - piece->left, py = cy - piece->top;
+                if (px < 0 || py < 0 || px >= image.width || py >= image.height) return under;
+                const std::uint8_t* o = image.pixels.data() + std::size_t(py) * image.rowBytes() + std::size_t(px) * 4;
+                return PixelColor::composited(PixelColor {o[0], o[1], o[2], o[3]}, PixelColor::fromPacked(under))
+                    .packed();
+            });
+        }
+    }
     return layerThumbnail(cel, artwork.width, artwork.height, cache);
 }
 

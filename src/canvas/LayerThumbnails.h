@@ -29,6 +29,8 @@
 
 namespace ferno {
 
+class TransformTool;
+
 // The reduction of a w x h picture to at most 96 pixels on its longer side
 // by a whole step: step = max((max(w, h) + 95) / 96, 1), each side divided
 // by it and at least 1.
@@ -119,7 +121,10 @@ void renderLayerThumbnailsInBackground(BackgroundWorker& worker, const Artwork& 
 
 // The thumbnail a layer row shows for the artwork's active frame: a text
 // layer's drawn text (it has no cels), else the layer's cel there, over the
-// canvas area whatever the layer's own size, each cel at its position.
-LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache);
+// canvas area whatever the layer's own size, each cel at its position. While
+// `transform` is open on that layer, its floating piece lies over the cel as
+// the canvas shows it (a picture of the moment, never cached).
+LayerThumbnail layerRowThumbnail(
+    const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache, const TransformTool* transform = nullptr);
 
 } // namespace ferno

@@ -31,9 +31,15 @@ FilePanelRequest panelRequest(ExportMode mode, const DocumentState& document)
         request.title = "Export Frames";
         request.prompt = "Export Here";
         return request;
-    case ExportMode::currentFrame: request.title = "Export Frame"; break;
-    case ExportMode::animation: request.title = "Export Animation"; break;
-    case ExportMode::spriteSheet: request.title = "Export Sprite Sheet"; break;
+    case ExportMode::currentFrame:
+        request.title = "Export Frame";
+        break;
+    case ExportMode::animation:
+        request.title = "Export Animation";
+        break;
+    case ExportMode::spriteSheet:
+        request.title = "Export Sprite Sheet";
+        break;
     }
     request.kind = FilePanelRequest::Kind::save;
     request.extensions = exportExtensions(mode);
@@ -57,7 +63,8 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
     if (!chosen) return false;
     const auto request = defaultExportRequest(mode, *chosen);
     if (!request) {
-        tell(ports, "Ferno cannot export this as “" + chosen->filename().string() + "”: choose a file ending in ."
+        tell(ports,
+            "Ferno cannot export this as “" + chosen->filename().string() + "”: choose a file ending in ."
                 + exportExtensions(mode).front() + ".");
         return false;
     }
@@ -92,8 +99,9 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
             const auto notice = [notices](const std::string& n) { notices->push_back(n); };
             *wrote = runExport(artwork, frame, request, ExportControl {report, isCancelled, notice});
             // An export that made nothing, uncancelled, is told, not silent.
-            if (!*wrote && !isCancelled()) *failure = "The export made nothing to write: the artwork has no frames "
-                                                      "in the chosen range, or its pictures could not be encoded.";
+            if (!*wrote && !isCancelled())
+                *failure = "The export made nothing to write: the artwork has no frames "
+                           "in the chosen range, or its pictures could not be encoded.";
             return *wrote;
         } catch (const ExportError& e) {
             *failure = e.what();
@@ -127,8 +135,8 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
     startDocumentJob(session, "Exporting…", work, finish);
 }
 
-void startExportAllFramesJob(EditorSession& session, const std::filesystem::path& folder,
-    std::function<void(const std::string& message)> failed)
+void startExportAllFramesJob(
+    EditorSession& session, const std::filesystem::path& folder, std::function<void(const std::string& message)> failed)
 {
     session.toolManager().commitActiveTransform();
     // Edits made while the frames are written are not exported.
@@ -166,13 +174,16 @@ void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports)
     routes.receive(command::exportAllFrames, [ports](EditorSession& session, const Notification& n) {
         const auto folder = n.info<std::string>("folder");
         if (!folder || folder->empty()) return;
-        startExportAllFramesJob(session, std::filesystem::path(*folder), [ports](const std::string& message) { tell(ports, message); });
+        startExportAllFramesJob(
+            session, std::filesystem::path(*folder), [ports](const std::string& message) { tell(ports, message); });
     });
     routes.receive(command::showExportDialog, [ports](EditorSession& session, const Notification& n) {
-        // The mode names what the dialog opens on; none is the plain "Export...".
+        // The mode names what the dialog opens on; none is the plain
+        // "Export...", which opens on the document's last export (its mode,
+        // then that mode's format, name and scale), else on the frame.
         const auto raw = n.info<std::string>("mode");
         const ExportMode mode = raw ? exportModeFromRawValue(*raw).value_or(ExportMode::currentFrame)
-                                    : ExportMode::currentFrame;
+                                    : session.dialogs().lastExportMode().value_or(ExportMode::currentFrame);
         // The Export dialog opens on the mode; its confirm exports.
         session.dialogs().exportInitialMode.set(mode);
         session.dialogs().showExportDialog.set(true);

@@ -66,10 +66,12 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
         },
         [request, choice, succeeded](EditorSession& done) {
             RepeatLastExport::noteWritten(request.destination);
-            // The document's next Export dialog in this mode starts here.
+            // The document's next Export dialog in this mode starts here, and
+            // a plain Export... opens on this mode.
             auto choices = done.dialogs().exportChoices();
             choices[request.mode] = choice;
             done.dialogs().exportChoices.set(std::move(choices));
+            done.dialogs().lastExportMode.set(request.mode);
             // Repeat Last Export makes a frame or animation export again.
             if (request.mode == ExportMode::currentFrame || request.mode == ExportMode::animation)
                 if (AppSettings* settings = done.services().settings)

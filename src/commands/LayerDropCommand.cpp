@@ -4,6 +4,7 @@
 #include "commands/LayerCommands.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "editor/FileBound.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -196,6 +197,7 @@ LayerDropResult performLayerDrop(EditorSession& session, const LayerDragState& d
     const LayerOrder orderAfter = orderOf(art);
     // A drop that leaves every layer where it was is no edit.
     if (orderAfter == orderBefore) return LayerDropResult::nothing;
+    if (!admitsInFile(frame, art)) return LayerDropResult::unsaveable;
     // The active layer stays the same layer unless the selection moved.
     const int a1 = active ? *active : activeId ? indexOfLayer(art, *activeId) : a0;
     const std::optional<Uuid> activeIdAfter = layerIdAt(art, a1);

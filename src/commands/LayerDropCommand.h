@@ -49,6 +49,7 @@ enum class LayerDropResult {
     duplicated, // the add-layer button's duplicate
     moved, // one "Reorder Layers" step
     refused, // it would put a group inside itself
+    unsaveable, // no file could hold the result (groups nested too deeply); the canvas says why
 };
 
 LayerDropResult performLayerDrop(EditorSession& session, const LayerDragState& drag);

@@ -3,6 +3,7 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "editor/FileBound.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ bool createLayerGroup(EditorSession& session)
     // The new group stays where the layer was, inside the layer's own group,
     // so the picture stays as it was.
     art.layers[std::size_t(*g)].parentGroupId = oldParent;
+    if (!admitsInFile(frame, art)) return false;
     const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
     frame.write(art);
     frame.setActiveLayerIndex(*g);
@@ -164,6 +166,7 @@ bool newGroup(EditorSession& session)
     const LayerRecord record {position, group, {}};
     const std::optional<Uuid> activeId = layerIdAt(before, a);
     art.layers.insert(art.layers.begin() + position, group);
+    if (!admitsInFile(frame, art)) return false;
     keepSelectionOnLayers(tools, before, art);
     setBothActive(frame, art, position);
 
@@ -196,7 +199,7 @@ bool groupSelectedLayers(EditorSession& session)
     for (const int i : indices)
         parents.emplace_back(art.layers[std::size_t(i)].id, art.layers[std::size_t(i)].parentGroupId);
     const auto g = art.groupLayers(std::nullopt, indices);
-    if (!g) return false;
+    if (!g || !admitsInFile(frame, art)) return false;
     const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
     tools.selectedLayerIndices.set({});
     setBothActive(frame, art, *g);

@@ -168,6 +168,9 @@ public:
         friend bool operator==(const ExportChoice&, const ExportChoice&) = default;
     };
     Field<std::map<ExportMode, ExportChoice>> exportChoices;
+    // The mode of the Export dialog's last export: the plain Export...
+    // opens on it, with that mode's choice. None until the first export.
+    Field<std::optional<ExportMode>> lastExportMode;
     Field<bool> showTimelapseExportDialog {false};
     Field<bool> showExportPaletteDialog {false};
     Field<std::string> exportPaletteName;

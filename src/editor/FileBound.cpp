@@ -65,10 +65,27 @@ bool clearlyFits(const Artwork& a)
         && memory <= fileLimits::pixelMemoryBudget() && std::int64_t(a.frames.size()) <= fileLimits::maxFrameCount;
 }
 
+// Whether an edit may have put a layer inside more groups: some layer came
+// or some parent link changed. Only those ask how deep the groups nest.
+bool regroups(const Artwork& before, const Artwork& after)
+{
+    if (before.layers.size() != after.layers.size()) return true;
+    for (std::size_t i = 0; i < after.layers.size(); ++i)
+        if (before.layers[i].id != after.layers[i].id
+            || before.layers[i].parentGroupId != after.layers[i].parentGroupId)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool admitsInFile(const CommandFrame& frame, const Artwork& edited)
 {
+    if (regroups(frame.artwork(), edited))
+        if (const auto deep = artworkFileFormat::tooDeeplyNestedLayer(edited)) {
+            frame.warn("That would nest the groups too deeply to save: " + *deep + ".");
+            return false;
+        }
     if (!grows(frame.artwork(), edited) || clearlyFits(edited)) return true;
     const std::optional<std::string> reason = artworkFileFormat::fileBoundBreak(edited);
     if (!reason) return true;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Every document the editor lets a user make saves and opens again: the
-// commands that add layers, frames, cels or picture area ask, before they
-// write, whether the artwork file can still hold the result.
+// commands that add layers, frames, cels or picture area, or that put
+// layers into groups, ask, before they write, whether the artwork file can
+// still hold the result.
 
 #include "editor/CommandFrame.h"
 #include "model/Artwork.h"
@@ -12,7 +13,8 @@ namespace ferno {
 // Whether the edited artwork still fits an artwork file. False, with the
 // reason on the canvas, when its file would pass a bound of the format (the
 // writer refuses the same artwork with the same words). An edit that adds
-// no frame, layer, cel or picture area to the frame's artwork is admitted.
+// no frame, layer, cel or picture area to the frame's artwork and moves no
+// layer into another group is admitted.
 bool admitsInFile(const CommandFrame& frame, const Artwork& edited);
 
 } // namespace ferno

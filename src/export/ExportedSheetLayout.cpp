@@ -14,6 +14,8 @@ namespace {
 
 // Paddings reach 16 and the extrusion adds 2: room beyond that.
 constexpr std::int64_t maxGap = 64;
+// The widest border the export writes.
+constexpr std::int64_t maxBorder = 16;
 // Layouts checked pixel by pixel, most frames first.
 constexpr std::size_t maxChecked = 128;
 
@@ -66,72 +68,118 @@ struct AxisLayout {
     // With extrusion: whether some frame edge differs from the line inside
     // it, so the repeated edge shows.
     bool shown = true;
+    // Lines of every cell that no frame reaches: the transparent margin
+    // the frames share.
+    std::int64_t slack = 0;
 
     std::int64_t start(std::int64_t i) const { return border + i * (frame + std::max<std::int64_t>(gap, 0)); }
 };
 
 // Whether the extrusion of a layout is one: a frame whose edge line is
 // also the line inside it (a flat fill) repeats it anyway, so somewhere an
-// edge must differ from the line inside it. Frames of one line, or whose
-// extrusion lies wholly off the sheet, show nothing either way.
+// edge must differ from the line inside it, and hold something (a
+// transparent edge repeats as the clear padding). Frames of one line, or
+// whose extrusion lies wholly off the sheet, show nothing either way.
 bool showsExtrusion(const Lines& lines, const AxisLayout& a)
 {
     if (a.frame < 2) return true;
+    const auto holds = [&](std::int64_t line) { return !lines.clear(line, line + 1); };
     bool any = false;
     for (std::int64_t i = 0; i < a.cells; ++i) {
         const std::int64_t start = a.start(i), end = start + a.frame - 1;
         if (start >= 1) {
             any = true;
-            if (!lines.same(start + 1)) return true;
+            if (holds(start) && !lines.same(start + 1)) return true;
         }
         if (end + 1 < lines.n) {
             any = true;
-            if (!lines.same(end)) return true;
+            if (holds(end) && !lines.same(end)) return true;
         }
     }
     return !any;
 }
 
-// Every layout the lines allow. The first line holding anything is the
-// first frame's edge, or its extrusion; the last likewise.
-std::vector<AxisLayout> axisLayouts(const Lines& lines)
+// The lines of each cell that hold anything, as offsets inside the cell:
+// the union over all cells.
+struct Extent {
+    std::int64_t lo = 0, hi = -1;
+};
+
+Extent contentExtent(const Lines& lines, const AxisLayout& a)
+{
+    Extent e;
+    e.lo = a.frame;
+    for (std::int64_t i = 0; i < a.cells; ++i) {
+        const std::int64_t start = a.start(i);
+        std::int64_t first = -1, last = -1;
+        for (std::int64_t k = start; k < start + a.frame && k < lines.n; ++k)
+            if (!lines.clear(k, k + 1)) {
+                if (first < 0) first = k - start;
+                last = k - start;
+            }
+        if (first < 0) continue;
+        e.lo = std::min(e.lo, first);
+        e.hi = std::max(e.hi, last);
+    }
+    return e;
+}
+
+// Every layout the lines allow: frames of one size from a border no wider
+// than the export writes. Along an axis every cell holds part of some
+// frame (a row or a column of cells the export fills), so the cells run
+// until the last line holding anything. Strict: the first line holding
+// anything is the first frame's edge, or its extrusion; the last likewise.
+std::vector<AxisLayout> axisLayouts(const Lines& lines, bool strict)
 {
     std::vector<AxisLayout> out;
     if (lines.first < 0) return out;
     const std::int64_t n = lines.n;
+    // Whether the layout's lines fit the sheet: its length, the border
+    // before and after, and the extrusion after the last frame.
+    const auto finish = [&](AxisLayout layout) {
+        const std::int64_t end = layout.start(layout.cells - 1) + layout.frame;
+        layout.used = end + layout.border;
+        if (layout.used > n || (layout.used < n && nextPowerOfTwo(layout.used) != n)) return;
+        const bool after = layout.extruded && end < n;
+        if (after && !lines.same(end)) return;
+        if (lines.last >= end + (after ? 1 : 0)) return;
+        if (strict && lines.last != end - (layout.extruded && after ? 0 : 1)) return;
+        const Extent extent = contentExtent(lines, layout);
+        layout.shown = !layout.extruded || showsExtrusion(lines, layout);
+        layout.slack = layout.frame - (extent.hi - extent.lo + 1);
+        out.push_back(layout);
+    };
     for (const bool extruded : {false, true}) {
-        std::vector<std::int64_t> borders {extruded ? lines.first + 1 : lines.first};
-        // A frame on the sheet's edge has no extrusion on that side.
-        if (extruded && lines.first == 0) borders.push_back(0);
-        for (const std::int64_t border : borders) {
-            if (extruded && border >= 1 && !lines.same(border)) continue;
-            for (const bool extrusionAtEnd : {false, true}) {
-                if (extrusionAtEnd && !extruded) continue;
-                const std::int64_t span = lines.last + 1 - border - (extrusionAtEnd ? 1 : 0);
-                if (span < 1) continue;
-                const std::int64_t end = border + span;
-                if (extruded && (extrusionAtEnd ? !(end < n && lines.same(end)) : end != n)) continue;
-                const std::int64_t used = end + border;
-                if (used > n || (used < n && nextPowerOfTwo(used) != n)) continue;
-                AxisLayout single {border, extruded, -1, 1, span, used};
-                single.shown = !extruded || showsExtrusion(lines, single);
-                out.push_back(single);
-                for (std::int64_t gap = extruded ? 2 : 1; gap <= maxGap; ++gap)
+        const std::int64_t widest = std::min(maxBorder, lines.first + (extruded ? 1 : 0));
+        for (std::int64_t border = 0; border <= widest; ++border) {
+            // A frame on the sheet's edge has no extrusion on that side.
+            if (strict && border != widest && !(extruded && border == 0 && lines.first == 0)) continue;
+            // With a border, the first frame's extrusion lies just before it.
+            const bool before = extruded && border >= 1;
+            if (before && !lines.same(border)) continue;
+            for (std::int64_t frame = n - 2 * border; frame >= 1; --frame) {
+                finish(AxisLayout {border, extruded, -1, 1, frame, 0});
+                // After the first frame comes its extrusion, or a clear line;
+                // strict, the frame's last line holds something.
+                const std::int64_t after = border + frame;
+                if (after >= n || (extruded ? !lines.same(after) : !lines.clear(after, after + 1))) continue;
+                if (strict && lines.clear(after - 1, after)) continue;
+                for (std::int64_t gap = extruded ? 2 : 1; gap <= maxGap; ++gap) {
+                    AxisLayout layout {border, extruded, gap, 1, frame, 0};
                     for (std::int64_t cells = 2;; ++cells) {
-                        const std::int64_t rest = span - (cells - 1) * gap;
-                        if (rest < cells) break;
-                        if (rest % cells != 0) continue;
-                        AxisLayout layout {border, extruded, gap, cells, rest / cells, used};
-                        bool fits = true;
-                        for (std::int64_t i = 0; fits && i + 1 < cells; ++i) {
-                            const std::int64_t from = layout.start(i) + layout.frame, to = from + gap;
-                            fits = extruded ? lines.same(from) && lines.same(to) && lines.clear(from + 1, to - 1)
-                                            : lines.clear(from, to);
+                        const std::int64_t from = layout.start(cells - 2) + frame, to = from + gap;
+                        if (to + frame + border > n) break;
+                        const bool fits = extruded ? lines.same(from) && lines.same(to) && lines.clear(from + 1, to - 1)
+                                                   : lines.clear(from, to);
+                        if (!fits) break;
+                        layout.cells = cells;
+                        const std::int64_t end = to + frame;
+                        if (lines.last < end + (extruded && end < n ? 1 : 0)) {
+                            finish(layout);
+                            break;
                         }
-                        if (!fits) continue;
-                        layout.shown = !extruded || showsExtrusion(lines, layout);
-                        out.push_back(layout);
                     }
+                }
             }
         }
     }
@@ -146,6 +194,9 @@ struct Candidate {
     // Extrusion that shows first, then none, then extrusion hidden (as an
     // enlarged frame's doubled edge lines hide it).
     int rank() const { return !x.extruded ? 1 : x.shown && y.shown ? 2 : 0; }
+    std::int64_t slack() const { return x.slack + y.slack; }
+    // The frames' shared visible part, across and down.
+    std::int64_t extent() const { return x.frame - x.slack + y.frame - y.slack; }
 };
 
 // Where each line of an axis lies: in which cell, and inside it (0) or on
@@ -174,9 +225,11 @@ struct Checked {
     std::int64_t frames = 0;
 };
 
-// Whether the sheet is exactly the layout: frames filled row by row, each
-// touching its cell's four edges, nothing but their extrusion outside them.
-Checked check(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const Candidate& c)
+// Whether the sheet is exactly the layout: frames filled row by row, then
+// cells left empty, nothing outside the frames but their extrusion;
+// strict, each frame touching its cell's four edges.
+Checked check(
+    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const Candidate& c, bool strict)
 {
     const auto pixel = [&](std::int64_t x, std::int64_t y) { return rgba.data() + (y * width + x) * 4; };
     const std::int64_t w = c.x.frame, h = c.y.frame;
@@ -196,8 +249,8 @@ Checked check(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64
                 emptySeen = true;
                 continue;
             }
-            // Frames come one after another; a trimmed one fills its cell.
-            if (emptySeen || minX != 0 || minY != 0 || maxX != w - 1 || maxY != h - 1) return result;
+            // Frames come one after another; strict, each fills its cell.
+            if (emptySeen || (strict && (minX != 0 || minY != 0 || maxX != w - 1 || maxY != h - 1))) return result;
             ++result.frames;
         }
     if (result.frames < 2) return result;
@@ -323,6 +376,106 @@ bool preferWholeCells(const AxisLayout& a, std::int64_t gap, std::int64_t n, std
     return false;
 }
 
+struct Reading {
+    Candidate candidate;
+    std::int64_t scale = 1;
+};
+
+// The export's reading of the sheet. Strict: every frame touches its cell's
+// four edges (a trimmed frame does, and most art on a sheet). Otherwise the
+// frames keep transparent margins, as untrimmed frames of a canvas do, and
+// some frame reaches each edge of the cells. Rows and columns of such
+// frames are also how sheets are drawn by hand, with gutters, which the
+// general guess reads; so at single pixels this reading takes them only
+// with the export's own marks: an extrusion that shows, or one strip of
+// frames that together hold every line across it.
+std::optional<Reading> exportReading(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height,
+    const Lines& columns, const Lines& rows, bool strict, const std::function<bool()>& cancelled)
+{
+    const std::vector<AxisLayout> across = axisLayouts(columns, strict), down = axisLayouts(rows, strict);
+
+    // Both axes share the border, the gap and the extrusion.
+    std::vector<Candidate> candidates;
+    for (const AxisLayout& x : across)
+        for (const AxisLayout& y : down) {
+            if (x.extruded != y.extruded || x.border != y.border) continue;
+            if (x.gap < 0 && y.gap < 0) continue; // one cell
+            if (x.gap >= 0 && y.gap >= 0 && x.gap != y.gap) continue;
+            const Candidate c {x, y, std::max(x.gap, y.gap)};
+            // A hidden extrusion needs a clear line between neighbours' to
+            // tell it from doubled lines inside enlarged art.
+            if (c.rank() == 0 && c.gap < 3) continue;
+            candidates.push_back(c);
+        }
+    // Without extrusion only the finest reading is the export's: a coarser
+    // one takes several sprites of a sheet drawn by hand, with cells left
+    // empty between them, for one frame.
+    std::int64_t finest = 0;
+    for (const Candidate& c : candidates)
+        if (!c.x.extruded) finest = std::max(finest, c.cells());
+    // A strip of frames with margins holds every line across it, as one
+    // frame's picture does, not a column of sprites drawn apart.
+    const auto strip = [](const Lines& lines, const AxisLayout& a) {
+        return a.cells == 1
+            && lines.clearBefore[std::size_t(lines.last + 1)] == lines.clearBefore[std::size_t(lines.first)];
+    };
+    // Frames with margins: some frame reaches each edge of the cells, and
+    // extrusions have padding between them (touching, they are the doubled
+    // lines of enlarged art).
+    if (!strict)
+        std::erase_if(candidates, [](const Candidate& c) { return c.slack() != 0 || (c.x.extruded && c.gap < 3); });
+    // Most cells first; of the same, the extruded reading (the export's
+    // default). Then frames that reach their cells' edges, some frame on
+    // each side (a margin no frame reaches is left out, as the pixels
+    // cannot tell it), the frames that line up best (the smallest common
+    // visible part); the narrower border, the narrower gap.
+    std::stable_sort(candidates.begin(), candidates.end(), [strict](const Candidate& a, const Candidate& b) {
+        if (a.cells() != b.cells()) return a.cells() > b.cells();
+        if (a.rank() != b.rank()) return a.rank() > b.rank();
+        if (strict) return a.x.border < b.x.border;
+        if (a.slack() != b.slack()) return a.slack() < b.slack();
+        if (a.extent() != b.extent()) return a.extent() < b.extent();
+        if (a.x.border != b.x.border) return a.x.border < b.x.border;
+        return a.gap < b.gap;
+    });
+    std::optional<Candidate> best;
+    std::int64_t bestScale = 0;
+    for (std::size_t i = 0; i < candidates.size() && i < maxChecked; ++i) {
+        if (cancelled()) return std::nullopt;
+        const Candidate& c = candidates[i];
+        // Enlarged art doubles its lines, and a doubled line beside a
+        // clear one reads as an extrusion cutting frames in parts: an
+        // extruded reading of single pixels gives way to a coarser one of
+        // enlarged frames.
+        const bool enlargedMayHold = best && best->x.extruded && bestScale < 2;
+        if (best && c.cells() < best->cells() && !enlargedMayHold) break;
+        if (!c.x.extruded && c.cells() < finest) continue;
+        const Checked checked = check(rgba, width, height, c, strict);
+        if (!checked.holds || !exportWritesIt(c, checked.frames, width, height)) continue;
+        const std::int64_t scale = frameScale(rgba, width, c, checked.frames);
+        // Of readings of as many cells the first holds (shown extrusion,
+        // none, then hidden extrusion, as on flat edges or enlarged
+        // frames), unless a later one has frames of larger whole pixels.
+        // Flat edges hide an extrusion as they hide a sprite's margin: such
+        // a reading is the export's only when no finer one is without
+        // extrusion, not several sprites drawn by hand taken for one frame.
+        if (c.rank() == 0 && scale < 2 && c.cells() < finest) continue;
+        // With margins, a grid without an extrusion that shows is the
+        // export's only of enlarged frames (whose doubled edges hide it).
+        if (!strict && c.rank() != 2 && scale < 2 && !strip(columns, c.x) && !strip(rows, c.y)) continue;
+        if (best && c.cells() < best->cells()) {
+            if (scale >= 2) {
+                best = c, bestScale = scale;
+                break;
+            }
+            continue;
+        }
+        if (!best || scale > bestScale) best = c, bestScale = scale;
+    }
+    if (!best) return std::nullopt;
+    return Reading {*best, bestScale};
+}
+
 } // namespace
 
 std::optional<SpriteSheetImportGuess> exportedSheetLayout(std::span<const std::uint8_t> rgba, std::int64_t width,
@@ -349,64 +502,24 @@ std::optional<SpriteSheetImportGuess> exportedSheetLayout(std::span<const std::u
     // with neither a wholly transparent column nor row is a picture on a
     // ground.
     if (columns.clearBefore.back() == 0 && rows.clearBefore.back() == 0) return std::nullopt;
-    const std::vector<AxisLayout> across = axisLayouts(columns), down = axisLayouts(rows);
-
-    // Both axes share the border, the gap and the extrusion.
-    std::vector<Candidate> candidates;
-    for (const AxisLayout& x : across)
-        for (const AxisLayout& y : down) {
-            if (x.extruded != y.extruded || x.border != y.border) continue;
-            if (x.gap < 0 && y.gap < 0) continue; // one cell
-            if (x.gap >= 0 && y.gap >= 0 && x.gap != y.gap) continue;
-            const Candidate c {x, y, std::max(x.gap, y.gap)};
-            // A hidden extrusion needs a clear line between neighbours' to
-            // tell it from doubled lines inside enlarged art.
-            if (c.rank() == 0 && c.gap < 3) continue;
-            candidates.push_back(c);
-        }
-    // Most cells first; of the same, the extruded reading (the export's
-    // default), then the narrower border.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.cells() != b.cells()) return a.cells() > b.cells();
-        if (a.rank() != b.rank()) return a.rank() > b.rank();
-        return a.x.border < b.x.border;
-    });
-    // Without extrusion only the finest reading is the export's: a coarser
-    // one takes several sprites of a sheet drawn by hand, with cells left
-    // empty between them, for one frame.
-    std::int64_t finest = 0;
-    for (const Candidate& c : candidates)
-        if (!c.x.extruded) finest = std::max(finest, c.cells());
-    std::optional<Candidate> best;
-    std::int64_t bestScale = 0;
-    for (std::size_t i = 0; i < candidates.size() && i < maxChecked; ++i) {
-        if (cancelled()) return std::nullopt;
-        const Candidate& c = candidates[i];
-        if (best && c.cells() < best->cells()) break;
-        if (!c.x.extruded && c.cells() < finest) continue;
-        const Checked checked = check(rgba, width, height, c);
-        if (!checked.holds || !exportWritesIt(c, checked.frames, width, height)) continue;
-        const std::int64_t scale = frameScale(rgba, width, c, checked.frames);
-        // Of readings of as many cells the first holds (shown extrusion,
-        // none, then hidden extrusion, as on flat edges or enlarged
-        // frames), unless a later one has frames of larger whole pixels.
-        // Flat edges hide an extrusion as they hide a sprite's margin: such
-        // a reading is the export's only when no finer one is without
-        // extrusion, not several sprites drawn by hand taken for one frame.
-        if (c.rank() == 0 && scale < 2 && c.cells() < finest) continue;
-        if (!best || scale > bestScale) best = c, bestScale = scale;
-    }
-    if (!best) return std::nullopt;
-    const Candidate& c = *best;
+    std::optional<Reading> reading = exportReading(rgba, width, height, columns, rows, true, cancelled);
+    if (!reading && !cancelled()) reading = exportReading(rgba, width, height, columns, rows, false, cancelled);
+    if (!reading) return std::nullopt;
+    const Candidate& c = reading->candidate;
+    const std::int64_t bestScale = reading->scale;
     SpriteSheetImportGuess guess;
     guess.frameWidth = c.x.frame;
     guess.frameHeight = c.y.frame;
     guess.paddingX = guess.paddingY = c.gap;
     guess.offsetX = guess.offsetY = c.x.border;
     guess.sourceScale = bestScale;
-    const bool wholeX = preferWholeCells(c.x, c.gap, width, bestScale, guess.frameWidth, guess.paddingX, guess.offsetX);
+    // An extrusion that shows is the export's own mark: no sheet drawn in
+    // cells repeats every edge, so its frames stay as read.
+    const bool drawn = c.rank() != 2;
+    const bool wholeX
+        = drawn && preferWholeCells(c.x, c.gap, width, bestScale, guess.frameWidth, guess.paddingX, guess.offsetX);
     const bool wholeY
-        = preferWholeCells(c.y, c.gap, height, bestScale, guess.frameHeight, guess.paddingY, guess.offsetY);
+        = drawn && preferWholeCells(c.y, c.gap, height, bestScale, guess.frameHeight, guess.paddingY, guess.offsetY);
     // The axes share their padding: an axis of one cell, where any padding
     // cuts the same frame, follows the other.
     if (c.y.cells == 1 && wholeX && !wholeY) guess.paddingY = guess.paddingX;

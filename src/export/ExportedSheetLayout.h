@@ -5,8 +5,10 @@
 // a transparent border of o pixels, g pixels between frames (the inner
 // padding, and with extrusion a copy of each frame's edge on either side),
 // the sheet perhaps rounded up to powers of two; a trimmed frame touches its
-// cell's four edges. A sheet that is exactly such a layout, and one the
-// export's own layouts write, gets that layout as its grid.
+// cell's four edges, an untrimmed one keeps its canvas's transparent
+// margins, which some frame or other reaches on each side. A sheet that is
+// exactly such a layout, and one the export's own layouts write, gets that
+// layout as its grid.
 
 #include "export/SpriteSheetImportPort.h"
 

@@ -470,17 +470,21 @@ void SpriteSheetImportModel::applyGuess(const SpriteSheetImportGuess& guess, std
 
 namespace {
 
-// Each band lies within one row of cells (a band reaches one row below its
-// content): the sheet's grid already fits its rows of sprites.
+// Each band lies within one row of cells and the padding round it (a band
+// reaches one row below its content; an exported sheet's extruded edges lie
+// in the padding): the sheet's grid already fits its rows of sprites.
 bool gridHoldsBands(const SpriteSheetGrid& grid, const std::vector<SheetRowBand>& bands)
 {
-    const std::int64_t step = grid.frameHeight + std::max<std::int64_t>(grid.paddingY, 0);
+    const std::int64_t padding = std::max<std::int64_t>(grid.paddingY, 0);
+    const std::int64_t step = grid.frameHeight + padding;
     if (grid.frameHeight < 1 || grid.rowCount() < 1) return false;
     for (const SheetRowBand& band : bands) {
         const std::int64_t last = std::max(band.lower, band.upper - 2);
-        if (band.lower < grid.offsetY) return false;
-        const std::int64_t row = (band.lower - grid.offsetY) / step;
-        if (row >= grid.rowCount() || last >= grid.offsetY + row * step + grid.frameHeight) return false;
+        if (band.lower < std::max<std::int64_t>(grid.offsetY - padding, 0)) return false;
+        const std::int64_t row = (band.lower - grid.offsetY + padding) / step;
+        const std::int64_t top = grid.offsetY + row * step;
+        if (row >= grid.rowCount() || band.lower < top - padding || last >= top + grid.frameHeight + padding)
+            return false;
     }
     return true;
 }

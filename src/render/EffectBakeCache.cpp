@@ -54,12 +54,29 @@ EffectBakeCache::~EffectBakeCache()
     dropPending();
 }
 
-const EffectBakeCache::Entry* EffectBakeCache::goodEntry(
-    const EffectCacheKey& key, std::size_t hash, const BakeSource& source) const
+std::size_t EffectBakeCache::ContentHash::operator()(const Content& content) const noexcept
 {
+    const BakeSource& s = content.source;
+    std::size_t h = mix(std::hash<std::uint64_t>()(s.bufferId), std::hash<std::uint64_t>()(s.generation));
+    h = mix(h, std::hash<double>()(s.celPosition.x));
+    h = mix(h, std::hash<double>()(s.celPosition.y));
+    return mix(h, content.effectsHash);
+}
+
+const EffectBakeCache::Entry* EffectBakeCache::goodEntry(
+    const EffectCacheKey& key, std::size_t hash, const BakeSource& source)
+{
+    const auto good = [&](const Entry& e) { return e.effectsHash == hash && e.source == source; };
     const auto it = entries_.find(key);
-    if (it == entries_.end() || it->second.effectsHash != hash || it->second.source != source) return nullptr;
-    return &it->second;
+    if (it != entries_.end() && good(it->second)) return &it->second;
+    const auto holder = byContent_.find(Content {source, hash});
+    if (holder == byContent_.end()) return nullptr;
+    const auto shared = entries_.find(holder->second);
+    // The key that held it may have been baked over since.
+    if (shared == entries_.end() || !good(shared->second)) return nullptr;
+    Entry& entry = entries_[key];
+    entry = shared->second; // the same pixels and generation: the same picture
+    return &entry;
 }
 
 PixelBuffer EffectBakeCache::baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
@@ -85,7 +102,8 @@ EffectBakeCache::Lookup EffectBakeCache::pictureFor(const Uuid& layerId, int fra
     if (const Entry* entry = goodEntry(key, hash, source)) return {entry->buffer, false};
     if (const auto it = pending_.find(layerId); it != pending_.end()) {
         const Pending& p = it->second;
-        if (p.key == key && p.effectsHash == hash && p.source == source) return {meanwhile, true};
+        // The same bake for another frame serves this one when it lands.
+        if (p.effectsHash == hash && p.source == source) return {meanwhile, true};
         *p.dropped = true; // superseded: skipped if not started, dropped when it lands
     }
     Pending& p = pending_[layerId];
@@ -128,6 +146,7 @@ void EffectBakeCache::store(const EffectCacheKey& key, PixelBuffer result, std::
     result.setGeneration(nextBakedBufferGeneration());
     ++bakes_;
     entries_[key] = Entry {std::move(result), hash, source};
+    byContent_[Content {source, hash}] = key;
 }
 
 void EffectBakeCache::bakeInBackground(Scheduler& scheduler, BackgroundWorker& worker, std::function<void()> landed)
@@ -150,6 +169,7 @@ void EffectBakeCache::dropPending()
 void EffectBakeCache::clear()
 {
     entries_.clear();
+    byContent_.clear();
     dropPending();
 }
 

@@ -6,9 +6,10 @@
 // applied in list order by the effects engine. A bake is reused while the
 // effect list, the active palette, the source picture (its buffer id and
 // generation: an undo can bring back another picture of the same
-// generation) and the cel's position stay the same; a new bake carries a
-// generation of its own (2^62 + a process-wide count), so it never equals a
-// document buffer's generation.
+// generation) and the cel's position stay the same, by every frame and
+// layer that shows that picture with those effects (a still cel linked over
+// a loop is baked once); a new bake carries a generation of its own (2^62 +
+// a process-wide count), so it never equals a document buffer's generation.
 //
 // The canvas bakes in the background: its bakes run on the worker over
 // copies of the picture (which share pixels copy-on-write) and land through
@@ -140,14 +141,27 @@ private:
         std::shared_ptr<std::atomic<bool>> dropped; // read by the worker before it starts
     };
 
-    // The cached bake when it is good for these.
-    const Entry* goodEntry(const EffectCacheKey& key, std::size_t hash, const BakeSource& source) const;
+    // The cached bake when it is good for these: the key's own, or the bake
+    // of the same picture and effects made for another frame or layer (a
+    // cel linked over frames is baked once), kept for the key too.
+    const Entry* goodEntry(const EffectCacheKey& key, std::size_t hash, const BakeSource& source);
     void store(const EffectCacheKey& key, PixelBuffer result, std::size_t hash, const BakeSource& source);
     void land(const Uuid& layerId, std::uint64_t request, std::shared_ptr<PixelBuffer> result);
     void dropPending();
 
+    // Which key holds the bake of a picture and effects.
+    struct Content {
+        BakeSource source;
+        std::size_t effectsHash = 0;
+        friend bool operator==(const Content&, const Content&) = default;
+    };
+    struct ContentHash {
+        std::size_t operator()(const Content& content) const noexcept;
+    };
+
     LayerEffectsBaker baker_;
     std::unordered_map<EffectCacheKey, Entry, EffectCacheKeyHash> entries_;
+    std::unordered_map<Content, EffectCacheKey, ContentHash> byContent_;
     std::uint64_t bakes_ = 0;
     std::optional<Background> background_;
     std::unordered_map<Uuid, Pending> pending_;

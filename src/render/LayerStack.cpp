@@ -233,9 +233,12 @@ std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
     h.integer(artwork.height);
     const Frame* frame = frameInRange(artwork, frameIndex) ? &artwork.frames[std::size_t(frameIndex)] : nullptr;
     bool anyEffects = false;
+    // Shown through the groups, as the stack takes it: a layer taken out of
+    // a hidden group shows without any flag of the list changing.
+    const std::vector<bool> visible = effectiveVisibility(artwork);
     for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
         const ArtworkLayer& layer = artwork.layers[i];
-        h.flag(layer.isVisible);
+        h.flag(visible[i]);
         h.integer(layer.width);
         h.integer(layer.height);
         h.flag(layer.isReference);

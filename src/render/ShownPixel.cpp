@@ -12,12 +12,13 @@ PixelColor colorOf(const std::array<std::uint8_t, 4>& p)
 } // namespace
 
 ShownPixels::ShownPixels(const Artwork& artwork, EffectBakeCache* bakes)
-    : artwork_(artwork)
-    , stack_(buildLayerStack(artwork, artwork.activeFrameIndex, bakes))
+    : stack_(buildLayerStack(artwork, artwork.activeFrameIndex, bakes))
     , options_ {.drawReferenceLayers = true}
 {
     const auto& bg = artwork.backgroundColor;
     if (bg.size() >= 4) options_.background = {bg[0], bg[1], bg[2], bg[3]};
+    layerIds_.reserve(artwork.layers.size());
+    for (const ArtworkLayer& layer : artwork.layers) layerIds_.push_back(layer.id);
 }
 
 ShownPixel ShownPixels::at(int x, int y, std::size_t maxLayers) const
@@ -31,9 +32,9 @@ ShownPixel ShownPixels::at(int x, int y, std::size_t maxLayers) const
 
 PixelColor ShownPixels::layerPixel(int layerIndex, int x, int y) const
 {
-    if (layerIndex < 0 || std::size_t(layerIndex) >= artwork_.layers.size()) return {};
+    if (layerIndex < 0 || std::size_t(layerIndex) >= layerIds_.size()) return {};
     if (x < 0 || y < 0 || x >= stack_.width || y >= stack_.height) return {};
-    const LayerStackEntry* e = stack_.entry(artwork_.layers[std::size_t(layerIndex)].id);
+    const LayerStackEntry* e = stack_.entry(layerIds_[std::size_t(layerIndex)]);
     return e ? colorOf(entryPixel(stack_, *e, x, y)) : PixelColor {};
 }
 

@@ -28,9 +28,11 @@ struct ShownPixel {
     std::vector<Uuid> layerIds;
 };
 
-// Readings of one artwork as it is now (keep it no longer than the artwork
-// does not change). Effects bake through the cache when one is given (the
-// canvas's own holds the bakes it shows), else afresh.
+// Readings of one artwork as it was when they were made: they keep what
+// they read, not the artwork, so they may outlive it (readings of a later
+// artwork need new ones when its layer signature differs). Effects bake
+// through the cache when one is given (the canvas's own holds the bakes it
+// shows), else afresh.
 class ShownPixels {
 public:
     explicit ShownPixels(const Artwork& artwork, EffectBakeCache* bakes = nullptr);
@@ -40,9 +42,11 @@ public:
     // before blending: a cel's pixels (effects baked), the tiles of a
     // tilemap, the text of a text layer. Transparent where it has none.
     PixelColor layerPixel(int layerIndex, int x, int y) const;
+    // The layer signature of the artwork read (render/LayerStack.h).
+    std::uint64_t signature() const { return stack_.signature; }
 
 private:
-    const Artwork& artwork_;
+    std::vector<Uuid> layerIds_; // in list order
     LayerStack stack_;
     CompositeOptions options_;
 };

@@ -83,6 +83,7 @@ void TransformRowModel::afterDirectEdit()
 void TransformRowModel::setX(double value)
 {
     TransformTool& t = tool();
+    if (!t.isActive()) return;
     t.translateOffset.x = value - t.originalBox.origin.x - t.tracePosition.x;
     afterDirectEdit();
 }
@@ -90,12 +91,16 @@ void TransformRowModel::setX(double value)
 void TransformRowModel::setY(double value)
 {
     TransformTool& t = tool();
+    if (!t.isActive()) return;
     t.translateOffset.y = value - t.originalBox.origin.y - t.tracePosition.y;
     afterDirectEdit();
 }
 
 void TransformRowModel::setDegrees(double value)
 {
+    // Without an open transform there is nothing to turn: a value kept
+    // here would wait for the next one.
+    if (!tool().isActive()) return;
     tool().rotation = value / degreesPerRadian;
     afterDirectEdit();
 }
@@ -112,6 +117,7 @@ void TransformRowModel::rotateCounterclockwise()
 void TransformRowModel::setScalePercent(bool horizontal, double percent)
 {
     TransformTool& t = tool();
+    if (!t.isActive()) return;
     const bool locked = tools_.transformProportionalScale();
     // The largest percent each side may take; with the lock both axes take
     // one factor, so the tighter of the two limits holds for both.

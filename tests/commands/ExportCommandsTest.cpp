@@ -9,9 +9,11 @@
 #include "base/AllocationFaults.h"
 #include "base/AtomicFile.h"
 #include "commands/ExportCommands.h"
+#include "commands/ExportDialogRun.h"
 #include "documents/CommandNames.h"
 #include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
+#include "export/ExportDialogModel.h"
 #include "export/ExportRequest.h"
 #include "export/SpriteSheetMetadata.h"
 #include "history/BackgroundWorker.h"
@@ -143,6 +145,46 @@ TEST(ExportCommandsTest, FileMenuExportAnimationReachesTheFocusedSession)
     EXPECT_TRUE(f.session->dialogs().showExportDialog());
     EXPECT_EQ(f.session->dialogs().exportInitialMode(), ExportMode::animation);
     EXPECT_TRUE(f.panel.requests.empty());
+}
+
+// After an animation exported from the dialog, the plain Export... opens
+// the document's next dialog on the animation and the format it wrote.
+TEST(ExportCommandsTest, ThePlainExportOpensOnTheLastExportsModeAndFormat)
+{
+    Fixture f;
+    const auto dialog = [&](ExportMode mode) {
+        ExportDialogModel::Ports ports;
+        ports.scheduler = &f.env.documents.scheduler;
+        ports.remembered = f.session->dialogs().exportChoices();
+        return std::make_unique<ExportDialogModel>(CommandFrame::read(*f.session), mode, std::move(ports));
+    };
+    const auto open = [&] {
+        f.env.center().post(Notification {std::string(command::showExportDialog), nullptr, {}});
+        f.env.documents.scheduler.advance(0);
+        EXPECT_TRUE(f.session->dialogs().showExportDialog());
+        f.session->dialogs().showExportDialog.set(false);
+        return dialog(f.session->dialogs().exportInitialMode());
+    };
+    // Never exported: the frame, as a PNG.
+    EXPECT_EQ(open()->mode(), ExportMode::currentFrame);
+
+    auto model = dialog(ExportMode::animation);
+    model->setFormat(ExportFormat::apng);
+    f.panel.answers.push_back(f.file("walk.png"));
+    ExportDialogRunPorts ports;
+    ports.panel = &f.panel;
+    ASSERT_TRUE(runExportDialog(*f.session, *model, ports));
+    f.finishJobs();
+    ASSERT_TRUE(fs::exists(f.file("walk.png")));
+
+    auto next = open();
+    EXPECT_EQ(next->mode(), ExportMode::animation);
+    EXPECT_EQ(next->format(), ExportFormat::apng);
+    // A menu item naming its mode still opens on that mode.
+    f.env.center().post(
+        Notification {std::string(command::showExportDialog), nullptr, {{"mode", std::string("Frame")}}});
+    f.env.documents.scheduler.advance(0);
+    EXPECT_EQ(f.session->dialogs().exportInitialMode(), ExportMode::currentFrame);
 }
 
 TEST(ExportCommandsTest, CancelledPanelOrJobWritesNothing)

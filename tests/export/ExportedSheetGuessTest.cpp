@@ -7,7 +7,9 @@
 #include "export/ExportDialogModel.h"
 #include "export/ExportRequest.h"
 #include "export/SpriteSheetGuess.h"
+#include "export/SpriteSheetImportModel.h"
 #include "export/SpriteSheetImporter.h"
+#include "history/BackgroundWorker.h"
 #include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace ferno {
@@ -141,64 +144,104 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+struct SheetRun {
+    RgbaImage png;
+    SpriteSheetImportGuess guess;
+    std::optional<Artwork> imported;
+};
+
+// Exports the artwork through the dialog's model with the given settings
+// (the dialog as it opens when none), writes and reads back the PNG,
+// guesses its grid and imports it with the guess.
+SheetRun exportGuessAndImport(const Artwork& art, int scale, const std::optional<SpriteSheetExportConfig>& settings,
+    std::optional<int> gridColumns = std::nullopt)
+{
+    // A folder of each test's own: the tests may run at once.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("ferno-exported-sheet-guess-"
+            + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(folder);
+    ManualScheduler scheduler;
+    ExportDialogModel::Ports ports;
+    ports.scheduler = &scheduler;
+    ExportDialogModel model(art, ExportMode::spriteSheet, std::move(ports));
+    model.setScale(scale);
+    if (settings) {
+        SpriteSheetExportConfig sheet = model.sheet();
+        sheet.layout = settings->layout;
+        sheet.innerPadding = settings->innerPadding;
+        sheet.outerPadding = settings->outerPadding;
+        sheet.extrudeEdges = settings->extrudeEdges;
+        sheet.powerOfTwo = settings->powerOfTwo;
+        sheet.trimFrames = settings->trimFrames;
+        model.setSheet(sheet);
+        if (gridColumns) model.setGridColumns(*gridColumns);
+    }
+    const std::filesystem::path file = folder / "sheet.png";
+    SheetRun run;
+    if (!runExport(art, 0, model.request(file))) {
+        ADD_FAILURE() << "the export failed";
+        return run;
+    }
+    run.png = decodePng(readFile(file));
+    std::filesystem::remove_all(folder);
+    run.guess = detectSpriteSheetGrid(run.png.pixels, run.png.width, run.png.height);
+    const SpriteSheetImportGuess& g = run.guess;
+    SpriteSheetImportRequest request;
+    request.pixels = run.png.pixels;
+    request.width = run.png.width;
+    request.height = run.png.height;
+    request.frameWidth = g.frameWidth;
+    request.frameHeight = g.frameHeight;
+    request.paddingX = g.paddingX;
+    request.paddingY = g.paddingY;
+    request.offsetX = g.offsetX;
+    request.offsetY = g.offsetY;
+    request.sourceScale = g.sourceScale;
+    request.skipEmpty = true;
+    run.imported = importSpriteSheet(request).artwork;
+    return run;
+}
+
+using Grid = std::array<std::int64_t, 7>;
+
+Grid gridOf(const SpriteSheetImportGuess& g)
+{
+    return {g.frameWidth, g.frameHeight, g.paddingX, g.paddingY, g.offsetX, g.offsetY, g.sourceScale};
+}
+
 TEST(ExportedSheetGuess, EveryLayoutTheExportWritesIsGuessedRight)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-exported-sheet-guess";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     constexpr int side = 32;
     const std::vector<Case> all = cases();
     for (const Case& c : all) {
         const std::string name = describe(c);
         SCOPED_TRACE(name);
         const Artwork art = animation(c.art, c.frames, side);
-        ManualScheduler scheduler;
-        ExportDialogModel::Ports ports;
-        ports.scheduler = &scheduler;
-        ExportDialogModel model(art, ExportMode::spriteSheet, std::move(ports));
-        model.setScale(c.scale);
         // The first case is the dialog as it opens.
+        std::optional<SpriteSheetExportConfig> settings;
         if (&c != &all.front()) {
-            SpriteSheetExportConfig sheet = model.sheet();
-            sheet.layout = c.layout;
-            sheet.innerPadding = c.inner;
-            sheet.outerPadding = c.outer;
-            sheet.extrudeEdges = c.extrude;
-            sheet.powerOfTwo = c.powerOfTwo;
-            sheet.trimFrames = true;
-            model.setSheet(sheet);
-            if (c.layout == Layout::grid) model.setGridColumns(c.columns);
+            settings = SpriteSheetExportConfig::defaults();
+            settings->layout = c.layout;
+            settings->innerPadding = c.inner;
+            settings->outerPadding = c.outer;
+            settings->extrudeEdges = c.extrude;
+            settings->powerOfTwo = c.powerOfTwo;
+            settings->trimFrames = true;
         }
-        const std::filesystem::path file = folder / "sheet.png";
-        ASSERT_TRUE(runExport(art, 0, model.request(file)));
-        const RgbaImage png = decodePng(readFile(file));
+        const SheetRun run = exportGuessAndImport(
+            art, c.scale, settings, c.layout == Layout::grid ? std::optional(c.columns) : std::nullopt);
         // The dialog's defaults give the sheet of the report.
         if (&c == &all.front()) {
-            EXPECT_EQ((std::array {png.width, png.height}), (std::array {67, 102}));
+            EXPECT_EQ((std::array {run.png.width, run.png.height}), (std::array {67, 102}));
         }
-
-        const SpriteSheetImportGuess g = detectSpriteSheetGrid(png.pixels, png.width, png.height);
         const int frame = side * c.scale;
         const int gap = c.inner + (c.extrude && c.inner + c.outer > 0 ? 2 : 0);
-        using Grid = std::array<std::int64_t, 7>;
-        EXPECT_EQ((Grid {g.frameWidth, g.frameHeight, g.paddingX, g.paddingY, g.offsetX, g.offsetY, g.sourceScale}),
-            (Grid {frame, frame, gap, gap, c.outer, c.outer, c.scale}))
-            << png.width << " x " << png.height;
+        EXPECT_EQ(gridOf(run.guess), (Grid {frame, frame, gap, gap, c.outer, c.outer, c.scale}))
+            << run.png.width << " x " << run.png.height;
 
         // Imported with the guess, the sheet gives the animation back.
-        SpriteSheetImportRequest request;
-        request.pixels = png.pixels;
-        request.width = png.width;
-        request.height = png.height;
-        request.frameWidth = g.frameWidth;
-        request.frameHeight = g.frameHeight;
-        request.paddingX = g.paddingX;
-        request.paddingY = g.paddingY;
-        request.offsetX = g.offsetX;
-        request.offsetY = g.offsetY;
-        request.sourceScale = g.sourceScale;
-        request.skipEmpty = true;
-        const auto imported = importSpriteSheet(request).artwork;
+        const auto& imported = run.imported;
         if (!imported || imported->frames.size() != art.frames.size() || imported->width != side
             || imported->height != side) {
             ADD_FAILURE() << "imported " << (imported ? imported->frames.size() : 0) << " frames";
@@ -207,7 +250,227 @@ TEST(ExportedSheetGuess, EveryLayoutTheExportWritesIsGuessedRight)
         // Packing puts frames of one height in frame order, row by row.
         for (int i = 0; i < c.frames; ++i) EXPECT_EQ(flattenFrame(i, *imported), flattenFrame(i, art)) << "frame " << i;
     }
-    std::filesystem::remove_all(folder);
+}
+
+// A sprite of 13 x 11 pixels in many colours, its corners cut.
+constexpr int spriteWidth = 13, spriteHeight = 11;
+
+bool inSprite(int u, int v)
+{
+    const bool cornerX = u < 2 || u > spriteWidth - 3, cornerY = v < 2 || v > spriteHeight - 3;
+    return u >= 0 && u < spriteWidth && v >= 0 && v < spriteHeight && !(cornerX && cornerY);
+}
+
+// Where the sprite lies on each frame of a 24 x 20 canvas: on the first
+// four frames it touches one edge each (left, top, right, bottom), on the
+// fifth none; transparent margins everywhere else.
+constexpr std::array<std::array<int, 2>, 5> spritePlaces {{{0, 4}, {5, 0}, {11, 6}, {6, 9}, {4, 3}}};
+
+Artwork marginedAnimation()
+{
+    constexpr int width = 24, height = 20;
+    Artwork a;
+    a.width = width;
+    a.height = height;
+    a.backgroundColor = {0, 0, 0, 0};
+    a.layers.push_back(ArtworkLayer::make("Layer 1", width, height));
+    for (std::size_t i = 0; i < spritePlaces.size(); ++i) {
+        Frame f;
+        f.duration = 100;
+        Trace cel;
+        cel.image = PixelBuffer(width, height);
+        const auto [left, top] = spritePlaces[i];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (inSprite(x - left, y - top)) {
+                    const int u = x - left, v = y - top;
+                    const auto tone = [&](int salt) { return std::uint8_t(30 + (u * 41 + v * 23 + salt) % 200); };
+                    cel.image.writePixel(x, y, {tone(0), tone(90), tone(170), 255});
+                }
+        f.traces.emplace(a.layers[0].id, std::move(cel));
+        a.frames.push_back(std::move(f));
+    }
+    return a;
+}
+
+// The frame's picture cut to its visible pixels, as a trimmed export holds it.
+std::vector<std::uint8_t> visiblePart(const std::vector<std::uint8_t>& px, int width, int left, int top, int w, int h)
+{
+    std::vector<std::uint8_t> out;
+    for (int y = top; y < top + h; ++y)
+        out.insert(out.end(), px.begin() + (std::ptrdiff_t(y) * width + left) * 4,
+            px.begin() + (std::ptrdiff_t(y) * width + left + w) * 4);
+    return out;
+}
+
+// Frames that do not fill their canvas, not square, touching an edge on
+// some frames only: every layout, with and without trimming and
+// extrusion, each padding and border, at 1x and 2x. Left out are the
+// sheets the pixels cannot settle: frames edge to edge with nothing
+// between them; unextruded frames with a border at most half their
+// padding, which read as sprites inset in cells drawn edge to edge;
+// extrusions with no padding between them, which read as the doubled
+// lines of enlarged art; and unextruded rows and columns of frames with
+// margins at 1x, which are sprites drawn in cells with gutters.
+TEST(ExportedSheetGuess, FramesWithTransparentMarginsAreReadBackWhole)
+{
+    const Artwork art = marginedAnimation();
+    const int frames = int(art.frames.size());
+    for (Layout layout : {Layout::packed, Layout::horizontal, Layout::vertical, Layout::grid})
+        for (bool trim : {false, true})
+            for (bool extrude : {true, false})
+                for (int inner : {0, 1, 2})
+                    for (int outer : {0, 1})
+                        for (int scale : {1, 2}) {
+                            const bool extruded = extrude && inner + outer > 0;
+                            const int gap = inner + (extruded ? 2 : 0);
+                            if (gap == 0 || (!extruded && outer >= 1 && 2 * outer <= inner)) continue;
+                            if (extruded && inner == 0) continue;
+                            if (!extruded && !trim && scale == 1 && layout == Layout::grid) continue;
+                            SpriteSheetExportConfig settings = SpriteSheetExportConfig::defaults();
+                            settings.layout = layout;
+                            settings.trimFrames = trim;
+                            settings.extrudeEdges = extrude;
+                            settings.innerPadding = inner;
+                            settings.outerPadding = outer;
+                            SCOPED_TRACE(std::string(enumText(layout, sheetLayoutTable)) + (trim ? ", trimmed" : "")
+                                + (extrude ? ", extruded" : "") + ", pad " + std::to_string(inner) + "/"
+                                + std::to_string(outer) + ", x" + std::to_string(scale));
+                            const SheetRun run = exportGuessAndImport(art, scale, settings);
+                            // Trimmed, every frame is its sprite.
+                            const int w = trim ? spriteWidth : art.width, h = trim ? spriteHeight : art.height;
+                            EXPECT_EQ(gridOf(run.guess), (Grid {w * scale, h * scale, gap, gap, outer, outer, scale}))
+                                << run.png.width << " x " << run.png.height;
+                            const auto& imported = run.imported;
+                            if (!imported || int(imported->frames.size()) != frames || imported->width != w
+                                || imported->height != h) {
+                                ADD_FAILURE() << "imported " << (imported ? imported->frames.size() : 0) << " frames";
+                                continue;
+                            }
+                            for (int i = 0; i < frames; ++i) {
+                                const auto [left, top] = trim ? spritePlaces[std::size_t(i)] : std::array {0, 0};
+                                EXPECT_EQ(flattenFrame(i, *imported),
+                                    visiblePart(flattenFrame(i, art), art.width, left, top, w, h))
+                                    << "frame " << i;
+                            }
+                        }
+}
+
+void expectFramesBack(const std::optional<Artwork>& imported, const Artwork& art)
+{
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->frames.size(), art.frames.size());
+    for (int i = 0; i < int(art.frames.size()); ++i)
+        EXPECT_EQ(flattenFrame(i, *imported), flattenFrame(i, art)) << "frame " << i;
+}
+
+// Sheets people export most: packed with padding and extrusion, a
+// horizontal strip enlarged, and the dialog's defaults on a scene drawn
+// across whole frames.
+TEST(ExportedSheetGuess, CommonExportsOfMarginedFramesAreReadBack)
+{
+    const Artwork small = marginedAnimation();
+    SpriteSheetExportConfig packed = SpriteSheetExportConfig::defaults();
+    packed.trimFrames = false;
+    packed.innerPadding = 1;
+    const SheetRun a = exportGuessAndImport(small, 1, packed);
+    EXPECT_EQ((std::array {a.png.width, a.png.height}), (std::array {51, 66}));
+    EXPECT_EQ(gridOf(a.guess), (Grid {24, 20, 3, 3, 0, 0, 1}));
+    expectFramesBack(a.imported, small);
+
+    SpriteSheetExportConfig strip = SpriteSheetExportConfig::defaults();
+    strip.layout = Layout::horizontal;
+    strip.trimFrames = false;
+    strip.extrudeEdges = false;
+    strip.innerPadding = 2;
+    const SheetRun b = exportGuessAndImport(small, 2, strip);
+    EXPECT_EQ((std::array {b.png.width, b.png.height}), (std::array {248, 40}));
+    EXPECT_EQ(gridOf(b.guess), (Grid {48, 40, 2, 2, 0, 0, 2}));
+    expectFramesBack(b.imported, small);
+
+    // 24 frames of 256 x 256: a sky, a title, clouds drifting by, a horizon
+    // and the ground under it drawn across each frame.
+    Artwork scene;
+    scene.width = scene.height = 256;
+    scene.backgroundColor = {0, 0, 0, 0};
+    scene.layers.push_back(ArtworkLayer::make("Layer 1", 256, 256));
+    for (int i = 0; i < 24; ++i) {
+        Frame f;
+        f.duration = 100;
+        Trace cel;
+        cel.image = PixelBuffer(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const bool title = y >= 20 && y < 36 && x >= 60 && x < 196 && (x / 4 + y / 4) % 3 != 0;
+                const int cx = (x + 256 - i * 6) % 256;
+                const bool cloud = y >= 60 && y < 80 && ((cx >= 20 && cx < 70) || (cx >= 140 && cx < 210));
+                const bool horizon = y == 170;
+                const bool ground = y > 170;
+                if (title)
+                    cel.image.writePixel(x, y, {250, 220, 40, 255});
+                else if (cloud)
+                    cel.image.writePixel(x, y, {240, 240, 250, 255});
+                else if (horizon)
+                    cel.image.writePixel(x, y, {30, 60, 30, 255});
+                else if (ground)
+                    cel.image.writePixel(x, y, {std::uint8_t(60 + (x * 7 + y) % 40), 140, 50, 255});
+                else
+                    cel.image.writePixel(x, y, {120, std::uint8_t(170 + y / 8), 235, 255});
+            }
+        f.traces.emplace(scene.layers[0].id, std::move(cel));
+        scene.frames.push_back(std::move(f));
+    }
+    const SheetRun c = exportGuessAndImport(scene, 1, std::nullopt);
+    EXPECT_EQ((std::array {c.png.width, c.png.height}), (std::array {1033, 1551}));
+    EXPECT_EQ(gridOf(c.guess), (Grid {256, 256, 3, 3, 0, 0, 1}));
+    ASSERT_TRUE(c.imported);
+    EXPECT_EQ(c.imported->frames.size(), 24u);
+}
+
+// The import card opens with the sheet's guess, then looks at its rows of
+// sprites: an exported sheet's rows, whose extrusions reach into the
+// padding, keep the whole grid.
+TEST(ExportedSheetGuess, TheImportCardKeepsTheGridOfAnExportedSheet)
+{
+    const Artwork small = marginedAnimation();
+    SpriteSheetExportConfig packed = SpriteSheetExportConfig::defaults();
+    packed.trimFrames = false;
+    SpriteSheetExportConfig strip = packed;
+    strip.layout = Layout::horizontal;
+    strip.extrudeEdges = false;
+    strip.innerPadding = 2;
+    for (const auto& [settings, scale] : {std::pair {packed, 1}, {strip, 2}}) {
+        const SheetRun run = exportGuessAndImport(small, scale, settings);
+        SCOPED_TRACE(std::to_string(run.png.width) + " x " + std::to_string(run.png.height));
+        DialogState dialogs;
+        dialogs.spriteSheetPixels.set(run.png.pixels);
+        dialogs.spriteSheetWidth.set(run.png.width);
+        dialogs.spriteSheetHeight.set(run.png.height);
+        const SpriteSheetImportGuess& g = run.guess;
+        dialogs.spriteFrameWidth.set(g.frameWidth);
+        dialogs.spriteFrameHeight.set(g.frameHeight);
+        dialogs.spritePaddingX.set(g.paddingX);
+        dialogs.spritePaddingY.set(g.paddingY);
+        dialogs.spriteOffsetX.set(g.offsetX);
+        dialogs.spriteOffsetY.set(g.offsetY);
+        ManualScheduler scheduler;
+        ManualWorker worker;
+        SpriteSheetImportModel::Services services;
+        services.scheduler = &scheduler;
+        services.worker = &worker;
+        services.detect = [](std::span<const std::uint8_t> px, std::int64_t w, std::int64_t h) {
+            return detectSpriteSheetGrid(px, w, h);
+        };
+        SpriteSheetImportModel model(SpriteSheetImportBindings::of(dialogs), services);
+        model.start();
+        worker.runAll();
+        scheduler.runPending();
+        const SpriteSheetGrid grid = model.grid();
+        EXPECT_EQ((Grid {grid.frameWidth, grid.frameHeight, grid.paddingX, grid.paddingY, grid.offsetX, grid.offsetY,
+                      g.sourceScale}),
+            gridOf(g));
+        EXPECT_EQ(grid.cellCount(), 5 + (scale == 1 ? 1 : 0)); // the packed sheet's last cell is empty
+    }
 }
 
 } // namespace

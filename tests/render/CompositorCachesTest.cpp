@@ -117,16 +117,17 @@ TEST(EffectBakeCacheTest, BakesOncePerEffectsPaletteAndSourceGeneration)
     EXPECT_EQ(again.generation(), first.generation());
     EXPECT_EQ(bakes, 1);
 
-    // Another palette, another effect list, a changed source or another frame: a new bake.
+    // Another palette, another effect list or a changed source: a new bake;
+    // another frame showing the same picture with the same effects: the same.
     const PixelBuffer repainted = cache.baked(layer, 0, image, effects, std::vector<PixelColor> {{9, 9, 9, 255}}, {});
     EXPECT_GT(repainted.generation(), first.generation());
     LayerEffect thicker = outline;
     thicker.outlineThickness = 3;
     cache.baked(layer, 0, image, {thicker}, palette, {});
     image.advanceGeneration();
-    cache.baked(layer, 0, image, {thicker}, palette, {});
-    cache.baked(layer, 1, image, {thicker}, palette, {});
-    EXPECT_EQ(bakes, 5);
+    const PixelBuffer edited = cache.baked(layer, 0, image, {thicker}, palette, {});
+    EXPECT_EQ(cache.baked(layer, 1, image, {thicker}, palette, {}).generation(), edited.generation());
+    EXPECT_EQ(bakes, 4);
 }
 
 // A bake belongs to the picture it was made from and to the place of the
@@ -384,4 +385,108 @@ TEST(EffectBakeCacheTest, FrameChangesKeepTheLastPictureAndAClosedCacheDropsItsB
     cache.reset();
     worker.runAll();
     EXPECT_EQ(scheduler.runPending(), 1);
+}
+
+namespace {
+
+// A small star: a cross of five pixels with its tips, on a transparent cel.
+PixelBuffer star()
+{
+    PixelBuffer image(16, 16);
+    for (int d = -3; d <= 3; ++d) {
+        image.writePixel(8 + d, 8, {250, 220, 40, 255});
+        image.writePixel(8, 8 + d, {250, 200, 30, 255});
+    }
+    image.writePixel(7, 7, {240, 240, 90, 255});
+    image.writePixel(9, 9, {240, 240, 90, 255});
+    return image;
+}
+
+bool samePicture(const PixelBuffer& a, const PixelBuffer& b)
+{
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(EffectBakeCacheTest, AStillCelIsBakedOnceForAllTheFramesItShows)
+{
+    // A cel linked over six frames, one effect of each kind (and an outline
+    // of 1 px, as on the star of a played loop).
+    const PixelBuffer image = star();
+    const Uuid layer = Uuid::random();
+    constexpr int frames = 6;
+    for (const LayerEffectType type : allLayerEffectTypes) {
+        SCOPED_TRACE(std::string(enumText(type, layerEffectTypeTable)));
+        LayerEffect effect = LayerEffect::make(type);
+        if (type == LayerEffectType::outline) effect.outlineThickness = 1;
+        const std::vector<LayerEffect> effects {effect};
+        const PixelBuffer uncached = bakeLayerEffects(effects, image, std::nullopt, {1, 2});
+
+        EffectBakeCache inPlace;
+        for (int f = 0; f < frames; ++f)
+            EXPECT_TRUE(samePicture(inPlace.baked(layer, f, image, effects, std::nullopt, {1, 2}), uncached)) << f;
+        EXPECT_EQ(inPlace.bakeCount(), 1u);
+
+        // The canvas asks for every frame ahead while the one bake is on its
+        // way: it is not dropped and made again for each.
+        EffectBakeCache canvas;
+        ManualScheduler scheduler;
+        ManualWorker worker;
+        int landed = 0;
+        canvas.bakeInBackground(scheduler, worker, [&] { ++landed; });
+        for (int pass = 0; pass < 2; ++pass)
+            for (int f = 0; f < frames; ++f)
+                EXPECT_TRUE(
+                    canvas.pictureFor(layer, f, image, effects, std::nullopt, {1, 2}, PixelBuffer {}).isPending);
+        EXPECT_EQ(worker.pendingCount(), 1u);
+        worker.runAll();
+        scheduler.runPending();
+        EXPECT_EQ(landed, 1);
+        for (int f = 0; f < frames; ++f) {
+            const auto lookup = canvas.pictureFor(layer, f, image, effects, std::nullopt, {1, 2}, PixelBuffer {});
+            EXPECT_FALSE(lookup.isPending) << f;
+            EXPECT_TRUE(samePicture(lookup.buffer, uncached)) << f;
+        }
+        EXPECT_EQ(canvas.bakeCount(), 1u);
+    }
+}
+
+TEST(EffectBakeCacheTest, AnEditOfTheCelOrTheEffectIsBakedAnew)
+{
+    const Uuid layer = Uuid::random();
+    const PixelBuffer image = star();
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineThickness = 1;
+    EffectBakeCache cache;
+    for (int f = 0; f < 4; ++f) cache.baked(layer, f, image, {outline}, std::nullopt, {});
+    ASSERT_EQ(cache.bakeCount(), 1u);
+
+    // A stroke on the cel of frame 2 (an unlinked copy), a thicker outline,
+    // another colour: never the picture baked before.
+    PixelBuffer stroked = image;
+    stroked.writePixel(2, 2, {10, 200, 10, 255});
+    stroked.advanceGeneration();
+    LayerEffect thicker = outline;
+    thicker.outlineThickness = 2;
+    LayerEffect red = outline;
+    red.outlineColor = PixelColor {255, 0, 0, 255};
+    struct Case {
+        const char* name;
+        PixelBuffer image;
+        LayerEffect effect;
+    };
+    for (const Case& c : {Case {"stroked cel", stroked, outline}, Case {"thicker outline", image, thicker},
+             Case {"red outline", image, red}}) {
+        const PixelBuffer shown = cache.baked(layer, 2, c.image, {c.effect}, std::nullopt, {});
+        EXPECT_TRUE(samePicture(shown, bakeLayerEffects({c.effect}, c.image, std::nullopt, {}))) << c.name;
+        EXPECT_FALSE(samePicture(shown, bakeLayerEffects({outline}, image, std::nullopt, {}))) << c.name;
+    }
+    // The other frames still show the cel they hold.
+    EXPECT_TRUE(samePicture(cache.baked(layer, 3, image, {outline}, std::nullopt, {}),
+        bakeLayerEffects({outline}, image, std::nullopt, {})));
 }

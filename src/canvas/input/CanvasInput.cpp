@@ -379,6 +379,8 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     // up from it, and any mouse press while the pen is down.
     if (event.synthesizedFromPen) return;
     if (penStroke_ && event.device == PointerDevice::mouse) return;
+    // The kept readings share the pictures a stroke is about to write.
+    hoverProbe_.forget();
 
     // Panels drop their focus whenever the canvas takes it back, even
     // from a field of the same document's panel.
@@ -1184,7 +1186,7 @@ void CanvasInput::mouseMoved(const PointerEvent& event)
     const double now = env_.scheduler->clock().now();
     if (!isMousePressed_ && now - lastHitTestTime_ >= minHitTestInterval) {
         lastHitTestTime_ = now;
-        const HoveredPixel probe = probeHoveredPixel(art, here.x, here.y, &model_.effectBufferCache());
+        const HoveredPixel probe = hoverProbe_.probe(art, here.x, here.y, &model_.effectBufferCache());
         host_.cursorMoved(here, probe.color, probe.layerNames);
     }
     tools_.setTilemapHighlightedCell(tilemapCellAt(art, tools_.activeLayerIndex(), here.x, here.y));
@@ -1202,6 +1204,8 @@ IntPoint CanvasInput::nearestPixel(Point p, int width, int height) const
     return {pixel((p.x - r.minX()) / zoom, width), pixel((p.y - r.minY()) / zoom, height)};
 }
 
+// Held, the pointer reads the stroke's own pictures, new at every move: a
+// reading kept from them would make the next move copy them first.
 void CanvasInput::reportHeldPointer(Point p, bool now)
 {
     const auto [w, h] = artworkSize();
@@ -1225,6 +1229,7 @@ void CanvasInput::mouseEntered(const PointerEvent& event)
 void CanvasInput::mouseExited()
 {
     isMouseInCanvas_ = false;
+    hoverProbe_.forget();
     mousePosition_.reset();
     lastCanvasPixel_.reset();
     previousCursorPoint_.reset();

@@ -23,6 +23,7 @@
 #include "canvas/input/CanvasInputEvents.h"
 #include "canvas/input/CanvasInputHost.h"
 #include "canvas/input/CanvasToolSource.h"
+#include "canvas/input/HoverProbe.h"
 #include "canvas/overlays/DynamicLightHandles.h"
 #include "canvas/overlays/GradientHandles.h"
 #include "tools/ToolContext.h"
@@ -149,6 +150,8 @@ public:
     const std::optional<IntPoint>& lastCanvasPixel() const { return lastCanvasPixel_; }
     // The working copy of the document during a stroke.
     const std::optional<Artwork>& workingArtwork() const { return document_; }
+    // What reads the pixel under the pointer for the host's cursorMoved.
+    const HoverProbe& hoverProbe() const { return hoverProbe_; }
     // The document the canvas last gave focus to (per process).
     static std::optional<Uuid>& lastFocusedDocumentStateID();
     // The document's palettes, whose shade ramps Shift+R cycles; none by default.
@@ -279,6 +282,7 @@ private:
     std::optional<IntPoint> lastCanvasPixel_;
     std::optional<Point> previousCursorPoint_;
     double lastHitTestTime_ = -1e300;
+    HoverProbe hoverProbe_;
     // An effect handle drag: what it edits and the effect as it was.
     struct EffectHandleDrag {
         int layerIndex = 0;

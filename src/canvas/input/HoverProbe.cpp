@@ -10,23 +10,49 @@
 
 namespace ferno {
 
-HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
+namespace {
+
+HoveredPixel named(const Artwork& artwork, const ShownPixel& shown)
 {
-    // The status bar's reading is no edit: without memory for the stack it
-    // tells nothing rather than end the gesture that asked.
-    ShownPixel shown;
-    try {
-        shown = shownPixelAt(artwork, px, py, bakes);
-    } catch (const std::bad_alloc&) {
-        return {};
-    } catch (const std::length_error&) {
-        return {};
-    }
     HoveredPixel out;
     out.color = shown.color;
     for (const Uuid& id : shown.layerIds)
         if (const auto i = artwork.layerIndex(id)) out.layerNames.push_back(artwork.layers[*i].name);
     return out;
+}
+
+// The status bar's reading is no edit: without memory for the stack it
+// tells nothing rather than end the gesture that asked.
+template <class Read> HoveredPixel withinMemory(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return {};
+}
+
+} // namespace
+
+HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
+{
+    return withinMemory([&] { return named(artwork, shownPixelAt(artwork, px, py, bakes)); });
+}
+
+HoveredPixel HoverProbe::probe(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
+{
+    if (px < 0 || py < 0 || px >= artwork.width || py >= artwork.height) return {};
+    return withinMemory([&] {
+        if (!shown_ || background_ != artwork.backgroundColor
+            || shown_->signature() != layerSignature(artwork, artwork.activeFrameIndex)) {
+            shown_.reset();
+            shown_.emplace(artwork, bakes);
+            background_ = artwork.backgroundColor;
+            ++builds_;
+        }
+        return named(artwork, shown_->at(px, py));
+    });
 }
 
 std::optional<std::pair<int, int>> tilemapCellAt(const Artwork& artwork, int activeLayerIndex, int px, int py)

@@ -7,7 +7,10 @@
 #include "base/Geometry.h"
 #include "model/Artwork.h"
 #include "render/EffectBakeCache.h"
+#include "render/ShownPixel.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +30,24 @@ struct HoveredPixel {
 // eyedropper reads them. Effects bake through the cache when one is given
 // (the canvas's own).
 HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes = nullptr);
+
+// The same readings for a pointer that moves over a document: the layer
+// stack read is kept while the artwork shows the same picture (the same
+// layer signature and background), so moves over an unchanged document
+// build it once, however many layers it has, not at every move.
+class HoverProbe {
+public:
+    HoveredPixel probe(const Artwork& artwork, int px, int py, EffectBakeCache* bakes = nullptr);
+    // Lets go of the kept readings (and the pictures they share).
+    void forget() { shown_.reset(); }
+    // Stacks built so far.
+    std::size_t stackBuilds() const { return builds_; }
+
+private:
+    std::optional<ShownPixels> shown_;
+    std::vector<std::uint8_t> background_;
+    std::size_t builds_ = 0;
+};
 
 // The cell (column, row) of the active tilemap layer's grid under a canvas
 // pixel, or none (not a tilemap, no usable tileset, outside the grid).

@@ -11,7 +11,10 @@
 
 namespace ferno {
 
-PaneRect toPaneRect(const QRect& rect) { return {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())}; }
+PaneRect toPaneRect(const QRect& rect)
+{
+    return {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())};
+}
 
 PaneRect visibleAreaAt(QPoint globalPoint)
 {
@@ -31,7 +34,9 @@ namespace {
 QSize contentSize(QWidget* content)
 {
     content->adjustSize();
-    return content->sizeHint().expandedTo(content->minimumSizeHint());
+    // A content's own least size counts too: a menu frame at least 180 wide
+    // whose rows ask for less is still placed as 180 wide.
+    return content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
 }
 
 } // namespace
@@ -41,7 +46,8 @@ void fadeWindowOpacity(QWidget* window, Scheduler& scheduler, double to, double 
     auto* fade = new Tween(scheduler);
     QObject::connect(window, &QObject::destroyed, window, [fade] { delete fade; });
     QPointer<QWidget> target = window;
-    fade->start(window->windowOpacity(), to, seconds, TweenCurve::linear,
+    fade->start(
+        window->windowOpacity(), to, seconds, TweenCurve::linear,
         [target](double value) {
             if (target) target->setWindowOpacity(value);
         },
@@ -99,8 +105,8 @@ void DropdownPresenter::show(QWidget* anchor, QWidget* content)
     const QSize size = contentSize(content);
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const PaneRect visible = visibleAreaAt(anchorRect.center());
-    present(new DropdownWindow(anchor->window(), content,
-        placeDropdown(toPaneRect(anchorRect), size.width(), size.height(), visible)));
+    present(new DropdownWindow(
+        anchor->window(), content, placeDropdown(toPaneRect(anchorRect), size.width(), size.height(), visible)));
 }
 
 void DropdownPresenter::showAtPointer(QPoint globalPointer, QWidget* content, QWidget* parentWindow)

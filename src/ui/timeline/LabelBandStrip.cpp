@@ -16,14 +16,15 @@
 #include "ui/timeline/TimelineWidget.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -33,6 +34,18 @@ namespace {
 
 constexpr double playButtonSide = 12;
 constexpr double badgeLeading = bandHandleWidth + 2;
+
+QFont bandNameFont()
+{
+    return kitSystemFont(9, QFont::DemiBold);
+}
+
+// The room for a band's name: after its tag or play button, to 2 short of its end.
+QRectF nameRoom(const QRectF& band, CycleKind kind)
+{
+    const double x = band.left() + badgeLeading + (kind == CycleKind::tag ? 7 + 3 : playButtonSide + 3);
+    return {x, band.top(), std::max(0.0, band.right() - x - 2), band.height()};
+}
 
 std::string popoverId(const Uuid& id)
 {
@@ -58,10 +71,13 @@ void addRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows, con
             options.iconSize = row.iconSize;
             options.isDestructive = row.isDestructive;
             options.disabled = row.disabled;
-            auto* item = new StyledMenuItem(QString::fromStdString(row.title), [action = row.action, after] {
-                if (action) action();
-                after();
-            }, options);
+            auto* item = new StyledMenuItem(
+                QString::fromStdString(row.title),
+                [action = row.action, after] {
+                    if (action) action();
+                    after();
+                },
+                options);
             item->setObjectName(QString::fromStdString(row.title));
             frame.addRow(item);
             break;
@@ -125,8 +141,8 @@ LabelBandStrip::LabelBandStrip(EditorSession& session, TimelinePlayback* playbac
         if (p == DocumentState::Property::document) rebuild();
     }));
     // Edits in any window rebuild the bands, as the notice names no filter.
-    connections_.push_back(session_.notifications().observe(
-        std::string(documentMutatedNotification), [this](const Notification& n) {
+    connections_.push_back(
+        session_.notifications().observe(std::string(documentMutatedNotification), [this](const Notification& n) {
             if (controller_->documentMutated(mutatedAspect(n))) rebuild();
         }));
     // Columns follow the grid's cell size setting.
@@ -136,10 +152,8 @@ LabelBandStrip::LabelBandStrip(EditorSession& session, TimelinePlayback* playbac
             setTraceWidth(timelineCellSize(session_.canvasViewModel()));
     }));
     if (playback_) {
-        connections_.emplace_back(
-            playback_->playingChanged, playback_->playingChanged.connect([this] { update(); }));
-        connections_.emplace_back(
-            playback_->settingsChanged, playback_->settingsChanged.connect([this] { update(); }));
+        connections_.emplace_back(playback_->playingChanged, playback_->playingChanged.connect([this] { update(); }));
+        connections_.emplace_back(playback_->settingsChanged, playback_->settingsChanged.connect([this] { update(); }));
     }
     rebuild();
 }
@@ -249,16 +263,16 @@ void LabelBandStrip::paintEvent(QPaintEvent*)
     const auto& cycles = controller_->cycles();
     painter.setClipRect(QRectF(gridLeft_, 0, std::max(0.0, width() - gridLeft_), height()));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont nameFont = kitSystemFont(9, QFont::DemiBold);
+    const QFont nameFont = bandNameFont();
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         const Cycle& c = cycles[i];
         const QRectF r = bandRectAt(i);
         if (r.right() < gridLeft_ || r.left() > width()) continue;
         painter.save();
         painter.setOpacity(controller_->hoveredCycleId == c.id ? 1.0 : 0.85);
-        QColor fill = QColor::fromRgbF(float(std::clamp(c.color.red, 0.0, 1.0)),
-            float(std::clamp(c.color.green, 0.0, 1.0)), float(std::clamp(c.color.blue, 0.0, 1.0)),
-            float(std::clamp(c.color.alpha, 0.0, 1.0) * 0.55));
+        QColor fill
+            = QColor::fromRgbF(float(std::clamp(c.color.red, 0.0, 1.0)), float(std::clamp(c.color.green, 0.0, 1.0)),
+                float(std::clamp(c.color.blue, 0.0, 1.0)), float(std::clamp(c.color.alpha, 0.0, 1.0) * 0.55));
         QPainterPath shape;
         shape.addRoundedRect(r, 4, 4);
         painter.fillPath(shape, fill);
@@ -276,7 +290,6 @@ void LabelBandStrip::paintEvent(QPaintEvent*)
             tag.lineTo(x, cy + 3);
             tag.closeSubpath();
             painter.fillPath(tag, QColor(255, 255, 255, 191));
-            x += 7 + 3;
         } else {
             const bool playing = controller_->isCyclePlaying(c);
             const QRectF button(x, cy - playButtonSide / 2, playButtonSide, playButtonSide);
@@ -292,13 +305,11 @@ void LabelBandStrip::paintEvent(QPaintEvent*)
                     {button.center().x() + 3.5, cy}};
                 painter.drawPolygon(tri, 3);
             }
-            x += playButtonSide + 3;
         }
         if (controller_->inlineEditingCycleId != c.id) {
             painter.setFont(nameFont);
             painter.setPen(Qt::white);
-            painter.drawText(QRectF(x, r.top(), std::max(0.0, r.right() - x - 2), r.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(c.name));
+            painter.drawText(nameRoom(r, c.kind), Qt::AlignLeft | Qt::AlignVCenter, shownNameAt(i));
         }
         painter.restore();
     }
@@ -306,13 +317,26 @@ void LabelBandStrip::paintEvent(QPaintEvent*)
 
 // ---- Pointer --------------------------------------------------------------------------
 
+QString LabelBandStrip::shownNameAt(std::size_t index) const
+{
+    const auto& cycles = controller_->cycles();
+    if (index >= cycles.size()) return {};
+    const QString name = QString::fromStdString(cycles[index].name);
+    return QFontMetricsF(bandNameFont())
+        .elidedText(name, Qt::ElideRight, nameRoom(bandRectAt(index), cycles[index].kind).width());
+}
+
 QString LabelBandStrip::toolTipAt(QPointF p) const
 {
     const Hit hit = hitAt(p);
-    if (hit.part != Part::play) return {};
     const Cycle* c = findCycle(controller_->cycles(), hit.id);
     if (!c) return {};
-    return controller_->isCyclePlaying(*c) ? QStringLiteral("Stop cycle") : QStringLiteral("Play cycle");
+    if (hit.part == Part::play)
+        return controller_->isCyclePlaying(*c) ? QStringLiteral("Stop cycle") : QStringLiteral("Play cycle");
+    // A shortened name is told whole.
+    if (hit.part == Part::body && shownNameAt(hit.index) != QString::fromStdString(c->name))
+        return QString::fromStdString(c->name);
+    return {};
 }
 
 bool LabelBandStrip::event(QEvent* event)
@@ -371,7 +395,8 @@ void LabelBandStrip::mouseMoveEvent(QMouseEvent* event)
         else
             controller_->resizeRightChanged(press_.id, d.x());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -440,8 +465,8 @@ void LabelBandStrip::openMenuAt(QPointF point, QPoint global)
     frame->setObjectName(QStringLiteral("bandMenu"));
     addRows(*frame, menu.rows, after);
     std::vector<std::optional<TagColor>> presets(tagColorPresets.begin(), tagColorPresets.end());
-    frame->addRow(new StyledMenuColorRow(presets, menu.selectedColor,
-        [pick = menu.pickColor, after](std::optional<TagColor> color) {
+    frame->addRow(new StyledMenuColorRow(
+        presets, menu.selectedColor, [pick = menu.pickColor, after](std::optional<TagColor> color) {
             if (pick) pick(color);
             after();
         }));
@@ -489,7 +514,8 @@ void LabelBandStrip::syncRenameField()
         field->setFont(kitSystemFont(9, QFont::DemiBold));
         field->setTextMargins(8, 0, 8, 0);
         // Typed over the band's own colour.
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(0, 0, 0, 70); color: white; border: none; }"));
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: rgba(0, 0, 0, 70); color: white; border: none; }"));
         connect(field, &QLineEdit::textEdited, this,
             [this](const QString& text) { controller_->inlineEditName = text.toStdString(); });
         QPointer<LabelBandStrip> self(this);
@@ -553,12 +579,15 @@ void LabelBandStrip::syncPopover()
     auto* form = new LabelEditPopover(
         *controller_, cycles[index].kind == CycleKind::cycle, *session_.services().scheduler, close);
     shownPopover_ = id;
-    popups_->showPopup(popoverId(id), popoverAnchor_, form, [self, id] {
-        // Escape or a press elsewhere: the typed values are dropped.
-        if (!self || self->shownPopover_ != id) return;
-        self->shownPopover_.reset();
-        if (self->controller_->editingCycleId == id) self->controller_->closeEditPopover();
-    }, 260, 220);
+    popups_->showPopup(
+        popoverId(id), popoverAnchor_, form,
+        [self, id] {
+            // Escape or a press elsewhere: the typed values are dropped.
+            if (!self || self->shownPopover_ != id) return;
+            self->shownPopover_.reset();
+            if (self->controller_->editingCycleId == id) self->controller_->closeEditPopover();
+        },
+        260, 220);
     // A strip without a shown window has nowhere to put the form.
     QWidget* panel = popups_->popup(popoverId(id));
     if (!panel) {
@@ -571,8 +600,8 @@ void LabelBandStrip::syncPopover()
     form->nameField()->setFocus();
 }
 
-LabelBandStrip* attachLabelBandsAndCorner(QBoxLayout& column, TimelineWidget& grid, EditorSession& session,
-    TimelinePlayback& playback, QWidget* parent)
+LabelBandStrip* attachLabelBandsAndCorner(
+    QBoxLayout& column, TimelineWidget& grid, EditorSession& session, TimelinePlayback& playback, QWidget* parent)
 {
     auto* bands = new LabelBandStrip(session, &playback, timelineGridLeft, parent);
     column.insertWidget(column.indexOf(&grid), bands);

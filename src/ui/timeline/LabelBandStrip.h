@@ -41,6 +41,9 @@ public:
 
     // A band's rectangle in the strip's own points (after scrolling).
     QRectF bandRectAt(std::size_t index) const;
+    // The band's name as drawn: whole, or its first letters and "…" where
+    // the band is too short for it.
+    QString shownNameAt(std::size_t index) const;
     // The open inline rename field and edit popover, if any.
     QLineEdit* renameField() const { return renameField_.data(); }
     LabelEditPopover* editPopover() const;
@@ -100,7 +103,7 @@ private:
 // Puts a strip above the grid in the column (scrolled with it) and the
 // retiming readout and grip into the grid's header corner; the caller
 // deletes the strip before the clock.
-LabelBandStrip* attachLabelBandsAndCorner(QBoxLayout& column, TimelineWidget& grid, EditorSession& session,
-    TimelinePlayback& playback, QWidget* parent);
+LabelBandStrip* attachLabelBandsAndCorner(
+    QBoxLayout& column, TimelineWidget& grid, EditorSession& session, TimelinePlayback& playback, QWidget* parent);
 
 } // namespace ferno

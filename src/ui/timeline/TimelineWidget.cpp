@@ -82,8 +82,8 @@ void paintFrameColumnOutline(QPainter& painter, const QWidget* widget, const std
     for (const int f : frames) {
         painter.fillRect(QRectF(f * w, 0, w, h), kitColor(widget, theme.accent, 0.1));
         // Columns span the whole height: only the top and bottom close them.
-        addOutlineEdges(edges, f, 0, f * w, 0, w, h,
-            [&frames](int c, int r) { return r == 0 && frames.count(c) != 0; });
+        addOutlineEdges(
+            edges, f, 0, f * w, 0, w, h, [&frames](int c, int r) { return r == 0 && frames.count(c) != 0; });
     }
     painter.strokePath(edges, QPen(kitColor(widget, theme.accent, 0.65), 1.5));
 }
@@ -112,6 +112,13 @@ TimelineWidget::TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* 
         tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { viewport()->update(); }));
     connections_.emplace_back(tools.selectedLayerIndices.changed,
         tools.selectedLayerIndices.changed.connect([this] { viewport()->update(); }));
+    // The transformed layer's thumbnail follows the floating piece.
+    for (Signal<>* change : {&tools.transformRevision.changed, &tools.isTransformActive.changed})
+        connections_.emplace_back(*change, change->connect([this] {
+            if (!isVisible()) return;
+            refreshThumbnails();
+            viewport()->update();
+        }));
     CanvasViewModel& view = session_->canvasViewModel();
     connections_.emplace_back(view.changed, view.changed.connect([this](CanvasViewModel::Property p) {
         using P = CanvasViewModel::Property;
@@ -120,8 +127,8 @@ TimelineWidget::TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* 
             viewSettingsChanged();
     }));
     // Changes of this document only; the drawing aspects keep the rows.
-    connections_.push_back(session_->notifications().observe(
-        std::string(documentMutatedNotification), [this](const Notification& n) {
+    connections_.push_back(
+        session_->notifications().observe(std::string(documentMutatedNotification), [this](const Notification& n) {
             if (concernsDocument(n, session_->id())) mutated(mutatedAspect(n));
         }));
     viewSettingsChanged();
@@ -194,28 +201,40 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     const double top = timelineHeaderHeight + row * s - verticalScrollBar()->value();
     const double spacing = compact ? 2 : 4;
     const double iconSide = theme_.minorIconSize + 6;
-    const auto box = [&](double x, double width, double height) {
-        return QRectF(x, top + (s - height) / 2, width, height);
-    };
+    const auto box
+        = [&](double x, double width, double height) { return QRectF(x, top + (s - height) / 2, width, height); };
     c.row = QRectF(0, top, timelineLayerColumnWidth, s);
     c.isGroup = layer.isGroup;
-    double x = 6 + 16.0 * std::max(art.groupDepth(layerIndex), 0);
+    const double linkWidth = compact ? 20 : 26;
+    const double toggleWidth = compact ? 18 : 22;
+    const double controls = 16 + spacing + iconSide + spacing + linkWidth + spacing + 2 * (toggleWidth + spacing);
+    // Each level of nesting indents by 16 while a name at that depth keeps
+    // room for its first letters; deeper levels indent by 4 more each, so
+    // every depth still stands apart and every row of one depth lines up. A
+    // name that does not fit then takes its room from the picture, down to
+    // the compact size; only then is it shortened.
+    const QFontMetricsF metrics(rowNameFont());
+    const double least = std::ceil(metrics.horizontalAdvance(QStringLiteral("Www\u2026")));
+    const int depth = std::max(art.groupDepth(layerIndex), 0);
+    double indent = 0;
+    double picture = 16;
+    const auto room = [&] { return timelineLayerColumnWidth - 1 - (6 + indent + controls + picture + spacing); };
+    const int fullLevels = std::max(0, int(std::floor((room() - least) / 16)));
+    indent = 16.0 * std::min(depth, fullLevels) + 4.0 * std::max(0, depth - fullLevels);
+    picture = compact ? 16 : view.layerThumbnailSize();
+    const double wanted = metrics.horizontalAdvance(QString::fromStdString(layer.name));
+    if (wanted > room() && picture > 16) picture = std::max(16.0, picture - std::ceil(wanted - room()));
+    double x = 6 + indent;
     c.handle = box(x, 16, s);
     x += 16 + spacing;
     c.eye = box(x, iconSide, s);
     x += iconSide + spacing;
-    c.link = box(x, compact ? 20 : 26, s);
+    c.link = box(x, linkWidth, s);
     x += c.link.width() + spacing;
-    c.autoLink = box(x, compact ? 18 : 22, s);
+    c.autoLink = box(x, toggleWidth, s);
     x += c.autoLink.width() + spacing;
-    c.lock = box(x, compact ? 18 : 22, s);
+    c.lock = box(x, toggleWidth, s);
     x += c.lock.width() + spacing;
-    // A name that does not fit takes its room from the picture first,
-    // down to the compact size; only then is the name shortened.
-    double picture = compact ? 16 : view.layerThumbnailSize();
-    const double room = timelineLayerColumnWidth - 1 - (x + picture + spacing);
-    const double wanted = QFontMetricsF(rowNameFont()).horizontalAdvance(QString::fromStdString(layer.name));
-    if (wanted > room && picture > 16) picture = std::max(16.0, picture - std::ceil(wanted - room));
     c.picture = box(x, picture, picture);
     x += picture + spacing;
     // The name may run up to the column's dividing line: the trailing
@@ -385,13 +404,13 @@ void TimelineWidget::refreshThumbnails()
     const Artwork& art = controller_->artwork();
     const auto& rows = controller_->visibleLayerIndices();
     const int gridHeight = std::max(0, viewport()->height() - int(timelineHeaderHeight));
-    const IndexWindow window
-        = visibleCellWindow(verticalScrollBar()->value(), gridHeight, cellSize_, int(rows.size()));
+    const IndexWindow window = visibleCellWindow(verticalScrollBar()->value(), gridHeight, cellSize_, int(rows.size()));
     std::map<Uuid, LayerThumbnail> next;
     for (int r = window.first; r <= window.last; ++r) {
         const ArtworkLayer& layer = art.layers[std::size_t(rows[std::size_t(r)])];
         if (layer.isGroup) continue;
-        next[layer.id] = layerRowThumbnail(art, rows[std::size_t(r)], LayerThumbnailCache::shared());
+        next[layer.id] = layerRowThumbnail(
+            art, rows[std::size_t(r)], LayerThumbnailCache::shared(), &session_->toolManager().transformTool);
     }
     thumbnails_ = std::move(next);
 }
@@ -441,8 +460,8 @@ void TimelineWidget::paintEvent(QPaintEvent*)
     const QRectF gridRect(timelineGridLeft, timelineHeaderHeight, gridWidth, gridHeight);
     painter.save();
     painter.setClipRect(gridRect);
-    painter.translate(timelineGridLeft - horizontalScrollBar()->value(),
-        timelineHeaderHeight - verticalScrollBar()->value());
+    painter.translate(
+        timelineGridLeft - horizontalScrollBar()->value(), timelineHeaderHeight - verticalScrollBar()->value());
     paintGrid(painter, rowWindow, columns);
     paintOverlays(painter, rowWindow);
     painter.restore();
@@ -518,17 +537,15 @@ void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWi
             ++paintedCells_;
         }
         if (!columns.empty())
-            painter.fillRect(QRectF(columns.first * s, (r + 1) * s - 1, (columns.last - columns.first + 1) * s, 1),
-                separator);
+            painter.fillRect(
+                QRectF(columns.first * s, (r + 1) * s - 1, (columns.last - columns.first + 1) * s, 1), separator);
 
         // The linked-cel band over the row.
-        const LinkBand band = art.layers[std::size_t(layerIndex)].isLinked
-            ? linkBand(art, layerIndex)
-            : linkBandWithin(art, layerIndex, columns);
+        const LinkBand band = art.layers[std::size_t(layerIndex)].isLinked ? linkBand(art, layerIndex)
+                                                                           : linkBandWithin(art, layerIndex, columns);
         if (band.runs.empty()) continue;
         const bool highlighted = layerIndex == activeLayer || multi.count(layerIndex) != 0;
-        const QColor color
-            = highlighted ? kitColor(this, theme.accent) : kitColor(this, theme.secondaryText, 0.45);
+        const QColor color = highlighted ? kitColor(this, theme.accent) : kitColor(this, theme.secondaryText, 0.45);
         painter.setRenderHint(QPainter::Antialiasing, true);
         for (const FrameRun& run : band.runs) {
             if (run.last < columns.first || run.first > columns.last) continue;
@@ -598,8 +615,8 @@ void TimelineWidget::paintOverlays(QPainter& painter, IndexWindow rowWindow) con
             const double x = s * play_.currentFrame;
             const double y = s * double(it - rows.begin());
             const double fill = s * std::clamp(play_.progress, 0.0, 1.0);
-            painter.fillRect(QRectF(play_.visualDirection >= 0 ? x : x + s - fill, y, fill, s),
-                kitColor(this, theme.accent, 0.15));
+            painter.fillRect(
+                QRectF(play_.visualDirection >= 0 ? x : x + s - fill, y, fill, s), kitColor(this, theme.accent, 0.15));
             QPen pen(kitColor(this, theme.accent), 2);
             pen.setJoinStyle(Qt::MiterJoin);
             painter.setPen(pen);
@@ -650,8 +667,8 @@ void TimelineWidget::paintHeader(QPainter& painter, IndexWindow columns) const
         if (!showDuration) continue;
         painter.setFont(small);
         painter.setPen(readable(theme.secondaryText, 0.6));
-        painter.drawText(QRectF(f * s, h / 2, s, h / 2 - 2), Qt::AlignCenter,
-            QString::number(art.frames[std::size_t(f)].duration));
+        painter.drawText(
+            QRectF(f * s, h / 2, s, h / 2 - 2), Qt::AlignCenter, QString::number(art.frames[std::size_t(f)].duration));
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     std::set<int> outlined = art.selectedFrameIndices;
@@ -700,7 +717,8 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
         painter.fillRect(c.row, kitColor(this, theme.accent, 0.08));
     else if (layer.userColor)
         painter.fillRect(c.row, userColor(*layer.userColor, 0.18));
-    if (layer.userColor) painter.fillRect(QRectF(c.row.x(), c.row.y(), 3, c.row.height()), userColor(*layer.userColor, 1));
+    if (layer.userColor)
+        painter.fillRect(QRectF(c.row.x(), c.row.y(), 3, c.row.height()), userColor(*layer.userColor, 1));
     const QColor separator = kitColor(this, theme.separator);
     painter.fillRect(QRectF(c.row.x(), c.row.y(), c.row.width(), 1), separator);
     painter.fillRect(QRectF(c.row.x(), c.row.bottom() - 1, c.row.width(), 1), separator);
@@ -710,13 +728,14 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
     const double icon = theme.minorIconSize;
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    paintRowHandleGlyph(painter, c.handle.center(), icon, layer.isGroup, layer.isExpanded, layer.isGroup ? primary : secondary);
+    paintRowHandleGlyph(
+        painter, c.handle.center(), icon, layer.isGroup, layer.isExpanded, layer.isGroup ? primary : secondary);
     paintEyeGlyph(painter, c.eye.center(), icon, layer.isVisible, layer.isVisible ? primary : secondary);
     // Link badge: a pill when linked, a dot when not.
     {
         const QPointF m = c.link.center();
-        const QSizeF badge = layer.isLinked ? (compact ? QSizeF(14, 6) : QSizeF(18, 8))
-                                            : (compact ? QSizeF(6, 6) : QSizeF(8, 8));
+        const QSizeF badge
+            = layer.isLinked ? (compact ? QSizeF(14, 6) : QSizeF(18, 8)) : (compact ? QSizeF(6, 6) : QSizeF(8, 8));
         painter.setPen(Qt::NoPen);
         painter.setBrush(layer.isLinked ? kitColor(this, theme.accent, 0.7) : kitColor(this, theme.secondaryText, 0.5));
         const QRectF r(m.x() - badge.width() / 2, m.y() - badge.height() / 2, badge.width(), badge.height());
@@ -727,7 +746,8 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
         QRectF(c.autoLink.center() - QPointF(theme.standardIconSize / 2, theme.standardIconSize / 2),
             QSizeF(theme.standardIconSize, theme.standardIconSize)),
         layer.isAutoLink ? kitColor(this, theme.accent) : kitColor(this, theme.secondaryText, 0.5));
-    paintLockGlyph(painter, c.lock.center(), layer.isLocked, layer.isLocked ? primary : kitColor(this, theme.secondaryText, 0.5));
+    paintLockGlyph(
+        painter, c.lock.center(), layer.isLocked, layer.isLocked ? primary : kitColor(this, theme.secondaryText, 0.5));
     // Picture: the folder of a group, else the thumbnail with its badge.
     if (layer.isGroup) {
         paintFolderGlyph(painter, c.picture, secondary);
@@ -790,8 +810,9 @@ void TimelineWidget::mousePressEvent(QMouseEvent* event)
             const GridPoint g = gridPoint(p);
             const int row = rowAt(p);
             if (row >= 0 && g.x >= 0 && g.x < n * cellSize_)
-                openMenu(global, celMenuBuilder_(*controller_, controller_->visibleLayerIndices()[std::size_t(row)],
-                                     int(g.x / cellSize_)));
+                openMenu(global,
+                    celMenuBuilder_(
+                        *controller_, controller_->visibleLayerIndices()[std::size_t(row)], int(g.x / cellSize_)));
         }
         return;
     }
@@ -838,7 +859,8 @@ void TimelineWidget::mouseMoveEvent(QMouseEvent* event)
     else if (press_ == Press::grid)
         controller_->gridDragChanged(gridPoint(pressAt_), gridPoint(p), modifiers);
     else if (pressRow_ >= 0 && std::size_t(pressRow_) < controller_->visibleLayerIndices().size())
-        controller_->layerRowDragChanged(controller_->visibleLayerIndices()[std::size_t(pressRow_)], p.y() - pressAt_.y());
+        controller_->layerRowDragChanged(
+            controller_->visibleLayerIndices()[std::size_t(pressRow_)], p.y() - pressAt_.y());
     viewport()->update();
 }
 
@@ -940,8 +962,7 @@ bool TimelineWidget::viewportEvent(QEvent* event)
             else if (c.name.contains(p)) {
                 // A shortened name is told whole.
                 const QString name = QString::fromStdString(layer.name);
-                if (QFontMetricsF(rowNameFont()).elidedText(name, Qt::ElideRight, c.name.width()) != name)
-                    tip = name;
+                if (QFontMetricsF(rowNameFont()).elidedText(name, Qt::ElideRight, c.name.width()) != name) tip = name;
             }
         }
     }
@@ -979,10 +1000,13 @@ void addMenuRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows,
             options.isDestructive = row.isDestructive;
             options.disabled = row.disabled;
             options.isChecked = row.isChecked;
-            auto* item = new StyledMenuItem(QString::fromStdString(row.title), [action = row.action, after] {
-                if (action) action();
-                after();
-            }, options);
+            auto* item = new StyledMenuItem(
+                QString::fromStdString(row.title),
+                [action = row.action, after] {
+                    if (action) action();
+                    after();
+                },
+                options);
             item->setObjectName(QString::fromStdString(row.title));
             frame.addRow(item);
             break;
@@ -1017,8 +1041,8 @@ void TimelineWidget::openLayerMenu(QPoint global, int layerIndex)
     frame->setObjectName(QStringLiteral("timelineMenu"));
     addMenuRows(*frame, menu.rows, after);
     std::vector<std::optional<TagColor>> presets(layerColorPresets.begin(), layerColorPresets.end());
-    frame->addRow(new StyledMenuColorRow(presets, menu.selectedColor,
-        [pick = menu.pickColor, after](std::optional<TagColor> color) {
+    frame->addRow(new StyledMenuColorRow(
+        presets, menu.selectedColor, [pick = menu.pickColor, after](std::optional<TagColor> color) {
             if (pick) pick(color);
             after();
         }));

@@ -75,7 +75,13 @@ StatusBar::StatusBar(CursorState& cursor, FocusHolder& focus, QWidget* parent)
     zoomIn_->onClick = [this] { zoom(true); };
     row->addWidget(zoomIn_);
 
-    const auto pointer = [this] { refreshPointer(); };
+    const auto pointer = [this] {
+        if (!rereading_) {
+            EditorSession* session = watch_->session();
+            readingOf_ = session ? std::optional<Uuid>(session->id()) : std::nullopt;
+        }
+        refreshPointer();
+    };
     pointerWatches_.emplace_back(cursor_.position.changed, cursor_.position.changed.connect(pointer));
     pointerWatches_.emplace_back(cursor_.color.changed, cursor_.color.changed.connect(pointer));
     pointerWatches_.emplace_back(cursor_.layerNames.changed, cursor_.layerNames.changed.connect(pointer));
@@ -113,7 +119,8 @@ void StatusBar::refreshFacts()
     // document now shown: after an edit under a resting pointer (a fill) or
     // a switch to another tab, the last reading belongs to what was there.
     const Point where = cursor_.position.get();
-    if (session) {
+    rereading_ = true;
+    if (session && readingOf_ == session->id()) {
         const auto pixel = [](double v) { return std::isfinite(v) ? int(std::clamp(std::floor(v), -1e9, 1e9)) : 0; };
         const HoveredPixel probe = probeHoveredPixel(session->document().shownArtwork(), pixel(where.x), pixel(where.y),
             &session->canvasViewModel().effectBufferCache());
@@ -121,6 +128,7 @@ void StatusBar::refreshFacts()
     } else {
         cursor_.report(where, PixelColor {0, 0, 0, 0}, {});
     }
+    rereading_ = false;
     const StatusFacts facts = session ? StatusFacts::of(session->document().shownArtwork()) : StatusFacts {};
     const bool first = position_->text().isEmpty();
     if (facts == facts_ && !first) return;
@@ -136,8 +144,10 @@ void StatusBar::refreshFacts()
 void StatusBar::refreshPointer()
 {
     const Point where = cursor_.position.get();
-    position_->setText(q(statusText::position(where, facts_.width, facts_.height)));
-    if (facts_.tileSize) cell_->setText(q(statusText::cell(where, facts_).value_or(std::string())));
+    EditorSession* session = watch_->session();
+    const bool ours = session && readingOf_ == session->id();
+    position_->setText(ours ? q(statusText::position(where, facts_.width, facts_.height)) : QString());
+    if (facts_.tileSize) cell_->setText(ours ? q(statusText::cell(where, facts_).value_or(std::string())) : QString());
     const PixelColor color = cursor_.color.get();
     rgb_->setText(q(statusText::rgb(color)));
     hex_->setText(q(statusText::hex(color)));

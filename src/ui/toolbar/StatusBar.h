@@ -5,14 +5,19 @@
 // the selection size, the layers under it, and the zoom between a zoom-out
 // and a zoom-in button. It follows the window's focused document; the
 // pointer readouts come from the window's cursor readout and only repaint
-// their texts while the pointer moves.
+// their texts while the pointer moves. A reading belongs to the document
+// whose canvas made it: for another one (a document just reopened, or a tab
+// the pointer has not been over) the position shows nothing and the colour
+// and names are empty until its canvas reports the pointer.
 
 #include "base/Signal.h"
+#include "base/Uuid.h"
 #include "kit/StatusReadout.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;
@@ -48,6 +53,10 @@ private:
     CursorState& cursor_;
     std::unique_ptr<FocusedDocumentWatch> watch_;
     StatusFacts facts_;
+    // The document the pointer reading came from; none before any reading.
+    std::optional<Uuid> readingOf_;
+    // The bar's own re-reading of the pixel is no report of the pointer.
+    bool rereading_ = false;
     ReadoutText* position_ = nullptr;
     ReadoutText* cell_ = nullptr;
     ReadoutText* rgb_ = nullptr;

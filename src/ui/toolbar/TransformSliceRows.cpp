@@ -5,6 +5,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "editor/ToolWarnings.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
@@ -172,8 +173,9 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
     angle_ = new ScrubNumberField(QStringLiteral("\u2220:"),
         {[&m] { return m.degrees(); }, [&m](double v) { m.setDegrees(v); }}, ScrubNumberRules(-360, 360, 1, "\xC2\xB0"),
         24, this);
-    left_ = iconButton(QStringLiteral("Rotate 90\u00B0 Counterclockwise"), this);
-    right_ = iconButton(QStringLiteral("Rotate 90\u00B0 Clockwise"), this);
+    // Their tooltips follow the transform (refreshFields).
+    left_ = iconButton(QString(), this);
+    right_ = iconButton(QString(), this);
     snap_ = settingsRowCheckBox(QStringLiteral("Snap"), this);
     clip_ = settingsRowCheckBox(QStringLiteral("Clip at canvas"), this);
     clip_->setToolTip(QStringLiteral("Clip transformed content at canvas bounds on commit"));
@@ -191,14 +193,14 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
     actionRow->addWidget(cancel_);
 
     auto* row = settingsRowLayout(this);
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {x_, y_, settingsRowDivider(this), w_, lock_, h_, scaleNote_, settingsRowDivider(this),
-            angle_, left_, right_, settingsRowDivider(this), snap_, clip_, settingsRowDivider(this),
-            captionedPicker(
-                QStringLiteral("Rotate:"), rotation_, QStringLiteral("Rotation interpolation algorithm"), this),
-            captionedPicker(
-                QStringLiteral("Scale:"), scaling_, QStringLiteral("Scaling interpolation algorithm"), this),
-            actions_})
+    for (QWidget* w : std::initializer_list<QWidget*> {x_, y_, settingsRowDivider(this), w_, lock_, h_, scaleNote_,
+             settingsRowDivider(this), angle_, left_, right_, settingsRowDivider(this), snap_, clip_,
+             settingsRowDivider(this),
+             captionedPicker(
+                 QStringLiteral("Rotate:"), rotation_, QStringLiteral("Rotation interpolation algorithm"), this),
+             captionedPicker(
+                 QStringLiteral("Scale:"), scaling_, QStringLiteral("Scaling interpolation algorithm"), this),
+             actions_})
         row->addWidget(w, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -215,7 +217,8 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
     connect(cancel_, &SettingsBarButton::clicked, this, [this] { model_.cancel(); });
 
     // Canvas drags move the transform under the fields: they follow its revision.
-    follow({&tools.transformRevision.changed, &tools.isTransformActive.changed}, [this] { refreshFields(); });
+    follow({&tools.transformRevision.changed, &tools.isTransformActive.changed, &tools.activeLayerIndex.changed},
+        [this] { refreshFields(); });
     follow({&tools.transformProportionalScale.changed, &tools.transformScaleSnap.changed,
                &tools.transformClipAtCanvasBounds.changed, &tools.transformRotationAlgorithm.changed,
                &tools.transformScalingAlgorithm.changed},
@@ -228,6 +231,20 @@ void TransformSettingsView::refreshFields()
 {
     for (ScrubNumberField* field : {x_, y_, w_, h_, angle_}) field->refresh();
     const bool active = tools_.isTransformActive();
+    // The numbers and turns belong to an open transform; without one they
+    // take nothing, and where the layer refuses a transform the turns say why.
+    for (QWidget* input : std::initializer_list<QWidget*> {x_, y_, w_, h_, angle_, left_, right_})
+        input->setEnabled(active);
+    QString refusal;
+    if (!active && tools_.artworkProvider)
+        if (const std::optional<Artwork> art = tools_.artworkProvider()) {
+            const int index = tools_.activeLayerIndex();
+            if (index >= 0 && std::size_t(index) < art->layers.size() && art->layers[std::size_t(index)].isTilemap)
+                refusal = QString::fromUtf8(
+                    toolWarning::tilemapTransform.data(), qsizetype(toolWarning::tilemapTransform.size()));
+        }
+    left_->setToolTip(refusal.isEmpty() ? QStringLiteral("Rotate 90\u00B0 Counterclockwise") : refusal);
+    right_->setToolTip(refusal.isEmpty() ? QStringLiteral("Rotate 90\u00B0 Clockwise") : refusal);
     // A note belongs to the transform it was typed into.
     if (!active) model_.clearScaleNote();
     const std::string note = model_.scaleNote();

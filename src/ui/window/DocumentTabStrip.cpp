@@ -6,9 +6,12 @@
 #include "documents/TabManager.h"
 #include "documents/TabThumbnailCache.h"
 #include "editor/SplitPanes.h"
+#include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/StyledContextMenu.h"
 #include "ui/window/DocumentTabView.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,15 +30,22 @@ constexpr int shapeHeight = 30;
 constexpr int rowSpacing = 8; // separator, home button and tab row
 constexpr int trailingPadding = 8;
 constexpr int rowLeft = 1 + rowSpacing + homeWidth + rowSpacing;
+constexpr int overflowButtonWidth = 22;
+// The two arrows and the list button, with a gap before them.
+constexpr int overflowWidth = rowSpacing + 3 * overflowButtonWidth;
 
-bool showsTab(const DocumentTab& tab) { return tab.state && tab.state->hasDocument(); }
+bool showsTab(const DocumentTab& tab)
+{
+    return tab.state && tab.state->hasDocument();
+}
 
 } // namespace
 
 class DocumentTabStrip::HomeButton : public QWidget {
 public:
     explicit HomeButton(DocumentTabStrip& strip)
-        : QWidget(&strip), strip_(strip)
+        : QWidget(&strip)
+        , strip_(strip)
     {
         setToolTip(QStringLiteral("Home — New Artwork"));
         setFixedWidth(homeWidth);
@@ -104,20 +114,78 @@ protected:
         painter.setFont(kitSystemFont(12));
         painter.setPen(kitColor(this, theme.tabInactiveText));
         const QRectF text(10, 0, std::max(0.0, shape.width() - 20), shapeHeight);
-        painter.drawText(text, Qt::AlignCenter, QFontMetricsF(painter.font()).elidedText(title, Qt::ElideRight, text.width()));
+        painter.drawText(
+            text, Qt::AlignCenter, QFontMetricsF(painter.font()).elidedText(title, Qt::ElideRight, text.width()));
     }
 };
 
+// An arrow or the list button at the strip's right end.
+class DocumentTabStrip::OverflowButton : public QAbstractButton {
+public:
+    OverflowButton(const char* icon, const QString& name, const QString& tip, QWidget* parent)
+        : QAbstractButton(parent)
+        , icon_(icon)
+    {
+        setObjectName(name);
+        setToolTip(tip);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(overflowButtonWidth, shapeHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme theme = kitTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = !isEnabled() ? kitColor(this, theme.tabInactiveText, 0.35)
+            : isDown() || underMouse()  ? kitColor(this, theme.primaryText)
+                                        : kitColor(this, theme.tabInactiveText);
+        paintTintedIcon(painter, icon_, QRectF(width() / 2.0 - 6, height() / 2.0 - 6, 12, 12), ink);
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    const char* icon_;
+};
+
 DocumentTabStrip::DocumentTabStrip(TabManager& tabs, NotificationCenter& center, Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), tabs_(tabs), center_(center), scheduler_(scheduler)
+    : QWidget(parent)
+    , tabs_(tabs)
+    , center_(center)
+    , scheduler_(scheduler)
 {
     setFixedHeight(stripHeight);
     setMinimumWidth(200);
     home_ = new HomeButton(*this);
     ghost_ = new GhostTab(this);
     ghost_->hide();
+    scrollBack_ = new OverflowButton(
+        "chevron.left", QStringLiteral("scrollTabsBack"), QStringLiteral("Show Earlier Tabs"), this);
+    scrollOn_
+        = new OverflowButton("chevron.right", QStringLiteral("scrollTabsOn"), QStringLiteral("Show Later Tabs"), this);
+    allTabs_ = new OverflowButton("chevron.down", QStringLiteral("allTabs"), QStringLiteral("All Tabs"), this);
+    connect(scrollBack_, &QAbstractButton::clicked, this, [this] { scrollTabs(-1); });
+    connect(scrollOn_, &QAbstractButton::clicked, this, [this] { scrollTabs(1); });
+    connect(allTabs_, &QAbstractButton::clicked, this, [this] { showAllTabs(); });
+    for (QWidget* control :
+        {static_cast<QWidget*>(scrollBack_), static_cast<QWidget*>(scrollOn_), static_cast<QWidget*>(allTabs_)})
+        control->hide();
+    allTabsMenu_ = new DropdownPresenter(scheduler_, this);
     tabsWatch_ = ScopedConnection(tabs_.changed, tabs_.changed.connect([this](TabManager::Property p) {
-        if (p == TabManager::Property::tabs) watchStates();
+        if (p == TabManager::Property::tabs) {
+            watchStates();
+            keptInSight_.reset();
+        }
         rebuild();
     }));
     notices_.push_back(center_.observe(std::string(splitPaneDragMovedNotification), [this](const Notification& n) {
@@ -131,8 +199,8 @@ DocumentTabStrip::DocumentTabStrip(TabManager& tabs, NotificationCenter& center,
         }
         setGhostTitle(*inTabBar ? std::optional<QString>(QString::fromStdString(*title)) : std::nullopt);
     }));
-    notices_.push_back(center_.observe(std::string(splitPaneDragEndedNotification),
-        [this](const Notification&) { setGhostTitle(std::nullopt); }));
+    notices_.push_back(center_.observe(
+        std::string(splitPaneDragEndedNotification), [this](const Notification&) { setGhostTitle(std::nullopt); }));
     watchStates();
     rebuild();
 }
@@ -145,8 +213,26 @@ DocumentTabStrip::~DocumentTabStrip()
     tabsWatch_ = {};
 }
 
-QWidget* DocumentTabStrip::homeButton() const { return home_; }
-QWidget* DocumentTabStrip::ghostTab() const { return ghost_; }
+QWidget* DocumentTabStrip::homeButton() const
+{
+    return home_;
+}
+QWidget* DocumentTabStrip::ghostTab() const
+{
+    return ghost_;
+}
+QWidget* DocumentTabStrip::scrollBackButton() const
+{
+    return scrollBack_;
+}
+QWidget* DocumentTabStrip::scrollOnButton() const
+{
+    return scrollOn_;
+}
+QWidget* DocumentTabStrip::allTabsButton() const
+{
+    return allTabs_;
+}
 
 bool DocumentTabStrip::homeIsShowing() const
 {
@@ -275,30 +361,40 @@ void DocumentTabStrip::layoutRow()
     const bool homeActive = homeIsShowing();
     home_->setGeometry(1 + rowSpacing, stripHeight - shapeHeight - (homeActive ? 0 : 1), homeWidth, shapeHeight);
 
-    const int readerWidth = std::max(0, width() - rowLeft - trailingPadding);
+    const int stripRow = std::max(0, width() - rowLeft - trailingPadding);
     const QFontMetricsF metrics(kitSystemFont(12, QFont::DemiBold));
     std::vector<TabWidthInput> inputs;
     for (DocumentTabView* view : views_)
         inputs.push_back({metrics.horizontalAdvance(view->values().title), view->values().isDirty});
-    const std::vector<double> widths = tabWidths(inputs, availableTabRowWidth(readerWidth, views_.size()));
-    const double defaultWidth = widths.empty() ? tabStrip::emptyDefaultWidth : widths.front();
-
     // A tab keeps a few letters of its title (or its whole width, when
     // less): below that the row is wider than the strip and scrolls by whole
     // tabs.
     const double least = std::ceil(metrics.horizontalAdvance(QStringLiteral("Wwww\u2026"))) + tabStrip::chromeExtra;
-    std::vector<int> shares;
-    for (std::size_t i = 0; i < views_.size(); ++i) {
-        const double share = i < widths.size() ? widths[i] : defaultWidth;
-        const double natural = i < inputs.size() ? naturalTabWidth(inputs[i], views_.size()) : share;
-        shares.push_back(int(std::max(share, std::min(natural, least))));
-    }
     const int gap = int(tabStrip::tabGap);
-    const auto fitsFrom = [&](std::size_t first, std::size_t last) {
+    double defaultWidth = tabStrip::emptyDefaultWidth;
+    std::vector<int> shares;
+    const auto share = [&](int readerWidth) {
+        const std::vector<double> widths = tabWidths(inputs, availableTabRowWidth(readerWidth, views_.size()));
+        defaultWidth = widths.empty() ? tabStrip::emptyDefaultWidth : widths.front();
+        shares.clear();
+        for (std::size_t i = 0; i < views_.size(); ++i) {
+            const double given = i < widths.size() ? widths[i] : defaultWidth;
+            const double natural = i < inputs.size() ? naturalTabWidth(inputs[i], views_.size()) : given;
+            shares.push_back(int(std::max(given, std::min(natural, least))));
+        }
+    };
+    const auto span = [&](std::size_t first, std::size_t last) {
         int used = 0;
         for (std::size_t i = first; i <= last; ++i) used += shares[i] + 2 + (i > first ? gap : 0);
-        return used <= readerWidth;
+        return used;
     };
+    share(stripRow);
+    // Tabs out of sight: the arrows and the list button take the strip's
+    // right end, and the tabs share what is left.
+    overflows_ = !views_.empty() && span(0, views_.size() - 1) > stripRow;
+    const int readerWidth = overflows_ ? std::max(0, stripRow - overflowWidth) : stripRow;
+    if (overflows_) share(readerWidth);
+    const auto fitsFrom = [&](std::size_t first, std::size_t last) { return span(first, last) <= readerWidth; };
     firstShown_ = std::min(firstShown_, views_.empty() ? 0 : views_.size() - 1);
     // Scrolled back as far as the last tabs still fill the strip.
     while (firstShown_ > 0 && fitsFrom(firstShown_ - 1, views_.size() - 1)) --firstShown_;
@@ -334,6 +430,15 @@ void DocumentTabStrip::layoutRow()
     for (DocumentTabView* view : views_)
         if (view->values().isActive) view->raise();
 
+    int controlX = rowLeft + readerWidth + rowSpacing;
+    for (OverflowButton* control : {scrollBack_, scrollOn_, allTabs_}) {
+        control->setVisible(overflows_);
+        control->move(controlX, stripHeight - shapeHeight - 1);
+        controlX += overflowButtonWidth;
+    }
+    scrollBack_->setEnabled(firstShown_ > 0);
+    scrollOn_->setEnabled(!views_.empty() && views_.back()->isHidden());
+
     if (ghostTitle_) {
         ghost_->title = *ghostTitle_;
         ghost_->setGeometry(
@@ -351,13 +456,41 @@ void DocumentTabStrip::wheelEvent(QWheelEvent* event)
     const int step = std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x();
     if (step == 0 || views_.empty()) return;
     // Up or left shows the tabs before, down or right those after.
-    if (step > 0 && firstShown_ > 0)
+    scrollTabs(step > 0 ? -1 : 1);
+    event->accept();
+}
+
+void DocumentTabStrip::scrollTabs(int direction)
+{
+    if (direction < 0 && firstShown_ > 0)
         --firstShown_;
-    else if (step < 0 && !views_.back()->isVisible())
+    else if (direction > 0 && !views_.empty() && views_.back()->isHidden())
         ++firstShown_;
     // A scroll by hand leaves the active tab where it is.
     layoutRow();
-    event->accept();
+}
+
+void DocumentTabStrip::showAllTabs()
+{
+    if (!allTabsMenu_->mayOpen()) return;
+    auto* frame = new StyledMenuFrame(allTabsMenu_->thenDismiss({}));
+    for (DocumentTabView* view : views_) {
+        StyledMenuItem::Options options;
+        options.isChecked = view->values().isActive;
+        const Uuid id = view->values().id;
+        auto* item = new StyledMenuItem(
+            view->values().title,
+            [this, id] {
+                // Even the current tab, scrolled away, comes into sight.
+                keptInSight_.reset();
+                tabs_.selectTab(id);
+                layoutRow();
+            },
+            options);
+        item->setObjectName(view->values().title);
+        frame->addRow(item);
+    }
+    allTabsMenu_->show(allTabs_, frame);
 }
 
 void DocumentTabStrip::setGhostTitle(std::optional<QString> title)
@@ -370,6 +503,7 @@ void DocumentTabStrip::setGhostTitle(std::optional<QString> title)
 void DocumentTabStrip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    keptInSight_.reset();
     layoutRow();
 }
 

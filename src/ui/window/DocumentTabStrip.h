@@ -11,6 +11,12 @@
 // tab itself: a close goes to the window's own close flow (onCloseTab).
 // A press on the strip's empty area moves the window; a press on a tab or
 // the home button does not.
+//
+// More tabs than the strip holds at a few letters each: the row scrolls by
+// whole tabs, and at the strip's right end two arrows scroll it and a list
+// button offers every tab. A change of the current tab, of the tab list or
+// of the strip's width brings the current tab into sight; only a scroll by
+// hand (wheel or arrows) leaves it out.
 
 #include "base/Signal.h"
 #include "base/Uuid.h"
@@ -27,6 +33,7 @@ namespace ferno {
 
 class DocumentState;
 class DocumentTabView;
+class DropdownPresenter;
 class NotificationCenter;
 class Scheduler;
 class TabManager;
@@ -52,6 +59,13 @@ public:
     bool homeIsShowing() const;
     const std::optional<QString>& ghostTitle() const { return ghostTitle_; }
     QWidget* ghostTab() const;
+    // The overflow controls, shown only while some tabs are out of sight.
+    QWidget* scrollBackButton() const;
+    QWidget* scrollOnButton() const;
+    QWidget* allTabsButton() const;
+    // The list of all tabs the list button opens.
+    DropdownPresenter* allTabsMenu() const { return allTabsMenu_; }
+    bool overflows() const { return overflows_; }
 
     static constexpr int stripHeight = 40;
 
@@ -66,17 +80,26 @@ protected:
 private:
     class HomeButton;
     class GhostTab;
+    class OverflowButton;
 
     void rebuild();
     void watchStates();
     void layoutRow();
     void setGhostTitle(std::optional<QString> title);
+    // One whole tab back (-1) or on (+1); the current tab may leave sight.
+    void scrollTabs(int direction);
+    void showAllTabs();
 
     TabManager& tabs_;
     NotificationCenter& center_;
     Scheduler& scheduler_;
     HomeButton* home_ = nullptr;
     GhostTab* ghost_ = nullptr;
+    OverflowButton* scrollBack_ = nullptr;
+    OverflowButton* scrollOn_ = nullptr;
+    OverflowButton* allTabs_ = nullptr;
+    DropdownPresenter* allTabsMenu_ = nullptr;
+    bool overflows_ = false;
     std::vector<DocumentTabView*> views_;
     std::optional<QString> ghostTitle_;
     // A row wider than the strip scrolls by whole tabs: the first one shown,

@@ -1,8 +1,8 @@
 #include "canvas/CanvasTestSupport.h"
 #include "support/tools/ToolHarness.h"
 
-#include "canvas/input/CanvasInput.h"
 #include "canvas/CanvasViewModel.h"
+#include "canvas/input/CanvasInput.h"
 #include "canvas/input/HoverProbe.h"
 #include "canvas/input/SingleToolSource.h"
 #include "canvas/input/ZoomGestureState.h"
@@ -196,6 +196,59 @@ TEST(CanvasHover, TheProbeReportsTheShownColourAndUpToThreePaintedLayers)
     ASSERT_EQ(empty.host.probes.size(), 1u);
     EXPECT_EQ(empty.host.probes[0].color, (PixelColor {0, 0, 0, 0}));
     EXPECT_TRUE(empty.host.probes[0].names.empty());
+}
+
+TEST(CanvasHover, APointerMovingOverAnUnchangedDocumentBuildsItsStackOnce)
+{
+    // A layer inside 2000 groups, one inside another, beside a top layer
+    // inside a hidden group: however deep, the moves read one stack.
+    canvastest::Scene s(16, 16);
+    std::vector<ArtworkLayer> groups(2000, ArtworkLayer::make("G", 16, 16));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i].id = Uuid::random();
+        groups[i].isGroup = true;
+    }
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i) groups[i].parentGroupId = groups[i + 1].id;
+    ArtworkLayer hidden = ArtworkLayer::make("Hidden", 16, 16);
+    hidden.isGroup = true;
+    hidden.isVisible = false;
+    const Uuid hiddenId = hidden.id;
+    // Children lie below their group in the list.
+    s.addFilled({255, 0, 0, 255}).name = "Deep";
+    s.artwork.layers.back().parentGroupId = groups.front().id;
+    s.artwork.layers.insert(s.artwork.layers.end(), groups.begin(), groups.end());
+    s.addFilled({0, 0, 255, 255}).name = "Top";
+    s.artwork.layers.back().parentGroupId = hiddenId;
+    s.artwork.layers.push_back(hidden);
+    HoverFixture f(s.artwork);
+
+    for (int i = 0; i < 40; ++i) {
+        f.h.mainQueue().advance(1);
+        f.hover(f.at(i % 16, i / 16));
+    }
+    ASSERT_EQ(f.host.probes.size(), 40u);
+    for (const auto& probe : f.host.probes) {
+        EXPECT_EQ(probe.color, (PixelColor {255, 0, 0, 255}));
+        EXPECT_EQ(probe.names, (std::vector<std::string> {"Deep"}));
+    }
+    EXPECT_EQ(f.input->hoverProbe().stackBuilds(), 1u);
+
+    // Taken out of the hidden group, with no flag of the list changed, the
+    // top layer shows at the next move.
+    const auto top = f.h.artwork().layerIndex(hiddenId);
+    ASSERT_TRUE(top);
+    f.h.artwork().layers[*top - 1].parentGroupId.reset();
+    f.h.mainQueue().advance(1);
+    f.hover(f.at(5, 5));
+    EXPECT_EQ(f.host.probes.back().color, (PixelColor {0, 0, 255, 255}));
+    EXPECT_EQ(f.host.probes.back().names, (std::vector<std::string> {"Top", "Deep"}));
+    // A stroke's new pixels are read too.
+    Artwork& art = f.h.artwork();
+    art.frames[0].traces.at(art.layers[*top - 1].id).image.writePixel(6, 5, PixelColor {0, 255, 0, 255});
+    f.h.mainQueue().advance(1);
+    f.hover(f.at(6, 5));
+    EXPECT_EQ(f.host.probes.back().color, (PixelColor {0, 255, 0, 255}));
+    EXPECT_EQ(f.input->hoverProbe().stackBuilds(), 3u);
 }
 
 TEST(CanvasHover, TheProbeIsThrottledAndSkipsPressesAndMovesWithinAPixel)

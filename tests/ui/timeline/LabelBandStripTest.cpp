@@ -1,11 +1,12 @@
-#include "ui/timeline/FrameHeaderCorner.h"
 #include "ui/timeline/LabelBandStrip.h"
+#include "ui/timeline/FrameHeaderCorner.h"
 #include "ui/timeline/LabelEditPopover.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/timeline/TimelineWidget.h"
 
 #include "../../editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/PaintedTextSupport.h"
 
 #include "commands/CycleCommands.h"
 #include "editor/CommandFrame.h"
@@ -99,6 +100,32 @@ TEST(LabelBandStrip, LaysBandsOutInRowsUnderTheScroll)
 
     StripFixture none({});
     EXPECT_EQ(none.strip->height(), 18);
+}
+
+// A band too short for its name shows its first letters and "…", the whole
+// name in its tooltip; a name that fits is shown whole, with no tooltip.
+TEST(LabelBandStrip, ANameTooLongForItsBandEndsInAnEllipsisAndIsToldWhole)
+{
+    StripFixture f({band(0, 1, "Cycle 1", CycleKind::cycle), band(2, 3, "Walking loop"), band(4, 9, "Idle")});
+    const std::vector<test::PaintedText> texts = test::paintedTexts(*f.strip);
+    const auto shown = [&](std::size_t index) {
+        const QRectF r = f.strip->bandRectAt(index);
+        for (const test::PaintedText& t : texts)
+            if (r.contains(t.box.center())) return t;
+        return test::PaintedText {};
+    };
+    for (std::size_t i : {0u, 1u}) {
+        const std::string name = f.art().cycles[i].name;
+        SCOPED_TRACE(name);
+        const test::PaintedText t = shown(i);
+        ASSERT_TRUE(t.text.endsWith(QChar(0x2026))) << t.text.toStdString();
+        EXPECT_GE(t.text.size(), 3);
+        EXPECT_TRUE(QString::fromStdString(name).startsWith(t.text.chopped(1)));
+        EXPECT_LE(t.box.right(), f.strip->bandRectAt(i).right());
+        EXPECT_EQ(f.strip->toolTipAt(f.middleOf(i) + QPointF(8, 0)), QString::fromStdString(name));
+    }
+    EXPECT_EQ(shown(2).text, QStringLiteral("Idle"));
+    EXPECT_TRUE(f.strip->toolTipAt(f.middleOf(2)).isEmpty());
 }
 
 TEST(LabelBandStrip, ClickStopsPlaybackAndPlayButtonToggles)
@@ -214,8 +241,8 @@ TEST(LabelBandStrip, MenuAndEditPopover)
         ASSERT_TRUE(menu && menu->isOpen());
         auto* item = menu->pane()->findChild<StyledMenuItem*>(title);
         ASSERT_TRUE(item);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), item->mapToGlobal(QPoint(5, 5)),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), item->mapToGlobal(QPoint(5, 5)), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(item, &release);
     };
     choose(QStringLiteral("Edit Cycle..."));
@@ -270,10 +297,10 @@ TEST(FrameHeaderCorner, ReadoutsAndDrags)
     EXPECT_EQ(info.durationText(), QStringLiteral("100ms \u00d7 3"));
 
     const auto drag = [](QWidget& w, QPointF from, QPointF to) {
-        for (auto [type, p, button, buttons] : {std::tuple {QEvent::MouseButtonPress, from, Qt::LeftButton,
-                                                    Qt::MouseButtons(Qt::LeftButton)},
-                 std::tuple {QEvent::MouseMove, to, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
-                 std::tuple {QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
+        for (auto [type, p, button, buttons] :
+            {std::tuple {QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+                std::tuple {QEvent::MouseMove, to, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
+                std::tuple {QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
             QMouseEvent e(type, p, w.mapToGlobal(p), button, buttons, Qt::NoModifier);
             QApplication::sendEvent(&w, &e);
         }

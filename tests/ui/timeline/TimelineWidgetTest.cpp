@@ -12,9 +12,9 @@
 #include "tools/ToolManager.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/FernoDialog.h"
+#include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/timeline/AudioLanesView.h"
-#include "ui/kit/PaintedTextSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,6 +23,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <cmath>
 
@@ -92,7 +94,8 @@ struct WidgetFixture {
         std::optional<Qt::KeyboardModifiers> atEnd = std::nullopt, Qt::MouseButton button = Qt::LeftButton) const
     {
         send(QEvent::MouseButtonPress, from, button, button, during);
-        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
+        for (int i = 1; i <= 4; ++i)
+            send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
         send(QEvent::MouseButtonRelease, to, button, Qt::NoButton, atEnd.value_or(during));
     }
     QImage grab() const { return widget->viewport()->grab().toImage(); }
@@ -220,7 +223,8 @@ TEST(TimelineWidget, FrameSelectionDrawsOneOutlinePerRegion)
         for (int dx = -1; dx <= 1; ++dx) best = std::max(best, distance(image.pixel(x + dx, y), blank));
         return best;
     };
-    const auto inside = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
+    const auto inside
+        = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
     // Edges at the left of 2, the right of 3, both sides of 5; between 2
     // and 3 only the tint.
     for (int column : {2, 4, 5, 6}) EXPECT_GT(edgeAt(column), inside(2) + 40) << column;
@@ -392,8 +396,8 @@ TEST(TimelineWidget, CustomDurationFromTheHeaderMenu)
     auto* custom = presenter->pane()->findChild<StyledMenuItem*>(QStringLiteral("Custom\u2026"));
     ASSERT_TRUE(custom);
     const QPointF inItem = QRectF(custom->rect()).center();
-    QMouseEvent release(QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton,
-        Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(custom, &release);
 
     FernoDialog* dialog = f.widget->customDurationDialog();
@@ -471,7 +475,6 @@ TEST(TimelinePanel, AudioLanesFollowTheTracksAtOnce)
     EXPECT_TRUE(laneShown(2));
 }
 
-
 // Names in rows at each depth, in lengths a few points apart, so that
 // whatever the face some name falls just past the room the old row gave
 // it: each shows whole wherever it fits in the room beside it, up to the
@@ -527,6 +530,61 @@ TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
         QToolTip::hideText();
     }
     EXPECT_GT(shortened, 0) << "the longest names do not fit";
+}
+
+// Three groups deep, a long name still shows its first letters before "…"
+// (deeper levels indent less, the same for every row of a depth, and each
+// depth still stands to the right of the one above), with the whole name
+// as the row's tooltip.
+TEST(TimelineWidget, ANameThreeGroupsDeepKeepsItsFirstLetters)
+{
+    WidgetFixture f(1, 1, 4, 10);
+    Artwork art = f.art();
+    art.layers[0].name = "Group 1";
+    art.layers[0].isGroup = true;
+    for (int depth = 1; depth <= 2; ++depth) {
+        art.addLayer("Group " + std::to_string(depth + 1));
+        art.layers.back().isGroup = true;
+        art.layers.back().parentGroupId = art.layers[std::size_t(depth - 1)].id;
+    }
+    for (const char* name : {"WWWWWWWWWWWWWWWW", "A"}) {
+        art.addLayer(name);
+        art.layers.back().parentGroupId = art.layers[2].id;
+    }
+    CommandFrame(*f.session).write(art);
+    f.widget->resize(int(timelineGridLeft) + 4 * 32, int(timelineHeaderHeight) + int(art.layers.size() + 1) * 32);
+    QApplication::processEvents();
+
+    const auto& rows = f.widget->controller().visibleLayerIndices();
+    ASSERT_EQ(rows.size(), art.layers.size());
+    const std::vector<test::PaintedText> texts = test::paintedTexts(*f.widget->viewport());
+    std::map<int, double> handleAtDepth;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const ArtworkLayer& layer = art.layers[std::size_t(rows[r])];
+        const QString name = QString::fromStdString(layer.name);
+        SCOPED_TRACE(layer.name);
+        const TimelineWidget::RowControls c = f.widget->rowControls(int(r));
+        const int depth = art.groupDepth(rows[r]);
+        if (auto [it, added] = handleAtDepth.emplace(depth, c.handle.left()); !added)
+            EXPECT_EQ(c.handle.left(), it->second) << "one indentation per depth";
+        const auto it = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
+            return t.box.left() < timelineLayerColumnWidth && std::abs(t.box.center().y() - c.row.center().y()) < 8;
+        });
+        ASSERT_NE(it, texts.end());
+        const QString letters = it->text.endsWith(QChar(0x2026)) ? it->text.chopped(1) : it->text;
+        EXPECT_TRUE(name.startsWith(letters)) << it->text.toStdString();
+        EXPECT_GE(letters.size(), std::min<qsizetype>(2, name.size())) << it->text.toStdString();
+        EXPECT_LE(it->box.right(), timelineLayerColumnWidth);
+        if (it->text != name) {
+            const QPoint over = it->box.center().toPoint();
+            QHelpEvent help(QEvent::ToolTip, over, f.widget->viewport()->mapToGlobal(over));
+            QApplication::sendEvent(f.widget->viewport(), &help);
+            EXPECT_EQ(QToolTip::text(), name);
+            QToolTip::hideText();
+        }
+    }
+    ASSERT_EQ(handleAtDepth.size(), 4u);
+    for (int depth = 1; depth <= 3; ++depth) EXPECT_GT(handleAtDepth[depth], handleAtDepth[depth - 1]);
 }
 
 } // namespace

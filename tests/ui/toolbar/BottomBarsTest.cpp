@@ -2,6 +2,7 @@
 #include "ui/toolbar/UtilitiesBar.h"
 
 #include "../../editor/EditorTestSupport.h"
+#include "editor/CommandFrame.h"
 #include "support/QtTestApp.h"
 
 #include "editor/CursorState.h"
@@ -65,10 +66,7 @@ struct BarsFixture {
     {
         return *bar.findChild<BarIconButton*>(QString::fromLatin1(name));
     }
-    void click(QWidget& target)
-    {
-        QTest::mouseClick(&target, Qt::LeftButton, Qt::NoModifier, target.rect().center());
-    }
+    void click(QWidget& target) { QTest::mouseClick(&target, Qt::LeftButton, Qt::NoModifier, target.rect().center()); }
     void edit(const std::function<void(Artwork&)>& change)
     {
         FernoFileDocument document = session->document().artwork();
@@ -135,6 +133,37 @@ TEST(BottomBarsTest, StatusBarReadsThePixelAgainAfterAnEditAndATabSwitch)
     EXPECT_EQ(f.text(*f.status, "statusLayers"), "");
     f.focus->setState(f.session);
     EXPECT_EQ(f.text(*f.status, "statusLayers"), "Ink");
+}
+
+// A document the pointer has not been over yet (one reopened, or another
+// tab) shows no position, and no colour or names from the last one's place,
+// until its own canvas reports the pointer.
+TEST(BottomBarsTest, StatusBarShowsNoPositionForADocumentThePointerHasNotBeenOver)
+{
+    BarsFixture f;
+    EXPECT_EQ(f.text(*f.status, "statusPosition"), "") << "no reading yet";
+    f.edit([](Artwork& art) { art.setPixel(0, 5, 12, PixelColor {255, 8, 0, 255}); });
+    f.cursor.report(Point {5, 12}, PixelColor {255, 8, 0, 255}, {"Layer 1"});
+    EXPECT_EQ(f.text(*f.status, "statusPosition"), "(X:  5, Y: 12)");
+
+    auto reopened = f.env.makeSession(16, 16);
+    CommandFrame(*reopened).write([] {
+        Artwork art = Artwork::make(16, 16);
+        art.setPixel(0, 5, 12, PixelColor {0, 0, 255, 255});
+        return art;
+    }());
+    f.focus->setState(reopened);
+    EXPECT_EQ(f.text(*f.status, "statusPosition"), "");
+    EXPECT_EQ(f.text(*f.status, "statusHex"), "HEX: 000000");
+    EXPECT_EQ(f.text(*f.status, "statusLayers"), "");
+    // Its canvas reports the pointer: the bar reads it.
+    f.cursor.report(Point {7, 3}, PixelColor {}, {});
+    EXPECT_EQ(f.text(*f.status, "statusPosition"), "(X:  7, Y:  3)");
+    f.cursor.report(Point {5, 12}, PixelColor {0, 0, 255, 255}, {"Layer 1"});
+    EXPECT_EQ(f.text(*f.status, "statusHex"), "HEX: 0000FF");
+    // The first document's reading is now the other's: nothing shows for it.
+    f.focus->setState(f.session);
+    EXPECT_EQ(f.text(*f.status, "statusPosition"), "");
 }
 
 // Over a tilemap the bar reads the tile's colour and names the layer; over

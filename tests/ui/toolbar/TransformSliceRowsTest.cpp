@@ -7,6 +7,7 @@
 #include "support/QtTestApp.h"
 #include "support/tools/ToolHarness.h"
 #include "tools/ToolManager.h"
+#include "tools/TransformRowModel.h"
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/toolbar/SettingsBarButton.h"
 
@@ -59,6 +60,48 @@ TEST(TransformSettingsView, FieldsFollowTheTransformAndEditIt)
     row.cancelButton()->click();
     EXPECT_FALSE(tools.transformTool.isActive());
     EXPECT_TRUE(row.actions()->isHidden());
+}
+
+// With no transform open the row's numbers take no input and its rotate
+// buttons turn nothing; on a tilemap layer, where the transform is refused,
+// the buttons say why.
+TEST(TransformSettingsView, WithoutATransformTheFieldsAndButtonsAreDisabled)
+{
+    test::qtApp();
+    testing::ToolHarness h;
+    ToolManager tools {ToolManager::Services {&h.settings(), &h.mainQueue()}};
+    tools.makeToolContext = [&h] { return std::optional<ToolContext>(h.context()); };
+    tools.artworkProvider = [&h] { return std::optional<Artwork>(h.artwork()); };
+    for (int x = 2; x < 6; ++x) h.artwork().setPixel(0, x, 3, {0, 0, 255, 255});
+    h.artwork().layers[0].isTilemap = true;
+    TransformSettingsView row(tools);
+    tools.transformTool.beginTransform(h.context());
+    ASSERT_FALSE(tools.transformTool.isActive());
+    const std::vector<QWidget*> inputs {row.xField(), row.yField(), row.widthField(), row.heightField(),
+        row.angleField(), row.rotateLeftButton(), row.rotateRightButton()};
+    for (QWidget* input : inputs) EXPECT_FALSE(input->isEnabled()) << input->objectName().toStdString();
+    for (QWidget* button : {row.rotateLeftButton(), row.rotateRightButton()})
+        EXPECT_TRUE(button->toolTip().contains(QStringLiteral("tilemap"))) << button->toolTip().toStdString();
+    row.rotateLeftButton()->click();
+    EXPECT_EQ(row.angleField()->text(), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(tools.transformTool.rotation, 0);
+    // The model itself takes no edit without a transform.
+    TransformRowModel model(tools);
+    model.rotateCounterclockwise();
+    model.setX(40);
+    EXPECT_DOUBLE_EQ(tools.transformTool.rotation, 0);
+    EXPECT_EQ(tools.transformTool.translateOffset, Point());
+
+    // On a plain layer the transform opens and everything takes input.
+    h.artwork().layers[0].isTilemap = false;
+    tools.transformTool.beginTransform(h.context());
+    ASSERT_TRUE(tools.transformTool.isActive());
+    for (QWidget* input : inputs) EXPECT_TRUE(input->isEnabled()) << input->objectName().toStdString();
+    EXPECT_FALSE(row.rotateLeftButton()->toolTip().contains(QStringLiteral("tilemap")));
+    row.rotateLeftButton()->click();
+    EXPECT_EQ(row.angleField()->text(), QStringLiteral("-90"));
+    row.cancelButton()->click();
+    for (QWidget* input : inputs) EXPECT_FALSE(input->isEnabled()) << input->objectName().toStdString();
 }
 
 TEST(SliceSettingsView, EditsTheSelectedSliceAsOneSliceOnlyStep)

@@ -3,6 +3,7 @@
 // unsaved-changes check, reordering drops, the ghost of a dragged split pane
 // and which presses move the window; and a window that shows all its tabs.
 
+#include "ui/window/DocumentTabStrip.h"
 #include "app/DocumentWindow.h"
 #include "docking/TabStripGeometry.h"
 #include "documents/DocumentCloseFlow.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/window/CanvasPane.h"
-#include "ui/window/DocumentTabStrip.h"
 #include "ui/window/DocumentTabView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
@@ -475,6 +475,102 @@ TEST_F(TabbedWindowTest, AWindowShowsAllItsTabsAndSwitchingShowsTheChosenDocumen
     };
     EXPECT_TRUE(window.closeTab(window.tabs().tabs()[1].id));
     EXPECT_EQ(window.tabStrip().tabViews().size(), 1u);
+}
+
+// Thirty-four documents in a window 1024 wide: arrows and a list button
+// show that tabs are out of sight and reach them; a chosen tab, a new one
+// and a narrower window each bring the current tab into sight.
+TEST_F(TabbedWindowTest, TabsOutOfSightShowArrowsAndAListThatReachThem)
+{
+    DocumentWindow window(
+        1, env.documents.makeDocument(16, 16),
+        [this](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+        registry);
+    window.window().resize(1024, 700);
+    window.window().show();
+    DocumentTabStrip& strip = window.tabStrip();
+    EXPECT_FALSE(strip.overflows());
+    EXPECT_TRUE(strip.allTabsButton()->isHidden());
+    for (int i = 2; i <= 34; ++i) {
+        auto state = env.documents.makeDocument(16, 16);
+        state->setDocumentName("Sprite " + std::to_string(i));
+        window.addDocument(state);
+    }
+    QApplication::processEvents();
+    const std::vector<DocumentTabView*>& views = strip.tabViews();
+    ASSERT_EQ(views.size(), 34u);
+    const auto inSight = [&](DocumentTabView* v) {
+        return !v->isHidden() && v->x() > strip.homeButton()->geometry().right()
+            && v->geometry().right() < strip.scrollBackButton()->x();
+    };
+    const auto current = [&]() -> DocumentTabView* {
+        for (DocumentTabView* v : views)
+            if (v->values().isActive) return v;
+        return nullptr;
+    };
+    ASSERT_TRUE(strip.overflows());
+    for (QWidget* control : {strip.scrollBackButton(), strip.scrollOnButton(), strip.allTabsButton()}) {
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_FALSE(control->toolTip().isEmpty());
+        EXPECT_LE(control->geometry().right(), strip.width() - 8);
+    }
+    ASSERT_EQ(current(), views.back());
+    EXPECT_TRUE(inSight(views.back()));
+    EXPECT_FALSE(inSight(views.front()));
+    EXPECT_TRUE(strip.scrollBackButton()->isEnabled());
+    EXPECT_FALSE(strip.scrollOnButton()->isEnabled());
+
+    // The back arrow scrolls to the first tab, then is disabled.
+    for (int turn = 0; turn < 40 && strip.scrollBackButton()->isEnabled(); ++turn)
+        click(strip.scrollBackButton(), {11, 15});
+    EXPECT_TRUE(inSight(views.front()));
+    EXPECT_FALSE(inSight(views.back()));
+    EXPECT_TRUE(strip.scrollOnButton()->isEnabled());
+    click(strip.scrollOnButton(), {11, 15});
+    EXPECT_FALSE(inSight(views.front()));
+
+    // The list names every tab, marks the current one, and a choice of a
+    // tab out of sight makes it current and brings it in.
+    click(strip.allTabsButton(), {11, 15});
+    ASSERT_TRUE(strip.allTabsMenu()->isOpen());
+    const auto items = strip.allTabsMenu()->pane()->findChildren<StyledMenuItem*>();
+    ASSERT_EQ(items.size(), 34);
+    // At the strip's right end the list still opens whole on the screen.
+    const QRect pane = strip.allTabsMenu()->pane()->geometry();
+    EXPECT_TRUE(toQRect(visibleAreaAt(strip.allTabsButton()->mapToGlobal(QPoint(11, 15)))).contains(pane))
+        << pane.x() << "+" << pane.width();
+    EXPECT_EQ(items[20]->objectName(), QStringLiteral("Sprite 21"));
+    EXPECT_EQ(items[33]->objectName(), QStringLiteral("Sprite 34"));
+    ASSERT_FALSE(inSight(views[0]));
+    click(items[0], {5, 5});
+    EXPECT_FALSE(strip.allTabsMenu()->isOpen());
+    EXPECT_EQ(current(), views[0]);
+    EXPECT_TRUE(inSight(views[0]));
+    EXPECT_EQ(window.session().id(), window.tabs().tabs()[0].state->id());
+    // Chosen from the list, the current tab scrolled away comes back too.
+    for (int turn = 0; turn < 40 && strip.scrollOnButton()->isEnabled(); ++turn)
+        click(strip.scrollOnButton(), {11, 15});
+    ASSERT_FALSE(inSight(views[0]));
+    env.documents.scheduler.advance(1);
+    click(strip.allTabsButton(), {11, 15});
+    ASSERT_TRUE(strip.allTabsMenu()->isOpen());
+    click(strip.allTabsMenu()->pane()->findChildren<StyledMenuItem*>().at(0), {5, 5});
+    EXPECT_TRUE(inSight(views[0]));
+    for (int turn = 0; turn < 40 && strip.scrollOnButton()->isEnabled(); ++turn)
+        click(strip.scrollOnButton(), {11, 15});
+    ASSERT_FALSE(inSight(current()));
+    // A narrower window brings the current tab back.
+    window.window().resize(960, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(inSight(current()));
+
+    // With few tabs left the controls go.
+    while (window.tabs().tabs().size() > 2) window.tabs().closeTab(window.tabs().tabs().front().id);
+    QApplication::processEvents();
+    EXPECT_FALSE(strip.overflows());
+    EXPECT_TRUE(strip.scrollBackButton()->isHidden());
+    EXPECT_TRUE(strip.allTabsButton()->isHidden());
+    for (DocumentTabView* v : strip.tabViews()) EXPECT_FALSE(v->isHidden());
 }
 
 } // namespace

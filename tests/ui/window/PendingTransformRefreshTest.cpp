@@ -10,6 +10,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentStateRegistry.h"
 #include "tools/ToolManager.h"
+#include "ui/timeline/TimelineWidget.h"
 
 #include <QApplication>
 
@@ -26,7 +27,8 @@ TEST(PendingTransformRefresh, EveryPanelRedrawsWithThePieceStillLifted)
     test::AllPanesShown shown;
     editortest::EditorTestEnvironment env;
     DocumentStateRegistry registry;
-    DocumentWindow document(1, env.documents.makeDocument(16, 16),
+    DocumentWindow document(
+        1, env.documents.makeDocument(16, 16),
         [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
         registry);
     EditorSession& session = document.session();
@@ -98,6 +100,95 @@ TEST(PendingTransformRefresh, EveryPanelRedrawsWithThePieceStillLifted)
         EXPECT_EQ(tools.transformTool.translateOffset, offset);
     }
     EXPECT_EQ(session.history().entryCount(), steps) << "nothing was recorded";
+}
+
+// While the piece is lifted and moved, the Layers panel's and the
+// timeline's thumbnails of its layer show it where the canvas shows it,
+// not the hole it left.
+TEST(PendingTransformRefresh, TheThumbnailsShowThePieceWhereTheCanvasShowsIt)
+{
+    test::qtApp();
+    test::AllPanesShown shown;
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    DocumentWindow document(
+        1, env.documents.makeDocument(16, 16),
+        [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+        registry);
+    EditorSession& session = document.session();
+    Artwork art = Artwork::make(16, 16);
+    art.addLayer("Top");
+    Trace cel;
+    cel.image = PixelBuffer(16, 16);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) cel.image.writePixel(x, y, kPiece);
+    art.frames[0].traces[art.layers[1].id] = std::move(cel);
+    art.activeLayerIndex = 1;
+    session.document().loadNewArtwork(std::move(art), std::nullopt);
+    env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    document.window().resize(1600, 1000);
+    document.window().show();
+    const auto settle = [&] {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            env.documents.scheduler.advance(0.3);
+            env.documents.scheduler.runPending();
+        }
+    };
+    settle();
+    ToolManager& tools = session.toolManager();
+    tools.activeLayerIndex.set(1);
+    tools.setCurrentTool(tools.transformTool);
+    settle();
+    ASSERT_TRUE(tools.transformTool.isActive());
+    // Moved 8 right and 8 down, as a drag or the row's X and Y would.
+    tools.transformTool.translateOffset = {8, 8};
+    tools.transformTool.updatePreview();
+    tools.transformRevision.set(tools.transformRevision() + 1);
+    settle();
+
+    // The colour a thumbnail shows at canvas pixel (x, y) of 16 x 16.
+    const auto shownAt = [](QWidget& view, const QRectF& thumbnail, double x, double y) {
+        const QImage picture = view.grab().toImage();
+        const QPointF at = thumbnail.topLeft() + QPointF(thumbnail.width() * x / 16, thumbnail.height() * y / 16);
+        return QColor(picture.pixel(at.toPoint()));
+    };
+    const auto isPiece = [](QColor c) {
+        return std::abs(c.red() - kPiece.r) < 8 && std::abs(c.green() - kPiece.g) < 8
+            && std::abs(c.blue() - kPiece.b) < 8;
+    };
+
+    document.session().document().dockingEngine().revealPanel("Layers");
+    settle();
+    auto* layers = static_cast<LayersPanel*>(test::findPanel<LayersPanel>(document.window()));
+    ASSERT_TRUE(layers);
+    LayerRowList& list = *layers->list();
+    int top = -1;
+    for (std::size_t p = 0; p < list.rows().size(); ++p)
+        if (list.rows()[p].layerIndex == 1) top = int(p);
+    ASSERT_GE(top, 0);
+    EXPECT_TRUE(isPiece(shownAt(*list.viewport(), list.thumbnailRect(top), 12.5, 12.5))) << "Layers panel";
+    EXPECT_FALSE(isPiece(shownAt(*list.viewport(), list.thumbnailRect(top), 3.5, 3.5))) << "Layers panel";
+
+    document.session().document().dockingEngine().revealPanel("Timeline");
+    settle();
+    auto* timelinePanel = test::findPanel<TimelinePanel>(document.window());
+    ASSERT_TRUE(timelinePanel);
+    auto* grid = timelinePanel->findChild<TimelineWidget*>();
+    ASSERT_TRUE(grid);
+    int row = -1;
+    for (std::size_t r = 0; r < grid->controller().visibleLayerIndices().size(); ++r)
+        if (grid->controller().visibleLayerIndices()[r] == 1) row = int(r);
+    ASSERT_GE(row, 0);
+    const QRectF picture = grid->rowControls(row).picture;
+    EXPECT_TRUE(isPiece(shownAt(*grid->viewport(), picture, 12.5, 12.5))) << "timeline";
+    EXPECT_FALSE(isPiece(shownAt(*grid->viewport(), picture, 3.5, 3.5))) << "timeline";
+
+    // Cancelled, the thumbnails show the cel as it was.
+    tools.transformTool.cancelTransform(*tools.makeToolContext());
+    settle();
+    EXPECT_TRUE(isPiece(shownAt(*list.viewport(), list.thumbnailRect(top), 3.5, 3.5))) << "Layers panel";
+    EXPECT_FALSE(isPiece(shownAt(*list.viewport(), list.thumbnailRect(top), 12.5, 12.5))) << "Layers panel";
 }
 
 } // namespace

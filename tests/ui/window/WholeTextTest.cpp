@@ -11,9 +11,9 @@
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "documents/DocumentStateRegistry.h"
-#include "history/HistoryManager.h"
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
+#include "history/HistoryManager.h"
 #include "libraries/PaletteManager.h"
 #include "model/BlendMode.h"
 #include "support/QtTestApp.h"
@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,7 +120,11 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
                     // elided though its box had the room.
                     for (const QString& fault : paintedTextFaults(bar, MeasureContrast::no))
                         if (fault.contains(QStringLiteral(" elided in a box ")))
-                            faults << QStringLiteral("%1, dropdown %2 choice %3: %4").arg(row).arg(k).arg(choice).arg(fault);
+                            faults << QStringLiteral("%1, dropdown %2 choice %3: %4")
+                                          .arg(row)
+                                          .arg(k)
+                                          .arg(choice)
+                                          .arg(fault);
                 }
                 if (dropdown(k) && original >= 0) emit dropdown(k)->selectionChosen(original);
                 QApplication::processEvents();
@@ -239,7 +244,8 @@ TEST(PaintRowOverflow, TheRowScrollsInANarrowWindowAndKeepsEveryPartWhole)
     // Each value of the ink settings whole, every swatch of the ramp shown.
     auto* ink = row->findChild<InkSettingsView*>();
     ASSERT_TRUE(ink);
-    for (QWidget* value : std::initializer_list<QWidget*> {ink->paintLogic(), ink->blendMode(), ink->setFromSelection()})
+    for (QWidget* value :
+        std::initializer_list<QWidget*> {ink->paintLogic(), ink->blendMode(), ink->setFromSelection()})
         EXPECT_GE(value->width(), value->sizeHint().width()) << value->metaObject()->className();
     EXPECT_EQ(ink->rampStrip()->shownSwatches(), 24);
     EXPECT_FALSE(bar.scrollBackArrow()->isVisible());
@@ -250,7 +256,8 @@ TEST(PaintRowOverflow, TheRowScrollsInANarrowWindowAndKeepsEveryPartWhole)
         QTest::mouseClick(bar.scrollForwardArrow(), Qt::LeftButton);
     EXPECT_TRUE(bar.scrollBackArrow()->isVisible());
     QWidget* reset = ink->reset();
-    const QRect seen(bar.contentScroll()->viewport()->mapTo(&bar, QPoint(0, 0)), bar.contentScroll()->viewport()->size());
+    const QRect seen(
+        bar.contentScroll()->viewport()->mapTo(&bar, QPoint(0, 0)), bar.contentScroll()->viewport()->size());
     EXPECT_TRUE(seen.contains(QRect(reset->mapTo(&bar, QPoint(0, 0)), reset->size())));
     EXPECT_EQ(joined(paintedTextFaults(bar, MeasureContrast::no)), "");
 }
@@ -443,7 +450,8 @@ TEST_P(WholeText, TheHistoryNoteWrapsWholeInsideThePanel)
         HistoryManager& history = w.session().history();
         history.setLeftOutSteps({"Add Text Layer", "Type text", "Convert to Tilemap", "Paste Tiles"});
         for (const char* name : {"Pencil Stroke", "Fill", "Transform"})
-            history.record(name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
+            history.record(
+                name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
         w.document.session().document().dockingEngine().revealPanel("History");
         for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
         QWidget* panel = test::findPanel<HistoryPanel>(w.document.window());
@@ -475,6 +483,52 @@ TEST_P(WholeText, TheHistoryNoteWrapsWholeInsideThePanel)
         }
         if (shown.simplified().remove(QLatin1Char(' ')) != note->text().simplified().remove(QLatin1Char(' ')))
             faults << state + QStringLiteral(": the note shows \"%1\"").arg(shown);
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// In a window of 1024 x 700 the Ramps panel is shorter than its rows: it
+// scrolls, and its name field, its buttons and its empty state stay whole,
+// none over another.
+TEST_P(WholeText, TheRampsPanelScrollsInAShortWindowAndKeepsItsRowsWhole)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    QStringList faults;
+    for (QSize screen : {QSize(1024, 700), QSize(1600, 1000)}) {
+        EditorWindow w(screen);
+        w.document.session().document().dockingEngine().revealPanel("Ramps");
+        for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+        auto* panel = static_cast<RampsPanel*>(test::findPanel<RampsPanel>(w.document.window()));
+        ASSERT_TRUE(panel);
+        const QString state = QStringLiteral("%1 px wide").arg(screen.width());
+        for (const QString& fault : paintedTextFaults(*panel, MeasureContrast::no))
+            faults << state + QStringLiteral(": ") + fault;
+        QWidget* empty = panel->emptyState();
+        auto* title = empty->findChild<QLabel*>();
+        QList<QWidget*> parts {
+            panel->nameField(), panel->paletteButton(), panel->canvasButton(), panel->swatchesButton(), empty};
+        for (QWidget* part : parts) {
+            if (!part->isVisibleTo(panel)) {
+                faults << state + QStringLiteral(": %1 not shown").arg(part->objectName());
+                continue;
+            }
+            if (part->height() < part->minimumSizeHint().height())
+                faults << state
+                        + QStringLiteral(": %1 is %2 px high of %3")
+                              .arg(part->objectName())
+                              .arg(part->height())
+                              .arg(part->minimumSizeHint().height());
+        }
+        for (QWidget* child : empty->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != title && title && child->isVisibleTo(empty) && child->geometry().intersects(title->geometry()))
+                faults << state + QStringLiteral(": the empty state's icon lies over its title");
+        // What the panel cannot show it reaches by scrolling.
+        auto* page = panel->findChild<QScrollArea*>(QStringLiteral("rampsPage"));
+        if (!page)
+            faults << state + QStringLiteral(": the panel does not scroll");
+        else if (page->widget()->height() > page->viewport()->height() && !page->verticalScrollBar()->isVisible())
+            faults << state + QStringLiteral(": the panel is cut with no scroll bar");
     }
     EXPECT_EQ(joined(faults), "");
 }

@@ -115,6 +115,12 @@ LayerRowList::LayerRowList(std::shared_ptr<EditorSession> session, LayersControl
         tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { scheduleRebuild(); }));
     connections_.emplace_back(
         tools.selectedLayerIndices.changed, tools.selectedLayerIndices.changed.connect([this] { scheduleRebuild(); }));
+    // The transformed layer's thumbnail follows the floating piece.
+    for (Signal<>* change : {&tools.transformRevision.changed, &tools.isTransformActive.changed})
+        connections_.emplace_back(*change, change->connect([this] {
+            thumbnails_.clear();
+            viewport()->update();
+        }));
     rowMenus_ = new DropdownPresenter(*session_->services().scheduler, this);
     // A dragged row hides its effect sub-rows; the marks of a drag follow it.
     connections_.emplace_back(controller_.dragStateChanged, controller_.dragStateChanged.connect([this] {
@@ -335,7 +341,8 @@ const LayerThumbnail* LayerRowList::thumbnailOf(const LayerRowModel& row)
     if (found != thumbnails_.end()) return &found->second;
     const Artwork& art = session_->document().shownArtwork();
     if (row.layerIndex < 0 || std::size_t(row.layerIndex) >= art.layers.size()) return nullptr;
-    return &(thumbnails_[row.id] = layerRowThumbnail(art, row.layerIndex, LayerThumbnailCache::shared()));
+    return &(thumbnails_[row.id] = layerRowThumbnail(
+                 art, row.layerIndex, LayerThumbnailCache::shared(), &session_->toolManager().transformTool));
 }
 
 void LayerRowList::paintEvent(QPaintEvent*)
@@ -403,9 +410,12 @@ void LayerRowList::paintRow(QPainter& painter, int position)
     painter.setClipRect(row);
 
     // Background: the active layer, the selection, else the colour tag.
-    if (r.isActive) painter.fillRect(strip, kitColor(this, theme.accent, r.isMultiSelected ? 0.22 : 0.15));
-    else if (r.isMultiSelected) painter.fillRect(strip, kitColor(this, theme.accent, 0.08));
-    else if (r.tagColor) painter.fillRect(strip, tagColor(*r.tagColor, 0.18));
+    if (r.isActive)
+        painter.fillRect(strip, kitColor(this, theme.accent, r.isMultiSelected ? 0.22 : 0.15));
+    else if (r.isMultiSelected)
+        painter.fillRect(strip, kitColor(this, theme.accent, 0.08));
+    else if (r.tagColor)
+        painter.fillRect(strip, tagColor(*r.tagColor, 0.18));
     if (r.tagColor) painter.fillRect(QRectF(strip.left(), strip.top(), 3, strip.height()), tagColor(*r.tagColor, 1));
     const QColor separator = kitColor(this, theme.separator);
     if (!r.isMultiSelectTop) painter.fillRect(QRectF(row.left(), row.top(), row.width(), 1), separator);
@@ -414,7 +424,8 @@ void LayerRowList::paintRow(QPainter& painter, int position)
     const QColor primary = kitColor(this, theme.primaryText);
     const QColor secondary = kitColor(this, theme.secondaryText);
     const double icon = theme.minorIconSize;
-    paintRowHandleGlyph(painter, handleRect(position).center(), icon, r.isGroup, r.isExpanded, r.isGroup ? primary : secondary);
+    paintRowHandleGlyph(
+        painter, handleRect(position).center(), icon, r.isGroup, r.isExpanded, r.isGroup ? primary : secondary);
     paintEyeGlyph(painter, eyeRect(position).center(), icon, r.isVisible, r.isVisible ? primary : secondary);
 
     const QRectF thumb = thumbnailRect(position);
@@ -665,7 +676,8 @@ public:
     {
         setObjectName(QStringLiteral("layersDropLine"));
         setFixedHeight(1);
-        watch_ = ScopedConnection(controller_.dragStateChanged, controller_.dragStateChanged.connect([this] { update(); }));
+        watch_ = ScopedConnection(
+            controller_.dragStateChanged, controller_.dragStateChanged.connect([this] { update(); }));
     }
 
     bool showsAccent() const
@@ -757,7 +769,8 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
     showStatus();
     if (!session) return;
     controller_ = std::make_unique<LayersController>(*session, *session->services().scheduler);
-    statusWatch_ = ScopedConnection(controller_->statusChanged, controller_->statusChanged.connect([this] { showStatus(); }));
+    statusWatch_
+        = ScopedConnection(controller_->statusChanged, controller_->statusChanged.connect([this] { showStatus(); }));
     bar_ = new LayerPropertiesBar(session, *controller_, this);
     column_->insertWidget(0, bar_);
     dropLine_ = new LayerDropLine(session, *controller_, this);

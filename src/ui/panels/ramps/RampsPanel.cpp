@@ -111,13 +111,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (onReturn) onReturn();
-            else clearFocus();
+            if (onReturn)
+                onReturn();
+            else
+                clearFocus();
             return;
         }
         if (event->key() == Qt::Key_Escape) {
-            if (onEscape) onEscape();
-            else clearFocus();
+            if (onEscape)
+                onEscape();
+            else
+                clearFocus();
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -247,9 +251,8 @@ RampRow::RampRow(RampsPanel& panel, ColorRamp ramp, bool isActive, bool isRenami
         callbacks.onSetBG = [t, shown](int index) { ramps::setColorFromRamp(*t, shown, index, true); };
         callbacks.onReorder = [p, t, r](std::vector<int> list) { ramps::reorderColors(*p, *t, r, std::move(list)); };
         callbacks.onRemoveIndex = [p, t, r](int offset) { ramps::removeColor(*p, *t, r, offset); };
-        callbacks.onInsertAt = [p, t, r](int position, std::vector<int> list) {
-            ramps::insertColors(*p, *t, r, position, list);
-        };
+        callbacks.onInsertAt
+            = [p, t, r](int position, std::vector<int> list) { ramps::insertColors(*p, *t, r, position, list); };
         auto* holder = new QWidget(this);
         auto* line = new QHBoxLayout(holder);
         line->setContentsMargins(6, 0, 6, 4);
@@ -258,17 +261,16 @@ RampRow::RampRow(RampsPanel& panel, ColorRamp ramp, bool isActive, bool isRenami
         line->addStretch(1);
         column->addWidget(holder);
     }
-    installStyledContextMenu(this, *panel_.scheduler(), [this](StyledMenuFrame& frame) {
-        addStyledMenuRows(frame, menuRows());
-    });
+    installStyledContextMenu(
+        this, *panel_.scheduler(), [this](StyledMenuFrame& frame) { addStyledMenuRows(frame, menuRows()); });
 }
 
 std::vector<StyledMenuRow> RampRow::menuRows()
 {
     RampsPanel* panel = &panel_;
     const ColorRamp r = ramp_;
-    return ramps::rowMenu(*panel_.paletteManager(), *panel_.toolManager(), ramp_, isActive_,
-        [panel, r] { panel->beginRename(r); });
+    return ramps::rowMenu(
+        *panel_.paletteManager(), *panel_.toolManager(), ramp_, isActive_, [panel, r] { panel->beginRename(r); });
 }
 
 void RampRow::showButtons(bool shown)
@@ -327,7 +329,17 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
 {
     setObjectName(QStringLiteral("rampsPanel"));
     const AppTheme theme = kitTheme();
-    auto* column = new QVBoxLayout(this);
+    // Shorter than its rows, the panel scrolls as a whole rather than
+    // squeezing them.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QScrollArea(this);
+    page->setObjectName(QStringLiteral("rampsPage"));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(page);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -434,8 +446,8 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         auto* createRow = new QHBoxLayout;
         createRow->setSpacing(6);
         createRow->addStretch(1);
-        fromPalette_ = createButton(
-            QStringLiteral("Palette"), QStringLiteral("Create ramp from selected palette range (Shift+click)"), creation);
+        fromPalette_ = createButton(QStringLiteral("Palette"),
+            QStringLiteral("Create ramp from selected palette range (Shift+click)"), creation);
         fromCanvas_ = createButton(
             QStringLiteral("Canvas"), QStringLiteral("Create ramp from colors in canvas selection"), creation);
         fromSwatches_ = createButton(
@@ -499,6 +511,8 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         col->addStretch(1);
     }
     column->addWidget(empty_, 1);
+    page->setWidget(content);
+    outer->addWidget(page);
 
     connect(tolerance_, &PixelSlider::valueChanged, this, [this](double v) {
         if (ToolManager* tools = toolManager()) ramps::setToleranceFromSlider(*tools, v);
@@ -522,9 +536,8 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         if (PaletteManager* p = paletteManager())
             afterCreate(ramps::generateInterpolatedRamp(*p, steps_->value(), nameField_->text().toStdString()));
     });
-    connect(steps_, &QSpinBox::valueChanged, this, [this](int steps) {
-        generate_->setToolTip(QString::fromStdString(ramps::generateTooltip(steps)));
-    });
+    connect(steps_, &QSpinBox::valueChanged, this,
+        [this](int steps) { generate_->setToolTip(QString::fromStdString(ramps::generateTooltip(steps))); });
     generate_->setToolTip(QString::fromStdString(ramps::generateTooltip(steps_->value())));
 
     focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
