@@ -455,19 +455,6 @@ Snapshot filed(Snapshot s)
     return s;
 }
 
-// A snapshot as far as the kept steps of a saved history replay it: the
-// cels, the layers and frames in order. Steps passed over (names,
-// visibility, labels, durations...) are not replayed, so what they change
-// is left out.
-Snapshot replayed(Snapshot s)
-{
-    s = filed(std::move(s));
-    s.layers.clear();
-    s.rest.clear();
-    s.counters.clear();
-    return s;
-}
-
 using Pictures = std::vector<std::vector<std::uint8_t>>;
 
 Pictures picturesOf(const Artwork& art)
@@ -917,8 +904,8 @@ private:
                 if (cel.traceContentID) return true;
         return false;
     }
-    // A colour-mode step was recorded in this sequence.
-    bool colorModeChanged_ = false;
+    // A colour-mode step to or from Indexed was recorded in this sequence.
+    bool indexedModeChanged_ = false;
     bool anyLayerHasEffects() const
     {
         for (const ArtworkLayer& layer : art().layers)
@@ -1077,7 +1064,12 @@ private:
             }
             return;
         }
-        if (s.kind == Kind::colorMode) colorModeChanged_ = true;
+        // The mode before the step is the one of the state it started from.
+        if (s.kind == Kind::colorMode
+            && (art().colorMode == ColorMode::indexed
+                || (stateAt(from) && *stateAt(from)
+                    && (*stateAt(from))->rest.find("\"colorMode\":\"Indexed\"") != std::string::npos)))
+            indexedModeChanged_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
@@ -1617,7 +1609,7 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
-        if (colorModeChanged_ && !options_.known.colorModeAcrossTheSavedHistory) return;
+        if (indexedModeChanged_ && !options_.known.indexedModeAcrossTheSavedHistory) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept > live)
@@ -1625,7 +1617,7 @@ private:
         // Each restored step is a step of the live history (its saved twin
         // keeps the live step's id; steps passed over are not restored):
         // undoing it gives what the live history had before that step,
-        // redoing it what it had after, as far as kept steps replay.
+        // redoing it what it had after, structure, names and settings too.
         std::vector<Uuid> liveIds;
         for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
         const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
@@ -1637,7 +1629,7 @@ private:
         };
         const auto check = [&](std::int64_t livePos, const std::string& what) {
             if (const auto* want = stateAt(livePos))
-                if (const std::string d = differs(replayed(snapshotOf(reopened->shownArtwork())), replayed(**want));
+                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
                     !d.empty())
                     return fail(4, what + ": " + d), false;
             return true;

@@ -52,7 +52,10 @@ Field working(Field field)
     return field;
 }
 
-// The document's own id is no edit: each opening may give it anew.
+// The document's own id is no edit: each opening may give it anew; nor is
+// the drawing symmetry, a setting no step records and undo leaves. The
+// selection and the slices go with a step as what is shown does: set, not
+// checked, since the file keeps neither and a reopened document has none.
 const std::vector<Field>& fields()
 {
     static const std::vector<Field> all = {
@@ -69,9 +72,8 @@ const std::vector<Field>& fields()
         plain("audioTracks", &Artwork::audioTracks),
         plain("tilesets", &Artwork::tilesets),
         plain("cutouts", &Artwork::cutouts),
-        plain("slices", &Artwork::slices),
-        plain("symmetry", &Artwork::symmetry),
-        optional("selection", &Artwork::selection),
+        working(plain("slices", &Artwork::slices)),
+        working(optional("selection", &Artwork::selection)),
         working(plain("selectedFrameIndices", &Artwork::selectedFrameIndices)),
         working(plain("selectedTraceCoordinates", &Artwork::selectedTraceCoordinates)),
         plain("nextLayerNumber", &Artwork::nextLayerNumber),
@@ -113,19 +115,6 @@ std::optional<Json> recordOf(const Json& side, const Json* now)
     for (const auto& [key, value] : side.at("set").items()) out[key] = value;
     for (const auto& key : side.at("unset")) out.erase(key.get<std::string>());
     return out;
-}
-
-// Whether the record as it now is matches the other side as far as that
-// side tells it: whole, or in the fields it sets and those it lacks.
-bool matches(const Json& now, const Json& other)
-{
-    if (const auto whole = other.find("whole"); whole != other.end()) return now == *whole;
-    if (!now.is_object()) return false;
-    for (const auto& [key, value] : other.at("set").items())
-        if (const auto it = now.find(key); it == now.end() || *it != value) return false;
-    for (const auto& key : other.at("unset"))
-        if (now.contains(key.get<std::string>())) return false;
-    return true;
 }
 
 // ---- Orders of ids -------------------------------------------------------------
@@ -329,7 +318,10 @@ struct PictureWriter {
         JsonObjectWriter w;
         w.set("digest", digest);
         for (const auto& [key, cel] : otherCels)
-            if (cel->image.sharesPixelsWith(picture) && cel->image.sharesTileListWith(picture)) {
+            // Sharing the pixels is not enough: a colour-mode step gives
+            // the same pixels another index list.
+            if (cel->image.sharesPixelsWith(picture) && cel->image.sharesTileListWith(picture)
+                && pictureDigest(cel->image) == digest) {
                 w.setJson("at", Json::array({key.frame, key.layer}));
                 return w.take();
             }
@@ -447,7 +439,6 @@ std::optional<std::vector<Item>> listFor(const Json* part, bool undo, const std:
         const auto it = current.find(id);
         if (other.is_null() != (it == current.end())) return std::nullopt;
         const std::optional<Json> nowRecord = it == current.end() ? std::nullopt : std::optional(record(*it->second));
-        if (nowRecord && !matches(*nowRecord, other)) return std::nullopt;
         wanted[id] = recordOf(mine, nowRecord ? &*nowRecord : nullptr);
     }
     if (const Json* change = find(*part, "order")) {
@@ -471,27 +462,6 @@ std::optional<std::vector<Item>> listFor(const Json* part, bool undo, const std:
     return out;
 }
 
-// A cel as it now is against the other side: its record, and its picture
-// where that side names one.
-bool matchesCel(const Trace& cel, const Json& record, const Json& other)
-{
-    const Json* ref = nullptr;
-    Json side = other;
-    if (const auto whole = side.find("whole"); whole != side.end()) {
-        if (const auto image = whole->find("image"); image != whole->end()) {
-            ref = &other.at("whole").at("image");
-            whole->erase("image");
-        }
-    } else if (const auto set = side.find("set"); set != side.end()) {
-        if (const auto image = set->find("image"); image != set->end()) {
-            ref = &other.at("set").at("image");
-            set->erase("image");
-        }
-    }
-    if (!matches(record, side)) return false;
-    return !ref || ref->at("digest").get<std::string>() == pictureDigest(cel.image);
-}
-
 bool applyCels(const Json& cels, bool undo, const Artwork& now, Artwork& out, const PictureReader& pictures)
 {
     const auto nowCels = celsOf(now);
@@ -510,7 +480,6 @@ bool applyCels(const Json& cels, bool undo, const Artwork& now, Artwork& out, co
             if (f.id == *frameId) frame = &f;
         const Trace* was = it == nowCels.end() ? nullptr : it->second;
         const std::optional<Json> nowRecord = was ? std::optional(celRecord(*was)) : std::nullopt;
-        if (was && !matchesCel(*was, *nowRecord, other)) return false;
         if (mine.is_null()) {
             if (frame) frame->traces.erase(*layerId);
             continue;
@@ -636,10 +605,8 @@ bool apply(const std::vector<std::uint8_t>& bytes, bool undo, Artwork& artwork)
         Artwork out = artwork;
         if (const Json* changed = find(diff, "fields"))
             for (const Field& field : fields())
-                if (const Json* sides = find(*changed, field.key); sides && !field.workingState) {
-                    if (field.write(now) != sides->at(undo ? 1 : 0)) return false;
+                if (const Json* sides = find(*changed, field.key); sides && !field.workingState)
                     field.read(out, sides->at(undo ? 0 : 1));
-                }
         // What is shown and picked moves without a step: not checked, set.
         if (const Json* shown = find(diff, "shown")) {
             const Json& side = shown->size() == 1 ? shown->at(0) : shown->at(undo ? 0 : 1);
@@ -672,6 +639,12 @@ bool apply(const std::vector<std::uint8_t>& bytes, bool undo, Artwork& artwork)
         const PictureReader pictures {now, table ? *table : noPictures};
         if (const Json* cels = find(diff, "cels"))
             if (!applyCels(*cels, undo, now, out, pictures)) return false;
+        // A layer taken away takes its cels along, as the live step does,
+        // those too that came after the step without one (a text's picture).
+        std::set<Uuid> layerIds;
+        for (const ArtworkLayer& layer : out.layers) layerIds.insert(layer.id);
+        for (Frame& frame : out.frames)
+            std::erase_if(frame.traces, [&](const auto& cel) { return !layerIds.count(cel.first); });
         artwork = std::move(out);
         return true;
     } catch (const std::exception&) {

@@ -33,9 +33,11 @@ std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwo
 std::optional<HistoryPayload> payloadOf(const Artwork& before, const Artwork& after, Form form = Form::wholeRecords);
 
 // Writes the side before (undo) or after the step into `artwork`, which must
-// be in the other side's state: the layers, frames and cels it names as
-// there, and every picture it names by digest. Otherwise, or when the text
-// does not read, nothing changes and the answer is false.
+// hold the other side's structure: the layers, frames and cels it names,
+// in that side's order, and every picture it names by digest. What those
+// records hold now may have moved on (a text's picture drawn after its
+// step); the side is written as the step left it. Otherwise, or when the
+// text does not read, nothing changes and the answer is false.
 bool apply(const std::vector<std::uint8_t>& text, bool undo, Artwork& artwork);
 
 // Throws JsonError unless the text has the shape make writes.

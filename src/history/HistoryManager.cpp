@@ -154,8 +154,16 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     // What the step changed is known only when nothing landed before it
     // since the document last settled. A step that may merge into the one
     // before keeps what it says of itself: the merged step covers both.
-    if (!payload && !coalescingKey && settledDocument_ && document_ && !pending
-        && actionsRecordedTotal_ == recordedBefore) {
+    const bool judged = !payload && !coalescingKey && settledDocument_ && document_ && !pending
+        && actionsRecordedTotal_ == recordedBefore;
+    // A step that says of itself that it changes nothing of the document (a
+    // colour pick) leaves what changed before it to the next step: recorded
+    // inside another command's edit (the colours a colour-mode conversion
+    // turns grey), it would take that edit for its own, and the command's
+    // step would be judged to change nothing.
+    std::optional<Artwork> settledBefore
+        = !judged && keeping == StepKeeping::passedOver ? settledDocument_ : std::nullopt;
+    if (judged) {
         const Artwork now = documentNow(*this, document_);
         StepJudgement judgement = judgeStep(*settledDocument_, now);
         using Change = StepJudgement::Change;
@@ -170,7 +178,8 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
                 ? artworkdiff::Form::changedFields
                 : artworkdiff::Form::wholeRecords;
             payload = artworkdiff::payloadOf(*settledDocument_, now, form);
-            if (payload) keeping = StepKeeping::byPayload;
+            // Only what is shown changed (the selection, the slices).
+            keeping = payload ? StepKeeping::byPayload : StepKeeping::passedOver;
         }
     }
     if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
@@ -185,6 +194,7 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     }
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
         std::move(undo), std::move(redo), keeping);
+    if (settledBefore) settledDocument_ = std::move(settledBefore);
 }
 
 void HistoryManager::holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork)

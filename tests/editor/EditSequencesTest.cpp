@@ -160,6 +160,11 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0, 0,
                 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
             5},
+        // align centre across; grayscale; saved and reopened: the kept Align
+        // undid onto the grey picture, where the live history gave the
+        // picture before the conversion. The conversion is kept with the
+        // saved history now, and its undo gives the pictures back.
+        {"a colour-mode change in a saved history", bytes({0, 0, 0, 0, 0, 0, 0, 0, 52, 1, 0, 0, 0, 51, 0, 0, 0, 0}), 4},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -188,19 +193,13 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults linkedCanvas;
     linkedCanvas.canvasChangesWithLinkedCels = true;
-    es::KnownFaults colorModeSaved;
-    colorModeSaved.colorModeAcrossTheSavedHistory = true;
     es::KnownFaults effectsCanvas;
     effectsCanvas.effectsAcrossACanvasChange = true;
     es::KnownFaults indexedPaste;
     indexedPaste.pasteInAnotherColorMode = true;
+    es::KnownFaults indexedSaved;
+    indexedSaved.indexedModeAcrossTheSavedHistory = true;
     return {
-        // align centre across; grayscale; saved and reopened: the kept Align
-        // undoes onto the grey picture, where the live history gives the
-        // picture before the conversion.
-        {{"a colour-mode change in a saved history", bytes({0, 0, 0, 0, 0, 0, 0, 0, 52, 1, 0, 0, 0, 51, 0, 0, 0, 0}),
-             4},
-            colorModeSaved},
         // a layer above, grouped; a pencil line, a Transform moved and
         // cancelled; an Outline; the canvas grown by 1 x 1 and shrunk back:
         // the outline's pixels by the cel's edge go.
@@ -216,6 +215,13 @@ std::vector<KnownRow> knownRows()
                  0, 0}),
              1},
             indexedPaste},
+        // select all; cut; indexed; RGBA; saved and reopened: undo of the
+        // change to Indexed leaves the document Indexed.
+        {{"a change to and from indexed mode in a saved history",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
+                 0, 0}),
+             4},
+            indexedSaved},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",

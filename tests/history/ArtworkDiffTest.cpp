@@ -2,6 +2,8 @@
 // side back only onto the other, and that a reader of the earlier file
 // version refuses a history that holds it.
 
+#include "LastVersionPayloadReader.h"
+
 #include "history/ArtworkDiff.h"
 #include "history/HistoryByteIO.h"
 #include "history/HistoryFileFormat.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace ferno;
 
@@ -101,11 +104,6 @@ TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
         std::function<void(Artwork&)> change; // of the artwork the undo runs on
     } cases[] = {
         {"the added layer gone", [](Artwork& a) { a.deleteLayer(2); }},
-        {"the added layer's picture repainted",
-            [](Artwork& a) {
-                a.setPixel(2, 0, 0, {1, 2, 3, 255});
-            }},
-        {"a layer it changes renamed", [](Artwork& a) { a.layers[2].name = "Ink"; }},
         {"a frame more", [](Artwork& a) { a.insertFrame(0, 100); }},
         {"a frame fewer", [](Artwork& a) { a.deleteFrame(1); }},
     };
@@ -117,10 +115,28 @@ TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
         EXPECT_FALSE(artworkdiff::apply(*text, true, target));
         EXPECT_EQ(stored(target), was);
     }
+    // What changed in the records it names since (a text layer's picture
+    // drawn after its step, a name) does not stop the undo, as it does
+    // not stop the live one: the side is written as the step left it.
+    const std::function<void(Artwork&)> drifts[] = {
+        [](Artwork& a) {
+            a.setPixel(2, 0, 0, {1, 2, 3, 255});
+        },
+        [](Artwork& a) { a.layers[2].name = "Ink"; },
+    };
+    for (const auto& drift : drifts) {
+        Artwork target = after;
+        drift(target);
+        EXPECT_TRUE(artworkdiff::apply(*text, true, target));
+        EXPECT_EQ(stored(target), stored(before));
+    }
     // The redo takes the copy's picture from the layer it copied, which
     // must still hold it.
     Artwork repainted = before;
+    // In a frame the redo keeps.
+    repainted.activeFrameIndex = 1;
     repainted.setPixel(1, 0, 1, {1, 2, 3, 255});
+    repainted.activeFrameIndex = 0;
     const std::string was = stored(repainted);
     EXPECT_FALSE(artworkdiff::apply(*text, false, repainted));
     EXPECT_EQ(stored(repainted), was);
@@ -129,26 +145,6 @@ TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
     Artwork target = after;
     EXPECT_FALSE(artworkdiff::apply(cut, true, target));
     EXPECT_THROW(artworkdiff::checkShape(cut), JsonError);
-}
-
-// The entry types the reader of the earlier file version decodes; it
-// refuses any other (as unknownEntryType).
-bool knownToEarlierReader(std::uint8_t type)
-{
-    switch (type) {
-    case 0x00: // no-op
-    case 0x01: // bounding box
-    case 0x02: // tiled deltas
-    case 0x03: // full buffer
-    case 0x04: // structural text
-    case 0x05: // selection
-    case 0x06: // offset
-    case 0x07: // tilemap
-    case 0xFF: // base snapshot
-        return true;
-    default:
-        return false;
-    }
 }
 
 TEST(ArtworkDiff, AHistoryWithStructuralStepsIsRefusedByTheEarlierReaderAndReadBackByThisOne)
@@ -168,7 +164,15 @@ TEST(ArtworkDiff, AHistoryWithStructuralStepsIsRefusedByTheEarlierReaderAndReadB
     const auto headerLength = historyio::readBig<std::uint32_t>(bytes, at);
     at += headerLength;
     ASSERT_LT(at, bytes.size());
-    EXPECT_FALSE(knownToEarlierReader(bytes[at]));
+    EXPECT_EQ(bytes[at], payload->entryType());
+    // The earlier reader refuses the step rather than reading it as a
+    // no-op, which would replay the steps around it onto the wrong layers.
+    try {
+        lastversion::decodePayload(bytes[at], HistoryFileFormat::encodePayload(*payload));
+        ADD_FAILURE() << "the earlier reader read a structural step";
+    } catch (const HistoryFileError& error) {
+        EXPECT_EQ(error.kind(), HistoryFileError::Kind::unknownEntryType) << error.what();
+    }
 
     const auto decoded = HistoryFileFormat::decode(bytes);
     ASSERT_EQ(decoded.entries.size(), 1u);
