@@ -459,6 +459,8 @@ void TimelineWidget::setBelowRows(QWidget* content)
         if (!belowClip_) {
             belowClip_ = new QWidget(viewport());
             belowClip_->setObjectName(QStringLiteral("timelineBelowRows"));
+            // The column's edge stays over the lanes' headers too.
+            columnEdge_->raise();
         }
         const bool hidden = content->isHidden();
         content->setParent(belowClip_);

@@ -714,6 +714,10 @@ TEST(TimelinePanel, DraggingTheLayerColumnsEdgeWidensEveryPartTogether)
 
     QWidget* edge = dragColumnEdge(grid, 150);
     EXPECT_EQ(edge->cursor().shape(), Qt::SplitHCursor);
+    // The same edge stands beside the audio lanes' headers.
+    const QPoint byLane(int(grid.layerColumnWidth()),
+        lanes->mapTo(grid.viewport(), lanes->laneControls(0).lane.center().toPoint()).y());
+    EXPECT_EQ(grid.viewport()->childAt(byLane), edge);
     expectAllAt(defaultTimelineLayerColumnWidth + 150);
     // A click on the second cell of the first row lands on the second frame.
     const QPointF second = grid.cellTopLeft(0, 1) + QPointF(grid.cellSize() / 2, grid.cellSize() / 2);
