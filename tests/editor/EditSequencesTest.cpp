@@ -165,6 +165,13 @@ std::vector<FaultRow> mendedRows()
         // picture before the conversion. The conversion is kept with the
         // saved history now, and its undo gives the pictures back.
         {"a colour-mode change in a saved history", bytes({0, 0, 0, 0, 0, 0, 0, 0, 52, 1, 0, 0, 0, 51, 0, 0, 0, 0}), 4},
+        // select all; cut; indexed; paste into layer (colours off the
+        // palette); RGBA; undo back: the undo into Indexed repainted the
+        // pasted pixels from the palette, a change with no step.
+        {"a paste into a layer in indexed mode",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
+                0}),
+            1},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -195,8 +202,6 @@ std::vector<KnownRow> knownRows()
     linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults effectsCanvas;
     effectsCanvas.effectsAcrossACanvasChange = true;
-    es::KnownFaults indexedPaste;
-    indexedPaste.pasteInAnotherColorMode = true;
     es::KnownFaults indexedSaved;
     indexedSaved.indexedModeAcrossTheSavedHistory = true;
     return {
@@ -208,13 +213,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsCanvas},
-        // select all; cut; indexed; paste into layer; RGBA; undo back: the
-        // paste's state comes back with pixels it never had.
-        {{"a paste into a layer in indexed mode",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
-                 0, 0}),
-             1},
-            indexedPaste},
         // select all; cut; indexed; RGBA; saved and reopened: undo of the
         // change to Indexed leaves the document Indexed.
         {{"a change to and from indexed mode in a saved history",
