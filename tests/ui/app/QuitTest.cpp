@@ -1458,13 +1458,10 @@ TEST(SavedHistoryQuit, DontSaveKeepsTheHistorySavedWithTheFile)
 }
 
 // A stroke and a text typed, saved with the history: the History panel
-// says which steps the file will not bring back and that undo stops at
-// them once reopened. No payload holds a new layer or its text, so both
-// are named, the typing as much as the layer: passed over, the typing
-// would be left on the reopened document under an undone stroke. The
-// stroke before them cannot be shown to replay onto the reopened document,
-// so the reopened history is empty, and the panel still says why.
-TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
+// notes no step the file will not bring back, and once reopened undo walks
+// back through the typing and the new layer to the document as opened, and
+// redo forward to the saved one.
+TEST(SavedHistoryQuit, TheHistoryPanelNotesNoStepOfATextTypedAndAllComeBack)
 {
     test::qtApp();
     ProgramHome home;
@@ -1487,21 +1484,27 @@ TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
         script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
         script.add("the panel's statement", [&] {
             EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke", "Add Text Layer", "Type text"}));
-            EXPECT_EQ(notKeptNote(run),
-                "Not kept with the file: Add Text Layer, Type text. After reopening, undo and redo stop at them.");
+            EXPECT_EQ(notKeptNote(run), std::nullopt);
             return true;
         });
         saveWithCtrlS(script, run);
     });
-    EXPECT_EQ(savedHistoryEntries(file), 0);
+    EXPECT_EQ(savedHistoryEntries(file), 3);
 
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
-        script.add("the saved history is read", [&] { return notKeptNote(run).has_value(); });
+        script.add("the saved history is read", [&] { return run.state->historyManager().entryCount() == 3; });
         script.add("as the panel said", [&] {
-            EXPECT_EQ(run.steps(), std::vector<std::string> {});
+            EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke", "Add Text Layer", "Type text"}));
             EXPECT_EQ(run.state->shownArtwork().layers.size(), 2u);
-            EXPECT_EQ(
-                notKeptNote(run), "Not kept with the file: Add Text Layer, Type text. Undo and redo stop at them.");
+            EXPECT_EQ(notKeptNote(run), std::nullopt);
+            return true;
+        });
+        script.add("back to the start", [&] {
+            run.state->historyManager().jump(0);
+            EXPECT_EQ(run.state->shownArtwork().layers.size(), 1u);
+            run.state->historyManager().jump(3);
+            EXPECT_EQ(run.state->shownArtwork().layers.size(), 2u);
+            EXPECT_FALSE(run.state->isDirty());
             return true;
         });
     });
@@ -1642,20 +1645,37 @@ void pressKeys(Script& script, ProgramRun& run, const std::string& name, Qt::Key
 // (a restored step, or the panel's note of what the file did not keep),
 // then undoes and redoes as a user would and saves; every cel of the file
 // must be as it was saved, and the panel must have said why.
-void reopenUndoRedoAndSave(const fs::path& file, const std::string& note)
+void reopenUndoRedoAndSave(const fs::path& file, std::size_t originalLayers)
 {
     const CelPixels saved = savedPixels(file);
+    std::int64_t steps = 0;
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
-        script.add("the saved history is read",
-            [&] { return run.state->historyManager().entryCount() > 0 || notKeptNote(run).has_value(); });
-        script.add("the panel's note", [&] {
-            EXPECT_EQ(notKeptNote(run), note);
+        script.add("the saved history is read", [&] {
+            steps = run.state->historyManager().entryCount();
+            return steps > 0;
+        });
+        script.add("no note, every step kept", [&] {
+            EXPECT_EQ(notKeptNote(run), std::nullopt);
+            EXPECT_EQ(run.state->historyManager().currentIndex(), steps);
             return true;
         });
-        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
-        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        script.add("the note stays", [&] {
-            EXPECT_EQ(notKeptNote(run), note);
+        script.add("Ctrl+Z to the start", [&] {
+            for (std::int64_t i = 0; i < steps; ++i) QTest::keyClick(run.canvas, Qt::Key_Z, Qt::ControlModifier);
+            return true;
+        });
+        script.add("the document as it was opened", [&] {
+            EXPECT_EQ(run.state->historyManager().currentIndex(), 0);
+            EXPECT_EQ(run.state->shownArtwork().layers.size(), originalLayers);
+            return true;
+        });
+        script.add("Ctrl+Shift+Z to the end", [&] {
+            for (std::int64_t i = 0; i < steps; ++i)
+                QTest::keyClick(run.canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            return true;
+        });
+        script.add("at the saved step, clean", [&] {
+            EXPECT_EQ(run.state->historyManager().currentIndex(), steps);
+            EXPECT_FALSE(run.state->isDirty());
             return true;
         });
         script.add("Ctrl+S", [&] {
@@ -1680,9 +1700,9 @@ void reopenUndoRedoAndSave(const fs::path& file, const std::string& note)
 
 // Base, Paint (active, filled) and Top (empty): a stroke on Paint, Merge
 // Down, saved and reopened. The stroke named Paint by its place, which Top
-// holds since the merge: undo and redo after reopening must write nothing
-// there, and the panel says where undo stops.
-TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveStopsUndoInsteadOfWritingIntoTheLayerAbove)
+// holds since the merge: undo back across the merge and redo after
+// reopening must write nothing into Top.
+TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveIsUndoneWithoutWritingIntoTheLayerAbove)
 {
     test::qtApp();
     ProgramHome home;
@@ -1705,7 +1725,7 @@ TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveStopsUndoInsteadOfWritingIntoThe
     ASSERT_TRUE(merged.contains({"Top", 0}));
     EXPECT_EQ(paintedCount(merged.at({"Top", 0})), 0);
 
-    reopenUndoRedoAndSave(file, "Not kept with the file: Merge Down. Undo and redo stop at it.");
+    reopenUndoRedoAndSave(file, 3);
 }
 
 // A dot, then Flip Horizontal, saved and reopened: the dot's step names the
@@ -1774,9 +1794,9 @@ TEST(SavedHistoryReopen, AFlipBeforeTheSaveIsUndoneWholeBeforeTheDotUnderIt)
 
 // One layer over three frames, each filled with its own shade: a stroke on
 // frame 2, then Link on frame 1 (every frame a copy of frame 1), saved and
-// reopened. Undoing the stroke would write frame 2's old picture into the
-// linked cel of all three frames.
-TEST(SavedHistoryReopen, ALinkBeforeTheSaveStopsUndoInsteadOfWritingIntoEveryLinkedFrame)
+// reopened. Undoing the stroke before the link is undone would write frame
+// 2's old picture into the linked cel of all three frames.
+TEST(SavedHistoryReopen, ALinkBeforeTheSaveIsUndoneWithoutWritingIntoEveryLinkedFrame)
 {
     test::qtApp();
     ProgramHome home;
@@ -1805,7 +1825,7 @@ TEST(SavedHistoryReopen, ALinkBeforeTheSaveStopsUndoInsteadOfWritingIntoEveryLin
     EXPECT_EQ(linked.at({"Paint", 1}), linked.at({"Paint", 0}));
     EXPECT_EQ(linked.at({"Paint", 2}), linked.at({"Paint", 0}));
 
-    reopenUndoRedoAndSave(file, "Not kept with the file: Link Layer. Undo and redo stop at it.");
+    reopenUndoRedoAndSave(file, 1);
 }
 
 // Whether the canvas shows the document's active frame, pixel for pixel.
