@@ -81,7 +81,8 @@ const std::filesystem::path& thinFile()
     static const std::filesystem::path path = [] {
         const auto p = std::filesystem::temp_directory_path() / "ferno-bench-thin-animation.png";
         const Bytes bytes = thinAnimation();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p;
     }();
     return path;

@@ -48,8 +48,9 @@ std::uint64_t PixelBuffer::fullPictureBytes(std::int64_t width, std::int64_t hei
     const auto w = std::uint64_t(width);
     const auto h = std::uint64_t(height);
     // Every tile row holds whole 256-byte rows, as many as the picture has.
-    return w * h * 4 + std::uint64_t(tilesAcross(int(std::min<std::uint64_t>(w, std::numeric_limits<int>::max()))))
-        * h * PixelTile::rowBytes;
+    return w * h * 4
+        + std::uint64_t(tilesAcross(int(std::min<std::uint64_t>(w, std::numeric_limits<int>::max())))) * h
+        * PixelTile::rowBytes;
 }
 
 bool PixelBuffer::isAcceptableSize(std::int64_t width, std::int64_t height)
@@ -357,8 +358,8 @@ void PixelBuffer::remakeTilesFromPixels()
 
 void PixelBuffer::adoptTiles(const PixelBuffer& source, const PixelRect& rect)
 {
-    if (source.width_ != width_ || source.height_ != height_ || rect.isEmpty() || rect.maxY < rect.minY
-        || rect.maxX < 0 || rect.maxY < 0)
+    if (source.width_ != width_ || source.height_ != height_ || rect.isEmpty() || rect.maxY < rect.minY || rect.maxX < 0
+        || rect.maxY < 0)
         return;
     const int firstCol = std::max(0, rect.minX / tileSize);
     const int lastCol = std::min(rect.maxX / tileSize, tilesAcross() - 1);

@@ -132,12 +132,12 @@ TEST(ImageImporterTest, CelMemoryCountsWhatThinPicturesReallyTake)
         ImageImporter::checkCelMemory(8192, 1, 2000, 100 * megabyte);
         ADD_FAILURE() << "taken";
     } catch (const FileReadTooLargeError& e) {
-        EXPECT_NE(std::string(e.what()).find("need 131.1 MB of memory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("need 131 MB of memory"), std::string::npos) << e.what();
     }
     EXPECT_NO_THROW(ImageImporter::checkCelMemory(8192, 1, 2000, 132 * megabyte));
-    // 2048 x 2: the same.
-    EXPECT_NO_THROW(ImageImporter::checkCelMemory(2048, 2, 2000, 132 * megabyte));
-    EXPECT_THROW(ImageImporter::checkCelMemory(2048, 2, 2000, 130 * megabyte), FileReadTooLargeError);
+    // 2048 x 2: half the pixels, half the bytes (65.5 MB).
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(2048, 2, 2000, 66 * megabyte));
+    EXPECT_THROW(ImageImporter::checkCelMemory(2048, 2, 2000, 65 * megabyte), FileReadTooLargeError);
     // A square picture costs its pixels twice, tiles and all.
     EXPECT_NO_THROW(ImageImporter::checkCelMemory(4096, 4096, 16, 2 * 4096 * 4096 * 4 * std::uint64_t(16)));
     EXPECT_THROW(

@@ -61,9 +61,11 @@ TEST(PixelBufferGrid, TileGeometry)
     ASSERT_TRUE(b.writePixel(64, 64, red));
     EXPECT_EQ(nonEmptyTiles(b), std::vector<std::size_t> {3});
     EXPECT_EQ(b.pixelFromTiles(64, 64), red.packed());
-    // Only one pixel of tile 3 lies inside the buffer; the rest of its bytes are zero.
+    // Only one pixel of tile 3 lies inside the buffer: the tile holds its one
+    // row, and the rest of the row's bytes are zero.
     const auto t = b.tile(3).pixels();
-    EXPECT_EQ(std::count(t.begin(), t.end(), 0), 16384 - 2); // red has two non-zero bytes
+    EXPECT_EQ(t.size(), PixelTile::rowBytes);
+    EXPECT_EQ(std::count(t.begin(), t.end(), 0), 256 - 2); // red has two non-zero bytes
 }
 
 TEST(PixelBufferGrid, EmptyBufferEdgeCases)
@@ -444,7 +446,8 @@ TEST(PixelBufferMemory, ThinPicturesHoldTilesOfTheirOwnRows)
 
         PixelBuffer drawn(w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; x += 7) {
+            for (int x = 0; x < w; ++x) {
+                if (x % 7 != 0 && x != w - 1) continue; // a few in every tile
                 const std::size_t at = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
                 drawn.writePixel(x, y, PixelColor {bytes[at], bytes[at + 1], bytes[at + 2], 255});
             }
