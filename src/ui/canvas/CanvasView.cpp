@@ -379,7 +379,10 @@ void CanvasView::updateCanvas()
     const Artwork& art = state_.shownArtwork();
     model_.documentCanvasSize = {double(art.width), double(art.height)};
     const auto update = tracker_.update(art, model_);
-    if (update.changes.frame) invalidateImageCaches();
+    // Bakes are kept by what they were made from, so they stay good on
+    // another frame (a still cel's effect serves the whole loop); the onion
+    // skins are drawn around the frame shown.
+    if (update.changes.frame) overlay_->onionSkins().clear();
     using A = CanvasUpdateAction;
     if (update.action == A::nothing) return;
     if (!isCanvasActive_) {
