@@ -89,7 +89,7 @@ struct TimelineRig {
         widget = std::make_unique<TimelineWidget>(session);
         widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget->resize(int(timelineGridLeft) + gridWidth, int(timelineHeaderHeight) + gridHeight);
+        widget->resize(int(defaultTimelineGridLeft) + gridWidth, int(timelineHeaderHeight) + gridHeight);
         widget->show();
         QScrollBar* h = widget->horizontalScrollBar();
         QScrollBar* v = widget->verticalScrollBar();

@@ -989,12 +989,6 @@ private:
             lines_.back() += " (skipped: no cel)";
             return;
         }
-        if (!options_.known.pasteInAnotherColorMode && art().colorMode != ColorMode::rgba
-            && ((s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] != ColorMode::rgba)
-                || s.kind == Kind::paste || s.kind == Kind::pasteInPlace)) {
-            lines_.back() += " (skipped: not in RGBA)";
-            return;
-        }
         if (!options_.known.canvasChangesWithLinkedCels && changesCanvas(s.kind) && anyCelLinked()) {
             lines_.back() += " (skipped: linked cels)";
             return;

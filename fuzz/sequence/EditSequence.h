@@ -71,10 +71,6 @@ struct KnownFaults {
     // the effect's pixels near the cel's edge show or go. Off, the picture
     // is not held for such a step while a layer has effects.
     bool effectsAcrossACanvasChange = false;
-    // A Paste into Layer in Indexed mode, then another colour mode: undo
-    // back across them leaves pixels the paste never had. Off, the driver
-    // pastes only in RGBA and changes the mode only to or from RGBA.
-    bool pasteInAnotherColorMode = false;
 };
 
 struct Options {

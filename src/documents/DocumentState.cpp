@@ -138,11 +138,14 @@ void DocumentState::markDirty()
     noteEdit(historyManager_->isMoving());
 }
 
-void DocumentState::noteEdit(bool byHistoryMove)
+void DocumentState::noteEdit(bool byHistoryMove, std::optional<std::uint64_t> counted)
 {
     if (suppressDirty_ || holdsReplayCopy_ || !hasDocument_) return;
     hasHadUserEdit_ = true;
-    ++editGeneration_;
+    if (!counted)
+        ++editGeneration_;
+    else if (!byHistoryMove && cleanGeneration_ >= *counted)
+        return; // the edit was in the document its file now holds
     if (!byHistoryMove) {
         setField(Property::isDirty, isDirty_, true);
         return;
@@ -170,6 +173,7 @@ void DocumentState::onHistoryMoved()
 void DocumentState::markClean(std::shared_ptr<const HistoryManager::PositionMark> mark)
 {
     cleanMark_ = std::move(mark);
+    cleanGeneration_ = editGeneration_;
     setField(Property::isDirty, isDirty_, false);
 }
 
@@ -186,9 +190,11 @@ void DocumentState::onDocumentMutated(const Notification& notification)
     // suppression ended.
     if (suppressDirty_ || holdsReplayCopy_) return;
     // Marked after the poster's turn, so a post made while loading is still
-    // covered by the load's suppression.
-    scheduler_.post([guard = guard(), byHistoryMove = historyManager_->isMoving()] {
-        if (const auto self = guard.lock()) (*self)->noteEdit(byHistoryMove);
+    // covered by the load's suppression. Counted now: a save begun before
+    // the mark runs already holds the edit, and its clean mark stands.
+    const std::uint64_t counted = ++editGeneration_;
+    scheduler_.post([guard = guard(), byHistoryMove = historyManager_->isMoving(), counted] {
+        if (const auto self = guard.lock()) (*self)->noteEdit(byHistoryMove, counted);
     });
 }
 

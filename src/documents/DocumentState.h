@@ -329,8 +329,9 @@ private:
     void setIsSaving(bool value);
     void setSaveError(std::optional<std::string> message);
     void onDocumentMutated(const Notification& notification);
-    // An edit (or a step of the history run) reached the document.
-    void noteEdit(bool byHistoryMove);
+    // An edit (or a step of the history run) reached the document; counted
+    // is the generation a mark posted by a notification already took.
+    void noteEdit(bool byHistoryMove, std::optional<std::uint64_t> counted = std::nullopt);
     void onHistoryMoved();
     // The document now is what its file holds, at this position of the history.
     void markClean(std::shared_ptr<const HistoryManager::PositionMark> mark);
@@ -393,6 +394,8 @@ private:
     bool holdsReplayCopy_ = false;
     bool hasHadUserEdit_ = false;
     std::uint64_t editGeneration_ = 0;
+    // The generation the document last stood at when marked clean.
+    std::uint64_t cleanGeneration_ = 0;
     NotificationCenter::ObserverId mutationObserver_ = 0;
     // Where the history stood when the document was what its file holds.
     std::shared_ptr<const HistoryManager::PositionMark> cleanMark_;

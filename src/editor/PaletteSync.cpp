@@ -69,7 +69,7 @@ std::optional<Palette> activeArtworkPalette(const Artwork& artwork)
     return artwork.palettes[static_cast<std::size_t>(*index)];
 }
 
-void PaletteSync::syncDocumentPalette()
+void PaletteSync::syncDocumentPalette(bool asShown)
 {
     // An artwork newly shown (opened, or another put in its place) shows
     // what it was saved with: its planes are in step by the rule they were
@@ -119,7 +119,7 @@ void PaletteSync::syncDocumentPalette()
             if (!isIndexedCel(cel.image)) continue;
             const auto key = contentKey(cel.image);
             if (!present.insert(key).second) continue;
-            if (newlyShown) shownWith_[key] = job->shown;
+            if (newlyShown || asShown) shownWith_[key] = job->shown;
             const auto seen = shownWith_.find(key);
             if (seen == shownWith_.end() || seen->second != job->shown) job->cels.push_back(key);
         }
@@ -205,7 +205,9 @@ void PaletteSync::colorModeDidChange(ColorMode mode)
 {
     switch (mode) {
     case ColorMode::indexed:
-        syncDocumentPalette();
+        // A repaint here would be a change with no step of its own, the
+        // undo's document no longer the one it gives back.
+        syncDocumentPalette(document_.historyManager().isMoving());
         return;
     case ColorMode::grayscale:
         tools_.setForegroundColor(greyOf(tools_.foregroundColor()));

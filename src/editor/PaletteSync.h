@@ -52,15 +52,17 @@ public:
     // Cels known to show the palette already are not looked at again. With
     // a scheduler the cels are checked one a turn of the main loop, so a
     // large document never holds the window; a cel that changed meanwhile
-    // is left to the next synchronisation.
-    void syncDocumentPalette();
+    // is left to the next synchronisation. `asShown` takes every cel to
+    // show its colours as they are, as for an artwork seen the first time.
+    void syncDocumentPalette(bool asShown = false);
     // Told once a repaint has reached every cel it changed, so what reads
     // the artwork's colours can read them again.
     std::function<void()> repainted;
     void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
     // Whether cels are still waiting to be checked.
     bool isRecoloring() const { return job_ != nullptr; }
-    // Indexed: the synchronisation above. Grayscale: both tool colours become
+    // Indexed: the synchronisation above; entered by an undo or a redo, the
+    // cels are what they were at that step and none is repainted. Grayscale: both tool colours become
     // their grey, (r + g + b) / 3 with the remainder dropped, alpha kept.
     void colorModeDidChange(ColorMode mode);
     // Highlights the first swatch of the active palette equal to the colour.

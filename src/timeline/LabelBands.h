@@ -28,8 +28,6 @@ class TimelinePlayback;
 inline constexpr double bandRowPitch = 18;
 inline constexpr double bandHeight = 16;
 inline constexpr double bandHandleWidth = 6;
-// The filler left of the strip, above the layer column.
-inline constexpr double labelBandsCornerWidth = 220;
 // The vertical travel a move must pass before it reorders the list.
 inline constexpr double bandReorderThreshold = 10;
 // The travel before a press on a band becomes a move.

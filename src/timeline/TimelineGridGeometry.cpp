@@ -17,6 +17,15 @@ double timelineCellSize(const CanvasViewModel& viewModel)
     return timelineCellSize(viewModel.compactTimeline(), viewModel.layerThumbnailSize());
 }
 
+double shownLayerColumnWidth(double wanted, double least, double viewWidth)
+{
+    if (!std::isfinite(wanted)) wanted = defaultTimelineLayerColumnWidth;
+    const double asked = std::max(least, std::min(wanted, timelineLayerColumnMost));
+    // A narrow view takes back only what the column was widened by.
+    const double roomy = viewWidth - timelineColumnDivider - timelineGridLeastRoom;
+    return std::max(least, std::min(asked, std::max(roomy, std::min(asked, defaultTimelineLayerColumnWidth))));
+}
+
 IndexWindow visibleCellWindow(double offset, double extent, double cell, int count)
 {
     if (count <= 0 || !(cell > 0)) return {};

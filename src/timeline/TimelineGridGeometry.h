@@ -1,8 +1,8 @@
 #pragma once
 
-// The measures of the timeline grid: the cell size, the fixed layer column
-// and header, which rows and columns are worth painting, and the
-// horizontal scroll readouts with the middle-button drag.
+// The measures of the timeline grid: the cell size, the layer column's
+// width and the fixed header, which rows and columns are worth painting,
+// and the horizontal scroll readouts with the middle-button drag.
 
 #include <vector>
 
@@ -10,10 +10,15 @@ namespace ferno {
 
 class CanvasViewModel;
 
-inline constexpr double timelineLayerColumnWidth = 220;
-// The grid and the header strip start after the layer column and its
-// 1-point divider.
-inline constexpr double timelineGridLeft = 221;
+// The layer column is 220 wide until the user drags its edge; the grid and
+// the header strip start after it and its 1-point divider.
+inline constexpr double defaultTimelineLayerColumnWidth = 220;
+inline constexpr double timelineColumnDivider = 1;
+inline constexpr double defaultTimelineGridLeft = defaultTimelineLayerColumnWidth + timelineColumnDivider;
+// A dragged edge stops at this width, and short of leaving the grid less
+// room than this for its frames.
+inline constexpr double timelineLayerColumnMost = 600;
+inline constexpr double timelineGridLeastRoom = 160;
 inline constexpr double timelineHeaderHeight = 26;
 // Rows and columns painted beyond each edge of the visible area.
 inline constexpr int timelineOverscan = 8;
@@ -22,6 +27,13 @@ inline constexpr int timelineOverscan = 8;
 // max(32, thumbnail size + 8).
 double timelineCellSize(bool compact, double layerThumbnailSize);
 double timelineCellSize(const CanvasViewModel& viewModel);
+
+// The width the layer column shows in a view `viewWidth` wide when the user
+// asked for `wanted`: within `least` (what keeps a row's buttons, measured
+// by the view) and the most above; a column widened past the default gives
+// way, down to the default, where the grid would lose its room. A wanted
+// width that is not a number counts as the default.
+double shownLayerColumnWidth(double wanted, double least, double viewWidth);
 
 // A closed range of indices; first > last means none.
 struct IndexWindow {

@@ -7,6 +7,7 @@
 #include "../platform/ImageFixtures.h"
 
 #include "documents/DocumentCloseFlow.h"
+#include "documents/DocumentNotifications.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/DocumentFile.h"
 #include "platform/image/PngCodec.h"
@@ -115,6 +116,45 @@ TEST(DocumentSave, AnEditDuringASlowSaveStaysDirty)
     env.scheduler.advance(1);
     EXPECT_FALSE(state->isDirty());
     EXPECT_EQ(savedPixel(env.file("cat.frn"), 1), 0xFF00FF00u);
+}
+
+// Ctrl+S pressed before the event loop has run the dirty marks an edit
+// posted: the file holds the edit, so the save leaves the document clean,
+// whichever way the edit came and whether the marks run before the bytes
+// are written or after.
+TEST(DocumentSave, AnEditWhoseMarkIsStillQueuedIsSavedAndLeavesTheDocumentClean)
+{
+    NotificationCenter* center = nullptr;
+    const std::vector<std::pair<std::string, std::function<void(DocumentState&)>>> edits {
+        {"a stroke handed over",
+            [&](DocumentState& state) {
+                state.commitArtworkSilently(withPixel(state.document().artwork, 2, 0xFF0000FFu));
+                postDocumentMutated(*center, aspect::drawing, state.id());
+            }},
+        {"a command's new document",
+            [&](DocumentState& state) {
+                edit(state, 2, 0xFF0000FFu);
+                postDocumentMutated(*center, aspect::layers, state.id());
+            }},
+    };
+    for (const auto& [name, makeEdit] : edits)
+        for (const bool marksFirst : {true, false}) {
+            SCOPED_TRACE(name + (marksFirst ? ", marks before the write" : ", marks after the write"));
+            DocumentTestEnvironment env;
+            center = &env.center;
+            auto state = openedDocument(env, "queued.frn");
+            makeEdit(*state);
+            state->save();
+            if (marksFirst) env.scheduler.runPending();
+            env.saveWorker.runAll();
+            env.scheduler.advance(2);
+            EXPECT_EQ(savedPixel(env.file("queued.frn"), 2), 0xFF0000FFu);
+            EXPECT_FALSE(state->isDirty());
+            // An edit after the save is still one.
+            edit(*state, 3, 0xFF00FF00u);
+            env.scheduler.advance(1);
+            EXPECT_TRUE(state->isDirty());
+        }
 }
 
 TEST(DocumentSave, AFailedSaveIsReportedAndKeepsTheOldFileAndTheEdits)

@@ -160,6 +160,13 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0, 0,
                 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
             5},
+        // select all; cut; indexed; paste into layer (colours off the
+        // palette); RGBA; undo back: the undo into Indexed repainted the
+        // pasted pixels from the palette, a change with no step.
+        {"a paste into a layer in indexed mode",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
+                0, 0}),
+            1},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -192,8 +199,6 @@ std::vector<KnownRow> knownRows()
     colorModeSaved.colorModeAcrossTheSavedHistory = true;
     es::KnownFaults effectsCanvas;
     effectsCanvas.effectsAcrossACanvasChange = true;
-    es::KnownFaults indexedPaste;
-    indexedPaste.pasteInAnotherColorMode = true;
     return {
         // align centre across; grayscale; saved and reopened: the kept Align
         // undoes onto the grey picture, where the live history gives the
@@ -209,13 +214,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsCanvas},
-        // select all; cut; indexed; paste into layer; RGBA; undo back: the
-        // paste's state comes back with pixels it never had.
-        {{"a paste into a layer in indexed mode",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
-                 0, 0}),
-             1},
-            indexedPaste},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",

@@ -1,8 +1,11 @@
-#include "timeline/LinkedCelRuns.h"
 #include "timeline/TimelineGridGeometry.h"
+#include "timeline/LinkedCelRuns.h"
 #include "timeline/TraceCellState.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 namespace ferno {
 namespace {
@@ -13,6 +16,25 @@ TEST(TimelineGridGeometry, CellSize)
     EXPECT_EQ(timelineCellSize(false, 24), 32);
     EXPECT_EQ(timelineCellSize(false, 40), 48);
     EXPECT_EQ(timelineCellSize(false, 16), 32);
+}
+
+// The width the layer column shows for the width asked, with a least of
+// 180: within its bounds as asked, at most 600; a widened column narrows to
+// leave the grid 160 beside the 1-point divider, but not below 220, and a
+// column narrowed by the user stays so in any view.
+TEST(TimelineGridGeometry, ShownLayerColumnWidthKeepsToItsBounds)
+{
+    struct Case {
+        double wanted, viewWidth, shown;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case c : std::vector<Case> {{300, 1200, 300}, {220, 1200, 220}, {900, 1200, 600}, {100, 1200, 180},
+             {-50, 1200, 180}, {500, 561, 400}, {500, 300, 220}, {300, 0, 220}, {200, 0, 200}, {100, 0, 180},
+             {nan, 1200, 220}, {inf, 1200, 220}}) {
+        SCOPED_TRACE(testing::Message() << c.wanted << " in " << c.viewWidth);
+        EXPECT_EQ(shownLayerColumnWidth(c.wanted, 180, c.viewWidth), c.shown);
+    }
 }
 
 TEST(TimelineGridGeometry, VisibleWindowKeepsEightBeyondEachEdge)

@@ -115,6 +115,8 @@ AudioLanesView::AudioLanesView(TimelineDeck& deck, TimelineWidget& grid, QWidget
     for (Signal<>* s : {&playback.frameChanged, &playback.progressChanged, &playback.playingChanged})
         connections_.emplace_back(*s, s->connect([this] { relayout(); }));
     connect(grid.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
+    // The headers are as wide as the layer column above them.
+    connect(&grid, &TimelineWidget::layerColumnWidthChanged, this, [this] { relayout(); });
     rebuild();
 }
 
@@ -133,10 +135,20 @@ double AudioLanesView::cellWidth() const
     return grid_ ? grid_->cellSize() : 32;
 }
 
+double AudioLanesView::headerWidth() const
+{
+    return grid_ ? grid_->layerColumnWidth() : defaultTimelineLayerColumnWidth;
+}
+
+double AudioLanesView::gridLeft() const
+{
+    return headerWidth() + timelineColumnDivider;
+}
+
 double AudioLanesView::bodyOrigin() const
 {
     const int scroll = grid_ ? grid_->horizontalScrollBar()->value() : 0;
-    return timelineGridLeft - scroll;
+    return gridLeft() - scroll;
 }
 
 QSize AudioLanesView::sizeHint() const
@@ -152,10 +164,10 @@ AudioLanesView::LaneControls AudioLanesView::laneControls(int index) const
     c.lane = QRectF(0, top, width(), audioLaneHeight);
     c.grip = QRectF(headerPadding, top, gripWidth, audioLaneHeight);
     c.mute = QRectF(c.grip.right() + headerSpacing, mid - buttonSide / 2, buttonSide, buttonSide);
-    c.remove = QRectF(timelineLayerColumnWidth - headerPadding - buttonSide, mid - buttonSide / 2, buttonSide, buttonSide);
-    c.name = QRectF(c.mute.right() + headerSpacing, top, c.remove.left() - headerSpacing - c.mute.right() - headerSpacing,
-        audioLaneHeight);
-    c.body = QRectF(timelineGridLeft, top, std::max(0.0, width() - timelineGridLeft), audioLaneHeight);
+    c.remove = QRectF(headerWidth() - headerPadding - buttonSide, mid - buttonSide / 2, buttonSide, buttonSide);
+    c.name = QRectF(c.mute.right() + headerSpacing, top,
+        c.remove.left() - headerSpacing - c.mute.right() - headerSpacing, audioLaneHeight);
+    c.body = QRectF(gridLeft(), top, std::max(0.0, width() - gridLeft()), audioLaneHeight);
     return c;
 }
 
@@ -219,13 +231,14 @@ void AudioLanesView::rebuild()
 void AudioLanesView::relayout()
 {
     const Artwork& art = CommandFrame::read(session_);
-    body_->setGeometry(int(timelineGridLeft), 0, std::max(0, width() - int(timelineGridLeft)), height());
+    const int left = int(gridLeft());
+    body_->setGeometry(left, 0, std::max(0, width() - left), height());
     const TimelinePlayback& playback = deck_.playback();
     const bool gliding = playback.isPlaying() && playback.continuous();
     const double playheadFrame
         = audioPlayheadFrame(playback.currentFrame(), playback.playbackProgress(), playback.visualDirection());
     const double cw = cellWidth();
-    const double scroll = timelineGridLeft - bodyOrigin();
+    const double scroll = gridLeft() - bodyOrigin();
     const double fps = deck_.frameRate();
     const auto durations = durationsOf(art);
     for (std::size_t i = 0; i < art.audioTracks.size() && i < lanes_.size(); ++i) {
@@ -327,7 +340,7 @@ void AudioLanesView::paintEvent(QPaintEvent*)
         p.setPen(QPen(kitColor(this, theme.secondaryText, 1), 1.3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(x.topLeft(), x.bottomRight());
         p.drawLine(x.topRight(), x.bottomLeft());
-        p.fillRect(QRectF(timelineLayerColumnWidth, c.lane.top(), 1, audioLaneHeight), line);
+        p.fillRect(QRectF(headerWidth(), c.lane.top(), timelineColumnDivider, audioLaneHeight), line);
         p.fillRect(QRectF(0, c.lane.bottom() - 1, width(), 1), line);
     }
 }

@@ -25,7 +25,8 @@ class TimelineWidget;
 struct StyledMenuRow;
 
 // The audio lanes under the timeline's layer rows, one 40-point lane per
-// track: a 220-point header (reorder grip, mute, name, remove), a divider
+// track: a header as wide as the grid's layer column (reorder grip, mute,
+// name, remove), a divider
 // and the body, which scrolls with the grid and shows the clip's waveform,
 // its trim handles and the playhead. Drags move, trim and reorder through
 // the deck's gestures; a right click opens the lane's menu; "Track
@@ -45,6 +46,9 @@ public:
     // already added).
     AudioClipGeometry clipGeometry(int index) const;
     double bodyOrigin() const; // view x of frame 0
+    // The headers' width (the grid's layer column) and where the bodies start.
+    double headerWidth() const;
+    double gridLeft() const;
     double cellWidth() const;
     // The lane's menu rows (the menu shows them afresh at every opening).
     std::vector<StyledMenuRow> laneMenu(int index);

@@ -179,6 +179,15 @@ void LabelBandStrip::setTraceWidth(double width)
     update();
 }
 
+void LabelBandStrip::setGridLeft(double gridLeft)
+{
+    if (gridLeft_ == gridLeft) return;
+    gridLeft_ = gridLeft;
+    syncRenameField();
+    updateGeometry();
+    update();
+}
+
 QSize LabelBandStrip::sizeHint() const
 {
     return {int(gridLeft_) + 200, int(bandStripHeight(controller_->cycles()))};
@@ -257,8 +266,9 @@ void LabelBandStrip::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), kitColor(this, theme.panelBackground));
     painter.fillRect(rect(), kitColor(this, theme.windowBackground, 0.3));
     // The corner above the layer column, and its divider.
-    painter.fillRect(QRectF(0, 0, labelBandsCornerWidth, height()), kitColor(this, theme.windowBackground, 0.3));
-    painter.fillRect(QRectF(labelBandsCornerWidth, 0, 1, height()), kitColor(this, theme.separator));
+    const double corner = gridLeft_ - timelineColumnDivider;
+    painter.fillRect(QRectF(0, 0, corner, height()), kitColor(this, theme.windowBackground, 0.3));
+    painter.fillRect(QRectF(corner, 0, timelineColumnDivider, height()), kitColor(this, theme.separator));
 
     const auto& cycles = controller_->cycles();
     painter.setClipRect(QRectF(gridLeft_, 0, std::max(0.0, width() - gridLeft_), height()));
@@ -603,7 +613,7 @@ void LabelBandStrip::syncPopover()
 LabelBandStrip* attachLabelBandsAndCorner(
     QBoxLayout& column, TimelineWidget& grid, EditorSession& session, TimelinePlayback& playback, QWidget* parent)
 {
-    auto* bands = new LabelBandStrip(session, &playback, timelineGridLeft, parent);
+    auto* bands = new LabelBandStrip(session, &playback, grid.gridLeft(), parent);
     column.insertWidget(column.indexOf(&grid), bands);
     QScrollBar* scroll = grid.horizontalScrollBar();
     QObject::connect(scroll, &QScrollBar::valueChanged, bands, [bands](int x) { bands->setScrollOffset(x); });
@@ -614,15 +624,22 @@ LabelBandStrip* attachLabelBandsAndCorner(
     const auto commit = [&controller](const FrameDurationMap& starts) { controller.commitFrameDurations(starts); };
     auto* info = new FrameHeaderInfoCorner(session, commit, grid.viewport());
     auto* grip = new AllFramesDurationHandle(session, commit, grid.viewport());
-    const int h = int(timelineHeaderHeight) - 1;
-    const int gripX = int(timelineLayerColumnWidth - retimeGripWidth);
-    info->setGeometry(0, 0, gripX, h);
-    grip->setGeometry(gripX, 0, int(retimeGripWidth), h);
+    // The corner's strip and its handle fill the header over the layer
+    // column, whatever its width.
+    const auto placeCorner = [&grid, bands, info, grip] {
+        const int h = int(timelineHeaderHeight) - 1;
+        const int gripX = int(grid.layerColumnWidth() - retimeGripWidth);
+        info->setGeometry(0, 0, gripX, h);
+        grip->setGeometry(gripX, 0, int(retimeGripWidth), h);
+        bands->setGridLeft(grid.gridLeft());
+    };
+    placeCorner();
+    QObject::connect(&grid, &TimelineWidget::layerColumnWidthChanged, bands, placeCorner);
     info->show();
     grip->show();
     // The same handle again after the last frame column, as the header ends.
     auto* trailing = new AllFramesDurationHandle(session, commit, grid.viewport());
-    trailing->resize(int(retimeGripWidth), h);
+    trailing->resize(int(retimeGripWidth), int(timelineHeaderHeight) - 1);
     grid.setTrailingHeader(trailing);
     return bands;
 }

@@ -38,6 +38,9 @@ public:
     // The grid's horizontal scroll and column width.
     void setScrollOffset(double x);
     void setTraceWidth(double width);
+    // Where the bands start as the layer column beside the grid widens or
+    // narrows; the corner over the column follows.
+    void setGridLeft(double gridLeft);
 
     // A band's rectangle in the strip's own points (after scrolling).
     QRectF bandRectAt(std::size_t index) const;

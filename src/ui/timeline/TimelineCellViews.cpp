@@ -43,14 +43,14 @@ TimelineCellViews::TimelineCellViews(TimelineWidget& timeline, TimelineToolbar* 
     // The thin indicator stands in for the grid's own bar, which keeps
     // the scroll range and value.
     timeline.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollBar_->setLeadingInset(timelineGridLeft);
     QScrollBar* bar = timeline.horizontalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { updateScrollBar(); });
     connect(bar, &QScrollBar::rangeChanged, this, [this] { updateScrollBar(); });
+    connect(&timeline, &TimelineWidget::layerColumnWidthChanged, this, [this] { updateScrollBar(); });
     updateScrollBar();
 
     dragScroller_ = new MiddleButtonDragScroller([grid](double dx) { grid->middleDragScrolled(dx); }, this);
-    dragScroller_->accepts = [](QPointF p) { return p.x() >= timelineGridLeft; };
+    dragScroller_->accepts = [grid](QPointF p) { return p.x() >= grid->gridLeft(); };
     timeline.viewport()->installEventFilter(dragScroller_);
 
     scrollWatch_ = session_->notifications().observe(
@@ -77,6 +77,8 @@ TimelineCellViews::~TimelineCellViews()
 void TimelineCellViews::updateScrollBar()
 {
     if (!timeline_ || !scrollBar_) return;
+    // Under the grid only, not under the layer column.
+    scrollBar_->setLeadingInset(timeline_->gridLeft());
     const HorizontalScrollFractions f = timeline_->hScrollFractions();
     scrollBar_->setFractions(f.fraction, f.visibleFraction);
 }

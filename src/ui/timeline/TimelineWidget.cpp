@@ -4,6 +4,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "settings/AppSettings.h"
 #include "timeline/LinkedCelRuns.h"
 #include "timeline/TimelineController.h"
 #include "tools/ToolManager.h"
@@ -88,6 +89,70 @@ void paintFrameColumnOutline(QPainter& painter, const QWidget* widget, const std
     painter.strokePath(edges, QPen(kitColor(widget, theme.accent, 0.65), 1.5));
 }
 
+// The side of a row's eye button, and the width of the row's handle and
+// buttons with the spacing after each.
+double rowIconSide(const AppTheme& theme)
+{
+    return theme.minorIconSize + 6;
+}
+
+double rowButtonsWidth(bool compact, double iconSide)
+{
+    const double spacing = compact ? 2 : 4;
+    const double linkWidth = compact ? 20 : 26;
+    const double toggleWidth = compact ? 18 : 22;
+    return 16 + spacing + iconSide + spacing + linkWidth + spacing + 2 * (toggleWidth + spacing);
+}
+
+// The least of a name a row keeps in view: its first letters and "…".
+double leastNameWidth()
+{
+    return std::ceil(QFontMetricsF(rowNameFont()).horizontalAdvance(QStringLiteral("Www\u2026")));
+}
+
+// The layer column's dividing line as a handle: a drag sideways widens or
+// narrows the column. The drag counts from where it was pressed on the
+// screen, as the handle itself moves with the edge.
+class ColumnEdge : public QWidget {
+public:
+    using Dragged = std::function<void(double startWidth, double dx, bool ended)>;
+    ColumnEdge(std::function<double()> width, Dragged dragged, QWidget* parent)
+        : QWidget(parent)
+        , width_(std::move(width))
+        , dragged_(std::move(dragged))
+    {
+        setObjectName(QStringLiteral("timelineLayerColumnEdge"));
+        setCursor(Qt::SplitHCursor);
+    }
+
+    static constexpr int halfWidth = 2;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) return event->ignore();
+        pressX_ = event->globalPosition().x();
+        startWidth_ = width_();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!pressX_) return event->ignore();
+        dragged_(startWidth_, event->globalPosition().x() - *pressX_, false);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !pressX_) return event->ignore();
+        const double dx = event->globalPosition().x() - *std::exchange(pressX_, std::nullopt);
+        dragged_(startWidth_, dx, true);
+    }
+
+private:
+    std::function<double()> width_;
+    Dragged dragged_;
+    std::optional<double> pressX_;
+    double startWidth_ = 0;
+};
+
 } // namespace
 
 TimelineWidget::TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* parent)
@@ -102,6 +167,12 @@ TimelineWidget::TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* 
     setMinimumHeight(int(timelineHeaderHeight) + 40);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     menus_ = new DropdownPresenter(*session_->services().scheduler, this);
+    if (AppSettings* settings = session_->services().settings) {
+        const DefaultsStore& store = settings->store();
+        if (store.object(layerColumnWidthKey)) wantedColumnWidth_ = store.real(layerColumnWidthKey);
+    }
+    columnEdge_ = new ColumnEdge([this] { return columnWidth_; },
+        [this](double start, double dx, bool ended) { columnEdgeDragged(start, dx, ended); }, viewport());
 
     DocumentState& state = session_->document();
     connections_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
@@ -132,6 +203,7 @@ TimelineWidget::TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* 
             if (concernsDocument(n, session_->id())) mutated(mutatedAspect(n));
         }));
     viewSettingsChanged();
+    fitLayerColumn();
 }
 
 TimelineWidget::~TimelineWidget()
@@ -144,14 +216,14 @@ TimelineWidget::~TimelineWidget()
 
 QPointF TimelineWidget::cellTopLeft(int row, int frame) const
 {
-    return {timelineGridLeft + frame * cellSize_ - horizontalScrollBar()->value(),
+    return {gridLeft() + frame * cellSize_ - horizontalScrollBar()->value(),
         timelineHeaderHeight + row * cellSize_ - verticalScrollBar()->value()};
 }
 
 HorizontalScrollFractions TimelineWidget::hScrollFractions() const
 {
     const double content = controller_->artwork().frames.size() * cellSize_;
-    const double container = std::max(0, viewport()->width() - int(timelineGridLeft));
+    const double container = std::max(0.0, viewport()->width() - gridLeft());
     return horizontalScrollFractions(horizontalScrollBar()->value(), content, container);
 }
 
@@ -163,20 +235,20 @@ void TimelineWidget::middleDragScrolled(double dx)
 TimelineWidget::Region TimelineWidget::regionAt(QPointF p) const
 {
     if (p.x() < 0 || p.y() < 0 || p.x() >= viewport()->width() || p.y() >= viewport()->height()) return Region::none;
-    const bool left = p.x() < timelineGridLeft;
+    const bool left = p.x() < gridLeft();
     if (p.y() < timelineHeaderHeight) return left ? Region::corner : Region::header;
     return left ? Region::layers : Region::grid;
 }
 
 GridPoint TimelineWidget::gridPoint(QPointF p) const
 {
-    return {p.x() - timelineGridLeft + horizontalScrollBar()->value(),
+    return {p.x() - gridLeft() + horizontalScrollBar()->value(),
         p.y() - timelineHeaderHeight + verticalScrollBar()->value()};
 }
 
 double TimelineWidget::headerX(QPointF p) const
 {
-    return p.x() - timelineGridLeft + horizontalScrollBar()->value();
+    return p.x() - gridLeft() + horizontalScrollBar()->value();
 }
 
 int TimelineWidget::rowAt(QPointF p) const
@@ -200,25 +272,26 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     const double s = cellSize_;
     const double top = timelineHeaderHeight + row * s - verticalScrollBar()->value();
     const double spacing = compact ? 2 : 4;
-    const double iconSide = theme_.minorIconSize + 6;
+    const double iconSide = rowIconSide(theme_);
     const auto box
         = [&](double x, double width, double height) { return QRectF(x, top + (s - height) / 2, width, height); };
-    c.row = QRectF(0, top, timelineLayerColumnWidth, s);
+    const double column = columnWidth_;
+    c.row = QRectF(0, top, column, s);
     c.isGroup = layer.isGroup;
     const double linkWidth = compact ? 20 : 26;
     const double toggleWidth = compact ? 18 : 22;
-    const double controls = 16 + spacing + iconSide + spacing + linkWidth + spacing + 2 * (toggleWidth + spacing);
+    const double controls = rowButtonsWidth(compact, iconSide);
     // Each level of nesting indents by 16 while a name at that depth keeps
     // room for its first letters; deeper levels indent by 4 more each, so
     // every depth still stands apart and every row of one depth lines up. A
     // name that does not fit then takes its room from the picture, down to
     // the compact size; only then is it shortened.
     const QFontMetricsF metrics(rowNameFont());
-    const double least = std::ceil(metrics.horizontalAdvance(QStringLiteral("Www\u2026")));
+    const double least = leastNameWidth();
     const int depth = std::max(art.groupDepth(layerIndex), 0);
     double indent = 0;
     double picture = 16;
-    const auto room = [&] { return timelineLayerColumnWidth - 1 - (6 + indent + controls + picture + spacing); };
+    const auto room = [&] { return column - 1 - (6 + indent + controls + picture + spacing); };
     const int fullLevels = std::max(0, int(std::floor((room() - least) / 16)));
     indent = 16.0 * std::min(depth, fullLevels) + 4.0 * std::max(0, depth - fullLevels);
     picture = compact ? 16 : view.layerThumbnailSize();
@@ -240,8 +313,46 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     // The name may run up to the column's dividing line: the trailing
     // padding keeps the row's controls off it, and a name's own side
     // bearing keeps its letters off it.
-    c.name = QRectF(x, top, std::max(timelineLayerColumnWidth - 1 - x, 0.0), s);
+    c.name = QRectF(x, top, std::max(column - 1 - x, 0.0), s);
     return c;
+}
+
+double TimelineWidget::leastLayerColumnWidth() const
+{
+    // The roomier full-size row, so that the bound stays put as the rows
+    // turn compact.
+    return std::ceil(
+        timelineColumnDivider + 6 + rowButtonsWidth(false, rowIconSide(theme_)) + 16 + 4 + leastNameWidth());
+}
+
+void TimelineWidget::setLayerColumnWidth(double wanted)
+{
+    // What is asked beyond the bounds is not kept: a later, wider window
+    // shows what the user saw when letting go.
+    wantedColumnWidth_ = shownLayerColumnWidth(wanted, leastLayerColumnWidth(), viewport()->width());
+    fitLayerColumn();
+}
+
+void TimelineWidget::fitLayerColumn()
+{
+    const double shown
+        = std::round(shownLayerColumnWidth(wantedColumnWidth_, leastLayerColumnWidth(), viewport()->width()));
+    const int edge = ColumnEdge::halfWidth;
+    columnEdge_->setGeometry(int(shown) - edge, int(timelineHeaderHeight), 2 * edge + 1,
+        std::max(0, viewport()->height() - int(timelineHeaderHeight)));
+    columnEdge_->raise();
+    if (shown == columnWidth_) return;
+    columnWidth_ = shown;
+    relayout();
+    emit layerColumnWidthChanged();
+}
+
+void TimelineWidget::columnEdgeDragged(double startWidth, double dx, bool ended)
+{
+    setLayerColumnWidth(startWidth + dx);
+    if (!ended) return;
+    if (AppSettings* settings = session_->services().settings)
+        settings->store().set(layerColumnWidthKey, wantedColumnWidth_);
 }
 
 // ---- Slots -------------------------------------------------------------------
@@ -295,7 +406,7 @@ void TimelineWidget::relayout()
 {
     const Artwork& art = controller_->artwork();
     const double s = cellSize_;
-    const int gridWidth = std::max(0, viewport()->width() - int(timelineGridLeft));
+    const int gridWidth = std::max(0, viewport()->width() - int(gridLeft()));
     const int gridHeight = std::max(0, viewport()->height() - int(timelineHeaderHeight));
     const int trailing = trailingHeader_ ? trailingHeader_->width() : 0;
     const int contentWidth = int(std::ceil(art.frames.size() * s)) + trailing;
@@ -331,12 +442,12 @@ void TimelineWidget::placeTrailingHeader()
     QWidget* view = trailingHeader_.data();
     if (!view) return;
     const double s = cellSize_;
-    const int x = int(std::lround(timelineGridLeft + controller_->artwork().frames.size() * s))
-        - horizontalScrollBar()->value();
+    const int x
+        = int(std::lround(gridLeft() + controller_->artwork().frames.size() * s)) - horizontalScrollBar()->value();
     const int w = view->width();
     view->setGeometry(x, 0, w, int(timelineHeaderHeight) - 1);
     // Never over the corner, nor wholly past the right edge.
-    view->setVisible(x >= int(timelineGridLeft) && x < viewport()->width());
+    view->setVisible(x >= int(gridLeft()) && x < viewport()->width());
 }
 
 void TimelineWidget::setBelowRows(QWidget* content)
@@ -348,6 +459,8 @@ void TimelineWidget::setBelowRows(QWidget* content)
         if (!belowClip_) {
             belowClip_ = new QWidget(viewport());
             belowClip_->setObjectName(QStringLiteral("timelineBelowRows"));
+            // The column's edge stays over the lanes' headers too.
+            columnEdge_->raise();
         }
         const bool hidden = content->isHidden();
         content->setParent(belowClip_);
@@ -418,6 +531,7 @@ void TimelineWidget::refreshThumbnails()
 void TimelineWidget::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    fitLayerColumn();
     relayout();
     refreshThumbnails();
 }
@@ -447,7 +561,8 @@ void TimelineWidget::paintEvent(QPaintEvent*)
 
     const Artwork& art = controller_->artwork();
     const auto& rows = controller_->visibleLayerIndices();
-    const double gridWidth = std::max(0.0, all.width() - timelineGridLeft);
+    const double left = gridLeft();
+    const double gridWidth = std::max(0.0, all.width() - left);
     const double gridHeight = std::max(0.0, all.height() - timelineHeaderHeight);
     const IndexWindow columns
         = visibleCellWindow(horizontalScrollBar()->value(), gridWidth, cellSize_, int(art.frames.size()));
@@ -457,31 +572,30 @@ void TimelineWidget::paintEvent(QPaintEvent*)
     paintedRows_ = rowWindow;
     paintedCells_ = 0;
 
-    const QRectF gridRect(timelineGridLeft, timelineHeaderHeight, gridWidth, gridHeight);
+    const QRectF gridRect(left, timelineHeaderHeight, gridWidth, gridHeight);
     painter.save();
     painter.setClipRect(gridRect);
-    painter.translate(
-        timelineGridLeft - horizontalScrollBar()->value(), timelineHeaderHeight - verticalScrollBar()->value());
+    painter.translate(left - horizontalScrollBar()->value(), timelineHeaderHeight - verticalScrollBar()->value());
     paintGrid(painter, rowWindow, columns);
     paintOverlays(painter, rowWindow);
     painter.restore();
 
     painter.save();
-    painter.setClipRect(QRectF(timelineGridLeft, 0, gridWidth, timelineHeaderHeight));
-    painter.translate(timelineGridLeft - horizontalScrollBar()->value(), 0);
+    painter.setClipRect(QRectF(left, 0, gridWidth, timelineHeaderHeight));
+    painter.translate(left - horizontalScrollBar()->value(), 0);
     if (headerUnderlay_) headerUnderlay_(painter, cellSize_);
     paintHeader(painter, columns);
     painter.restore();
 
     painter.save();
-    painter.setClipRect(QRectF(0, timelineHeaderHeight, timelineLayerColumnWidth, gridHeight));
+    painter.setClipRect(QRectF(0, timelineHeaderHeight, columnWidth_, gridHeight));
     paintLayerColumn(painter, rowWindow);
     painter.restore();
 
     // The header corner is a slot for the frame information and the
     // all-frames duration handle; the dividers close the fixed parts.
     const QColor separator = kitColor(this, theme.separator);
-    painter.fillRect(QRectF(timelineLayerColumnWidth, 0, 1, all.height()), separator);
+    painter.fillRect(QRectF(columnWidth_, 0, timelineColumnDivider, all.height()), separator);
     painter.fillRect(QRectF(0, timelineHeaderHeight - 1, all.width(), 1), separator);
 }
 

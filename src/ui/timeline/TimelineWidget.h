@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kit/MenuModels.h"
-#include "ui/kit/KitStyle.h"
 #include "model/Artwork.h"
 #include "timeline/TimelineController.h"
 #include "timeline/TimelineGridGeometry.h"
 #include "timeline/TraceCellState.h"
 #include "tools/ModifierFlags.h"
+#include "ui/kit/KitStyle.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -50,8 +50,9 @@ struct TimelinePlayState {
     int visualDirection = 1;
 };
 
-// The painted timeline of one document: a fixed layer column (220 points
-// and a divider), a 26-point frame header and the grid of layer rows by
+// The painted timeline of one document: a layer column (220 points until
+// its edge is dragged, then as wide as the user left it, in every timeline
+// from then on) and its divider, a 26-point frame header and the grid of layer rows by
 // frame columns, all drawn in one viewport. One horizontal scroll value
 // moves the header and the grid together; one vertical value moves the
 // layer column and the grid. Only the rows and columns in view (and 8
@@ -70,8 +71,24 @@ public:
     EditorSession& session() const { return *session_; }
 
     double cellSize() const { return cellSize_; }
-    // Where the grid and the header strip start inside the viewport.
-    QPointF gridOrigin() const { return {timelineGridLeft, timelineHeaderHeight}; }
+    // The layer column's shown width; the grid and the header strip start
+    // after it and its divider. Everything beside the column (the label
+    // bands' corner, the audio lanes' headers, the scroll indicator) reads
+    // it here and follows layerColumnWidthChanged.
+    double layerColumnWidth() const { return columnWidth_; }
+    double gridLeft() const { return columnWidth_ + timelineColumnDivider; }
+    QPointF gridOrigin() const { return {gridLeft(), timelineHeaderHeight}; }
+    // Asks for a column width, as a drag of the column's edge does: it keeps
+    // to the bounds (at least what a row's buttons need, at most what leaves
+    // the grid room) and is what the next timeline starts with.
+    void setLayerColumnWidth(double wanted);
+    // The least width: a top-level row's handle, buttons, a small picture
+    // and its name's first letters.
+    double leastLayerColumnWidth() const;
+    // The handle over the column's dividing line, under the header.
+    QWidget* layerColumnEdge() const { return columnEdge_; }
+    // Where the width the user left is kept between timelines and runs.
+    static constexpr const char* layerColumnWidthKey = "timeline.layerColumnWidth";
     // Viewport point of the top-left corner of cell (row, frame).
     QPointF cellTopLeft(int row, int frame) const;
 
@@ -123,6 +140,9 @@ public:
     // The open custom duration alert, if any.
     FernoDialog* customDurationDialog() const;
 
+signals:
+    void layerColumnWidthChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -147,6 +167,9 @@ private:
     void mutated(const std::string& aspect);
     void viewSettingsChanged();
     void relayout();
+    // Fits the shown column width to the wanted one and the view's width.
+    void fitLayerColumn();
+    void columnEdgeDragged(double startWidth, double dx, bool ended);
     void placeBelowRows();
     void placeTrailingHeader();
     int belowRowsHeight() const;
@@ -175,6 +198,9 @@ private:
     std::unique_ptr<TimelineController> controller_;
     std::vector<ScopedConnection> connections_;
     double cellSize_ = 32;
+    double wantedColumnWidth_ = defaultTimelineLayerColumnWidth;
+    double columnWidth_ = defaultTimelineLayerColumnWidth;
+    QWidget* columnEdge_ = nullptr;
     CellPainter cellPainter_;
     CelMenuBuilder celMenuBuilder_;
     QPointer<QWidget> trailingHeader_;

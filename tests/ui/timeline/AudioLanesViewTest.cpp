@@ -41,10 +41,10 @@ struct LanesFixture {
         session->document().loadNewArtwork(std::move(artwork), std::nullopt);
         env.documents.scheduler.advance(DocumentState::loadGracePeriod);
         grid = std::make_unique<TimelineWidget>(session);
-        grid->resize(int(timelineGridLeft) + 12 * 32, 200);
+        grid->resize(int(defaultTimelineGridLeft) + 12 * 32, 200);
         deck = std::make_unique<TimelineDeck>(*session, players);
         lanes = std::make_unique<AudioLanesView>(*deck, *grid);
-        lanes->resize(int(timelineGridLeft) + 12 * 32, lanes->height());
+        lanes->resize(int(defaultTimelineGridLeft) + 12 * 32, lanes->height());
     }
     ~LanesFixture()
     {
@@ -92,7 +92,7 @@ TEST(AudioLanesView, HiddenWithoutTracksAndOneLanePerTrack)
     EXPECT_EQ(two.lanes->height(), 81);
     const AudioClipGeometry g = two.lanes->clipGeometry(0);
     EXPECT_DOUBLE_EQ(g.span, 2.5);
-    EXPECT_DOUBLE_EQ(g.x0, timelineGridLeft + 64);
+    EXPECT_DOUBLE_EQ(g.x0, defaultTimelineGridLeft + 64);
     ASSERT_NE(two.lanes->waveform(1), nullptr);
     EXPECT_EQ(two.lanes->waveform(1)->width(), 12 * 32);
     // Neither track names a file this system can find.
@@ -134,7 +134,7 @@ TEST(AudioLanesView, HeaderButtonsAndDragsRunTheTrackCommands)
     EXPECT_EQ(f.lastStep(), "Mute Audio Track");
 
     // A move drag from inside the clip by 1.5 columns moves it two frames.
-    const QPointF inClip(timelineGridLeft + 3 * 32, lane0.lane.center().y());
+    const QPointF inClip(defaultTimelineGridLeft + 3 * 32, lane0.lane.center().y());
     f.drag(inClip, inClip + QPointF(48, 0));
     EXPECT_EQ(f.art().audioTracks[0].startFrame, 2);
     EXPECT_EQ(f.lastStep(), "Move Audio Track");

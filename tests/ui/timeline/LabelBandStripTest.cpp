@@ -342,7 +342,7 @@ TEST(LabelBandStrip, ThePanelPlacesTheBandsAboveTheGridAndTheCornerInIt)
     ASSERT_EQ(handles.size(), 2);
     AllFramesDurationHandle* trailing = handles[0]->x() > handles[1]->x() ? handles[0] : handles[1];
     const auto expectedX = [&] {
-        return int(timelineGridLeft + f.art().frames.size() * grid->cellSize()) - grid->horizontalScrollBar()->value();
+        return int(defaultTimelineGridLeft + f.art().frames.size() * grid->cellSize()) - grid->horizontalScrollBar()->value();
     };
     QApplication::processEvents();
     EXPECT_EQ(trailing->x(), expectedX());
@@ -360,7 +360,7 @@ TEST(LabelBandStrip, ThePanelPlacesTheBandsAboveTheGridAndTheCornerInIt)
     fewer.activeFrameIndex = 0;
     f.session->document().loadNewArtwork(std::move(fewer), std::nullopt);
     QApplication::processEvents();
-    EXPECT_EQ(trailing->x(), int(timelineGridLeft + 3 * grid->cellSize()));
+    EXPECT_EQ(trailing->x(), int(defaultTimelineGridLeft + 3 * grid->cellSize()));
     EXPECT_TRUE(trailing->isVisible());
     focus.setState(nullptr);
     EXPECT_FALSE(panel.findChild<LabelBandStrip*>());

@@ -87,7 +87,7 @@ struct CellsFixture {
         widget = std::make_unique<TimelineWidget>(session);
         views = new TimelineCellViews(*widget, nullptr, *playback);
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget->resize(int(timelineGridLeft) + columns * 32, int(timelineHeaderHeight) + 5 * 32);
+        widget->resize(int(defaultTimelineGridLeft) + columns * 32, int(timelineHeaderHeight) + 5 * 32);
         widget->show();
         views->scrollBar()->resize(widget->width(), 10);
     }
@@ -180,7 +180,7 @@ TEST(TimelineCellViews, OnionBandUnderTheHeaders)
     }());
     f.view().setOnionPrevFrames(2);
     f.view().setOnionNextFrames(3);
-    const auto headerPoint = [&](int frame) { return QPoint(int(timelineGridLeft) + frame * 32 + 4, 22); };
+    const auto headerPoint = [&](int frame) { return QPoint(int(defaultTimelineGridLeft) + frame * 32 + 4, 22); };
     const QImage off = f.grab();
     f.view().setOnionSkinning(true);
     const QImage on = f.grab();
@@ -230,7 +230,7 @@ TEST(TimelineCellViews, ScrollBarFollowsTheColumns)
     EXPECT_DOUBLE_EQ(bar->fraction(), 1);
     const HScrollThumb thumb = bar->thumb();
     EXPECT_DOUBLE_EQ(thumb.thumbX + thumb.thumbWidth, thumb.trackX + thumb.trackWidth);
-    EXPECT_DOUBLE_EQ(thumb.trackX, timelineGridLeft + 2);
+    EXPECT_DOUBLE_EQ(thumb.trackX, defaultTimelineGridLeft + 2);
 }
 
 TEST(TimelineCellViews, SettingsPopoverSearchesAndSetsTheView)

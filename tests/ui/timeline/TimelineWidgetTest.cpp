@@ -15,6 +15,9 @@
 #include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/timeline/AudioLanesView.h"
+#include "ui/timeline/FrameHeaderCorner.h"
+#include "ui/timeline/LabelBandStrip.h"
+#include "ui/timeline/TimelineScrollViews.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -66,7 +69,7 @@ struct WidgetFixture {
         widget = std::make_unique<TimelineWidget>(session);
         widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget->resize(int(timelineGridLeft) + columns * 32, int(timelineHeaderHeight) + rows * 32);
+        widget->resize(int(defaultTimelineGridLeft) + columns * 32, int(timelineHeaderHeight) + rows * 32);
         widget->show();
     }
 
@@ -216,15 +219,15 @@ TEST(TimelineWidget, FrameSelectionDrawsOneOutlinePerRegion)
     ASSERT_EQ(f.art().activeFrameIndex, 3);
     const QImage image = f.grab();
     const int y = int(timelineHeaderHeight) + 6; // clear of the row lines and the cell marks
-    const QRgb blank = image.pixel(int(timelineGridLeft) + 8 * 32 + 8, y);
+    const QRgb blank = image.pixel(int(defaultTimelineGridLeft) + 8 * 32 + 8, y);
     const auto edgeAt = [&](int column) {
-        const int x = int(timelineGridLeft) + column * 32;
+        const int x = int(defaultTimelineGridLeft) + column * 32;
         int best = 0;
         for (int dx = -1; dx <= 1; ++dx) best = std::max(best, distance(image.pixel(x + dx, y), blank));
         return best;
     };
     const auto inside
-        = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
+        = [&](int column) { return distance(image.pixel(int(defaultTimelineGridLeft) + column * 32 + 8, y), blank); };
     // Edges at the left of 2, the right of 3, both sides of 5; between 2
     // and 3 only the tint.
     for (int column : {2, 4, 5, 6}) EXPECT_GT(edgeAt(column), inside(2) + 40) << column;
@@ -497,7 +500,8 @@ TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
                 if (depth > 0) art.layers.back().parentGroupId = art.layers[std::size_t(depth - 1)].id;
             }
     CommandFrame(*f.session).write(art);
-    f.widget->resize(int(timelineGridLeft) + 4 * 32, int(timelineHeaderHeight) + int(art.layers.size() + 1) * 32);
+    f.widget->resize(
+        int(defaultTimelineGridLeft) + 4 * 32, int(timelineHeaderHeight) + int(art.layers.size() + 1) * 32);
     QApplication::processEvents();
 
     const auto& rows = f.widget->controller().visibleLayerIndices();
@@ -508,11 +512,12 @@ TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
         const QString name = QString::fromStdString(art.layers[std::size_t(rows[r])].name);
         const TimelineWidget::RowControls c = f.widget->rowControls(int(r));
         const auto it = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
-            return t.box.left() < timelineLayerColumnWidth && std::abs(t.box.center().y() - c.row.center().y()) < 8;
+            return t.box.left() < defaultTimelineLayerColumnWidth
+                && std::abs(t.box.center().y() - c.row.center().y()) < 8;
         });
         ASSERT_NE(it, texts.end()) << name.toStdString();
         // The room: from where the name starts to the column's dividing line.
-        const double room = timelineLayerColumnWidth - 1 - it->box.left();
+        const double room = defaultTimelineLayerColumnWidth - 1 - it->box.left();
         const double whole = QFontMetricsF(it->font).horizontalAdvance(name);
         if (whole <= room) {
             EXPECT_EQ(it->text, name) << "fits in " << room << " of " << whole;
@@ -522,7 +527,7 @@ TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
         EXPECT_LE(c.picture.width(), 16) << "the picture gives way first, for " << name.toStdString();
         EXPECT_TRUE(it->text.endsWith(QChar(0x2026)) && name.startsWith(it->text.chopped(1)))
             << it->text.toStdString() << " for " << name.toStdString();
-        EXPECT_LE(it->box.right(), timelineLayerColumnWidth);
+        EXPECT_LE(it->box.right(), defaultTimelineLayerColumnWidth);
         const QPoint over = it->box.center().toPoint();
         QHelpEvent help(QEvent::ToolTip, over, f.widget->viewport()->mapToGlobal(over));
         QApplication::sendEvent(f.widget->viewport(), &help);
@@ -552,7 +557,8 @@ TEST(TimelineWidget, ANameThreeGroupsDeepKeepsItsFirstLetters)
         art.layers.back().parentGroupId = art.layers[2].id;
     }
     CommandFrame(*f.session).write(art);
-    f.widget->resize(int(timelineGridLeft) + 4 * 32, int(timelineHeaderHeight) + int(art.layers.size() + 1) * 32);
+    f.widget->resize(
+        int(defaultTimelineGridLeft) + 4 * 32, int(timelineHeaderHeight) + int(art.layers.size() + 1) * 32);
     QApplication::processEvents();
 
     const auto& rows = f.widget->controller().visibleLayerIndices();
@@ -568,13 +574,14 @@ TEST(TimelineWidget, ANameThreeGroupsDeepKeepsItsFirstLetters)
         if (auto [it, added] = handleAtDepth.emplace(depth, c.handle.left()); !added)
             EXPECT_EQ(c.handle.left(), it->second) << "one indentation per depth";
         const auto it = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
-            return t.box.left() < timelineLayerColumnWidth && std::abs(t.box.center().y() - c.row.center().y()) < 8;
+            return t.box.left() < defaultTimelineLayerColumnWidth
+                && std::abs(t.box.center().y() - c.row.center().y()) < 8;
         });
         ASSERT_NE(it, texts.end());
         const QString letters = it->text.endsWith(QChar(0x2026)) ? it->text.chopped(1) : it->text;
         EXPECT_TRUE(name.startsWith(letters)) << it->text.toStdString();
         EXPECT_GE(letters.size(), std::min<qsizetype>(2, name.size())) << it->text.toStdString();
-        EXPECT_LE(it->box.right(), timelineLayerColumnWidth);
+        EXPECT_LE(it->box.right(), defaultTimelineLayerColumnWidth);
         if (it->text != name) {
             const QPoint over = it->box.center().toPoint();
             QHelpEvent help(QEvent::ToolTip, over, f.widget->viewport()->mapToGlobal(over));
@@ -585,6 +592,203 @@ TEST(TimelineWidget, ANameThreeGroupsDeepKeepsItsFirstLetters)
     }
     ASSERT_EQ(handleAtDepth.size(), 4u);
     for (int depth = 1; depth <= 3; ++depth) EXPECT_GT(handleAtDepth[depth], handleAtDepth[depth - 1]);
+}
+
+// Drags the layer column's edge dx points with the left button as a pointer
+// does: pressed on whatever takes a press on the column's dividing line
+// beside the rows, moved in steps and released, each event sent where the
+// press went (the pointer's grab) at the point under the pointer. Gives
+// what took the press.
+QWidget* dragColumnEdge(TimelineWidget& grid, double dx)
+{
+    QWidget* viewport = grid.viewport();
+    const QPointF from(grid.layerColumnWidth(), timelineHeaderHeight + 10);
+    QWidget* target = viewport->childAt(from.toPoint());
+    if (!target) target = viewport;
+    const auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(
+            type, target->mapFrom(viewport, p), viewport->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + QPointF(dx * i / 4, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    return target;
+}
+
+// A document whose one layer "WWWWWWWWWWWWWWWW" sits three groups deep,
+// with a label band and an audio track, in a panel `width` wide.
+struct WideningFixture {
+    WidgetFixture f {6, 1, 4, 10};
+    FocusHolder focus {*f.env.documents.settings, f.env.documents.scheduler, f.env.center()};
+    std::unique_ptr<TimelinePanel> panel;
+
+    explicit WideningFixture(int width = 1000)
+    {
+        Artwork art = f.art();
+        art.layers[0].name = "Group 1";
+        art.layers[0].isGroup = true;
+        for (int depth = 1; depth <= 2; ++depth) {
+            art.addLayer("Group " + std::to_string(depth + 1));
+            art.layers.back().isGroup = true;
+            art.layers.back().parentGroupId = art.layers[std::size_t(depth - 1)].id;
+        }
+        art.addLayer("WWWWWWWWWWWWWWWW");
+        art.layers.back().parentGroupId = art.layers[2].id;
+        Cycle band;
+        band.name = "Walk";
+        band.frameRange = {0, 2};
+        band.color = {0.85, 0.3, 0.3, 1};
+        art.cycles.push_back(band);
+        CommandFrame(*f.session).write(art);
+        AudioTrack track;
+        track.name = "beat";
+        track.durationInSeconds = 0.3;
+        EXPECT_TRUE(addAudioTrack(*f.session, track));
+        panel = std::make_unique<TimelinePanel>(focus);
+        focus.setState(f.session);
+        panel->resize(width, 400);
+        panel->show();
+        QApplication::processEvents();
+    }
+    ~WideningFixture() { focus.setState(nullptr); }
+
+    TimelineWidget& grid() const { return *panel->timeline(); }
+    // The long name's row and what it paints of the name.
+    QString shownLongName() const
+    {
+        const auto& rows = grid().controller().visibleLayerIndices();
+        const int row = int(std::find(rows.begin(), rows.end(), 3) - rows.begin());
+        const TimelineWidget::RowControls c = grid().rowControls(row);
+        for (const test::PaintedText& t : test::paintedTexts(*grid().viewport()))
+            if (t.box.left() >= c.name.left() - 1 && t.box.left() < grid().layerColumnWidth()
+                && std::abs(t.box.center().y() - c.row.center().y()) < 8)
+                return t.text;
+        return {};
+    }
+    // Panel x of what stands at view x `x` of `w`.
+    int inPanel(const QWidget* w, double x) const { return w->mapTo(panel.get(), QPoint(int(x), 0)).x(); }
+};
+
+// A drag of the layer column's edge widens the column, and everything
+// beside it moves along as one: the grid's cells and frame headers, the
+// label bands and the corner above the column, the audio lanes' headers and
+// bodies and the scroll indicator all start at the same x. The long name
+// deep in its groups shows more of its letters, and the width is what the
+// next timeline starts with.
+TEST(TimelinePanel, DraggingTheLayerColumnsEdgeWidensEveryPartTogether)
+{
+    WideningFixture w;
+    TimelineWidget& grid = w.grid();
+    auto* bands = w.panel->findChild<LabelBandStrip*>();
+    auto* lanes = w.panel->audioLanes();
+    auto* corner = grid.viewport()->findChild<FrameHeaderInfoCorner*>();
+    auto* bar = w.panel->findChild<TimelineHScrollBar*>();
+    ASSERT_TRUE(bands && lanes && corner && bar);
+    ASSERT_TRUE(lanes->isVisible());
+    const QString before = w.shownLongName();
+    ASSERT_TRUE(before.endsWith(QChar(0x2026))) << before.toStdString();
+
+    const auto expectAllAt = [&](double column) {
+        SCOPED_TRACE(testing::Message() << "column " << column);
+        const double left = column + 1;
+        EXPECT_EQ(grid.layerColumnWidth(), column);
+        const int x = w.inPanel(grid.viewport(), left);
+        EXPECT_EQ(w.inPanel(grid.viewport(), grid.cellTopLeft(0, 0).x()), x) << "the cells";
+        EXPECT_EQ(w.inPanel(bands, bands->bandRectAt(0).left()), x) << "the bands";
+        EXPECT_EQ(w.inPanel(lanes, lanes->laneControls(0).body.left()), x) << "the lanes' bodies";
+        EXPECT_EQ(w.inPanel(lanes, lanes->bodyOrigin()), x) << "the lanes' frame 0";
+        EXPECT_EQ(w.inPanel(bar, bar->thumb().trackX - 2), x) << "the scroll indicator's track, 2 in";
+        EXPECT_LE(w.inPanel(lanes, lanes->laneControls(0).remove.right()), x - 1) << "the lane's remove button";
+        EXPECT_GT(lanes->laneControls(0).remove.left(), column - 30);
+        // The corner's readouts, then its all-frames handle up to the divider.
+        QRect grip;
+        for (const auto* handle : grid.viewport()->findChildren<AllFramesDurationHandle*>())
+            if (grip.isNull() || handle->x() < grip.x()) grip = handle->geometry();
+        EXPECT_EQ(corner->geometry().left(), 0);
+        EXPECT_EQ(corner->geometry().right() + 1, grip.left()) << "the corner";
+        EXPECT_EQ(grip.right() + 1, int(column)) << "the corner's handle";
+    };
+    expectAllAt(defaultTimelineLayerColumnWidth);
+
+    QWidget* edge = dragColumnEdge(grid, 150);
+    EXPECT_EQ(edge->cursor().shape(), Qt::SplitHCursor);
+    // The same edge stands beside the audio lanes' headers.
+    const QPoint byLane(int(grid.layerColumnWidth()),
+        lanes->mapTo(grid.viewport(), lanes->laneControls(0).lane.center().toPoint()).y());
+    EXPECT_EQ(grid.viewport()->childAt(byLane), edge);
+    expectAllAt(defaultTimelineLayerColumnWidth + 150);
+    // A click on the second cell of the first row lands on the second frame.
+    const QPointF second = grid.cellTopLeft(0, 1) + QPointF(grid.cellSize() / 2, grid.cellSize() / 2);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, second, grid.viewport()->mapToGlobal(second), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+    }
+    EXPECT_EQ(w.f.art().activeFrameIndex, 1);
+    const QString after = w.shownLongName();
+    EXPECT_GT(after.size(), before.size()) << before.toStdString() << " then " << after.toStdString();
+    EXPECT_TRUE(
+        QStringLiteral("WWWWWWWWWWWWWWWW").startsWith(after.endsWith(QChar(0x2026)) ? after.chopped(1) : after));
+
+    // Narrower again, and kept for the next timeline: another document's,
+    // as a tab switch makes it.
+    dragColumnEdge(grid, -50);
+    expectAllAt(defaultTimelineLayerColumnWidth + 100);
+    auto other = w.f.env.makeSession(8, 8);
+    w.focus.setState(other);
+    QApplication::processEvents();
+    EXPECT_EQ(w.grid().layerColumnWidth(), defaultTimelineLayerColumnWidth + 100);
+    EXPECT_EQ(w.f.env.documents.settings->store().real(TimelineWidget::layerColumnWidthKey),
+        defaultTimelineLayerColumnWidth + 100);
+}
+
+// The edge stops where a top-level row still shows its handle, its buttons,
+// a small picture and its name's first letters, and where the grid keeps
+// room for its frames; a window made narrower narrows the column to keep
+// that room, and made wide again gives the width back.
+TEST(TimelinePanel, TheLayerColumnsEdgeKeepsToItsBounds)
+{
+    WideningFixture w(1000);
+    TimelineWidget& grid = w.grid();
+    const double viewWidth = grid.viewport()->width();
+    ASSERT_GT(viewWidth, timelineLayerColumnMost + 161);
+
+    dragColumnEdge(grid, 2000);
+    EXPECT_EQ(grid.layerColumnWidth(), timelineLayerColumnMost);
+
+    dragColumnEdge(grid, -2000);
+    const double least = grid.leastLayerColumnWidth();
+    EXPECT_EQ(grid.layerColumnWidth(), least);
+    EXPECT_LT(least, defaultTimelineLayerColumnWidth);
+    // The top row (a group) keeps every button and the first letters of
+    // its name inside the column.
+    const TimelineWidget::RowControls c = grid.rowControls(0);
+    for (const QRectF& r : {c.handle, c.eye, c.link, c.autoLink, c.lock, c.picture})
+        EXPECT_LE(r.right(), c.name.left());
+    EXPECT_GE(c.name.width(), QFontMetricsF(kitSystemFont(11)).horizontalAdvance(QStringLiteral("Gr\u2026")));
+    EXPECT_LE(c.name.right(), least);
+
+    // Wide, then the window shrinks: the grid keeps 160 points.
+    dragColumnEdge(grid, 300);
+    const double wide = grid.layerColumnWidth();
+    EXPECT_EQ(wide, std::round(least) + 300);
+    w.panel->resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.layerColumnWidth(), std::max(defaultTimelineLayerColumnWidth, grid.viewport()->width() - 161.0));
+    EXPECT_EQ(w.f.env.documents.settings->store().real(TimelineWidget::layerColumnWidthKey), wide)
+        << "what the user left is kept";
+    w.panel->resize(1000, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.layerColumnWidth(), wide);
+
+    // A stored width out of bounds shows within them.
+    w.f.env.documents.settings->store().set(TimelineWidget::layerColumnWidthKey, 5000.0);
+    auto other = w.f.env.makeSession(8, 8);
+    w.focus.setState(other);
+    QApplication::processEvents();
+    EXPECT_EQ(w.grid().layerColumnWidth(), timelineLayerColumnMost);
 }
 
 } // namespace
