@@ -18,8 +18,8 @@
 // run this benchmark alone, or under taskset, for a true two-core figure).
 // range(2) = 0 holds AVX-512 back (the road of processors without it).
 #include "BlendLanesRoad.h"
-#include "base/Clock.h"
-#include "base/Scheduler.h"
+#include "MainThreadQueue.h"
+#include "ProcessCpu.h"
 #include "canvas/CanvasCompositor.h"
 #include "history/BackgroundWorker.h"
 #include "render/Compositor.h"
@@ -33,12 +33,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
-#include <sys/resource.h>
 
 using namespace ferno;
 
@@ -54,14 +52,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-double cpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 PixelBuffer noise(std::uint32_t seed)
@@ -122,35 +112,7 @@ private:
     bool pinned_ = false;
 };
 
-// The "main thread" of the run: what the worker posts waits here until the
-// loop runs it; time is the steady clock.
-class MainQueue final : public Scheduler {
-public:
-    TaskId post(Task task) override
-    {
-        std::lock_guard guard(lock_);
-        tasks_.push_back(std::move(task));
-        return ++last_;
-    }
-    TaskId after(double, Task) override { return 0; }
-    TaskId every(double, Task) override { return 0; }
-    void cancel(TaskId) override { }
-    const ferno::Clock& clock() const override { return SteadyClock::shared(); }
-    void runPending()
-    {
-        std::vector<Task> now;
-        {
-            std::lock_guard guard(lock_);
-            now.swap(tasks_);
-        }
-        for (Task& t : now) t();
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<Task> tasks_;
-    TaskId last_ = 0;
-};
+using MainQueue = bench::MainThreadQueue;
 
 void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
 {
@@ -169,10 +131,10 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
         std::vector<std::uint8_t> canvas(frameBytes), other(frameBytes, 3);
         for (int i = 0; i < 3; ++i) {
             const auto t0 = Clock::now();
-            const double c0 = cpuMs();
+            const double c0 = bench::processCpuMs();
             compositeRegion(stack, PixelRect {0, 0, side - 1, side - 1}, canvas, {.drawReferenceLayers = true});
             compositeMs = std::min(compositeMs, msSince(t0));
-            compositeCpu = std::min(compositeCpu, cpuMs() - c0);
+            compositeCpu = std::min(compositeCpu, bench::processCpuMs() - c0);
             const auto t1 = Clock::now();
             std::memcpy(other.data(), canvas.data(), frameBytes);
             benchmark::DoNotOptimize(other.data());

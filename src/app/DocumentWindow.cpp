@@ -59,10 +59,13 @@
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
+#include "platform/AllocatorArenas.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <stdexcept>
 #include <utility>
@@ -596,6 +599,7 @@ void DocumentWindow::syncSessions()
     }
     // The panes let go of documents that left before their canvases go.
     area_->sync();
+    bool left = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (shown.count(it->first)) {
             ++it;
@@ -606,8 +610,12 @@ void DocumentWindow::syncSessions()
         if (leaving->dockingView && window_->dockingLayout() == leaving->dockingView.get())
             showDockingLayout(nullptr);
         sessionRemoved(*leaving->session);
+        left = true;
     }
     syncing_ = false;
+    // Once what the closed documents held has been let go (their history and
+    // caches go on later turns), the process gives its pages back.
+    if (left) QTimer::singleShot(1000, QCoreApplication::instance(), [] { allocatorArenas::returnFreedMemory(); });
     if (tabs_->tabs().empty()) becameEmpty();
 }
 

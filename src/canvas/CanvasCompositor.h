@@ -93,6 +93,7 @@ public:
     void setPlaying(bool playing);
     bool isPlaying() const { return playing_; }
     PlaybackFrameCache& playbackCache() { return playback_; }
+    const PlaybackFrameCache& playbackCache() const { return playback_; }
     // The picture of the stack set last came from the playback cache (the
     // whole of it is new, though composite() composited nothing).
     bool didRestoreFromPlaybackCache() const { return restored_; }

@@ -220,9 +220,8 @@ bool holdsNothing(const PixelBuffer& image)
 // every tile of its mirror, and its index plane.
 std::uint64_t pictureMemory(std::uint64_t w, std::uint64_t h, const PixelBuffer& like)
 {
-    const std::uint64_t tiles = std::uint64_t(PixelBuffer::tilesAcross(int(std::min<std::uint64_t>(w, 1u << 30))))
-        * std::uint64_t(PixelBuffer::tilesDown(int(std::min<std::uint64_t>(h, 1u << 30))));
-    std::uint64_t total = w * h * 4 + tiles * PixelTile::byteCount;
+    std::uint64_t total = PixelBuffer::fullPictureBytes(
+        std::int64_t(std::min<std::uint64_t>(w, 1u << 30)), std::int64_t(std::min<std::uint64_t>(h, 1u << 30)));
     if (like.hasPixelIndicesWide())
         total += w * h * 2;
     else if (like.hasPixelIndices())

@@ -241,9 +241,9 @@ std::int64_t replaceColorInImage(
                     if (kernel.findFirst(source + std::size_t(y - ty * side) * PixelTile::rowBytes + colOffset, n) >= 0)
                         firstRow = y;
                 if (firstRow < 0) continue;
-                PixelTile copy = PixelTile::forOverwrite();
+                PixelTile copy = PixelTile::forOverwrite(PixelBuffer::tileRowsIn(image.height(), ty));
                 std::uint8_t* bytes = copy.mutableData();
-                std::memcpy(bytes, source, PixelTile::byteCount);
+                std::memcpy(bytes, source, copy.byteSize());
                 for (int y = firstRow; y <= rowTo; ++y) {
                     int first = -1, last = -1;
                     const int hits = kernel.replace(

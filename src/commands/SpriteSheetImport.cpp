@@ -5,6 +5,7 @@
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
 #include "editor/EditorSession.h"
+#include "export/ExportedSheetJson.h"
 #include "export/SpriteSheetImportModel.h"
 #include "export/SpriteSheetImportPort.h"
 #include "kit/ToastCenter.h"
@@ -66,6 +67,12 @@ bool requestSpriteSheetImport(
     d.spriteSheetWidth.set(*width);
     d.spriteSheetHeight.set(*height);
     d.spriteSheetName.set(*name);
+    // The description the export wrote beside the sheet settles the grid.
+    if (const auto* path = infoValue<std::string>(userInfo, "path"))
+        if (const auto described = sheetJsonLayoutBeside(*path, *width, *height)) {
+            openSpriteSheetCard(d, *described);
+            return true;
+        }
     const EditorServices& services = session.services();
     if (engine.detectCancellable && services.tasks && services.scheduler
         && std::int64_t {*width} * *height >= spriteSheetJobPixels) {

@@ -32,7 +32,9 @@ inline constexpr std::int64_t spriteSheetJobPixels = 1024 * 1024;
 // than width x height x 4 open nothing and change no field; a side beyond
 // 4096 says so in a toast (spriteSheetTooLargeMessage). A big sheet's
 // grid is guessed in a cancellable job; the card opens when it lands, and
-// not at all when the job is cancelled.
+// not at all when the job is cancelled. With "path" (the sheet's file),
+// the description the export wrote beside it gives the grid when it
+// describes this sheet (sheetJsonLayoutBeside), and nothing is guessed.
 bool requestSpriteSheetImport(
     EditorSession& session, const SpriteSheetImportEngine& engine, const std::map<std::string, std::any>& userInfo);
 

@@ -9,6 +9,7 @@
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "documents/EditWithinMemory.h"
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorReactions.h"
@@ -21,7 +22,6 @@
 #include "model/LayerMerge.h"
 #include "model/PixelFilterTarget.h"
 #include "settings/AppSettings.h"
-#include "documents/EditWithinMemory.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
@@ -30,16 +30,18 @@
 #include "tools/ToolManager.h"
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 namespace ferno {
 
 // The document as the menus see it, with the values the editor publishes.
 class EditorSession::Shell final : public DocumentStateShell {
 public:
-    explicit Shell(EditorSession& session) : DocumentStateShell(session.document()), session_(session)
+    explicit Shell(EditorSession& session)
+        : DocumentStateShell(session.document())
+        , session_(session)
     {
         setCanvasViewModel(&session.canvasViewModel());
         setPaletteLibrary(&session.palettes());
@@ -107,6 +109,7 @@ std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState
     session->installHistoryHooks();
     session->state_->commitPendingEdits = [weak] {
         if (auto alive = weak.lock()) {
+            if (alive->handOverStroke) alive->handOverStroke();
             alive->toolManager().commitActiveTransform();
             commitTextEdit(alive->toolManager());
         }
@@ -115,7 +118,8 @@ std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState
 }
 
 EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, EditorServices services)
-    : state_(std::move(state)), services_(std::move(services))
+    : state_(std::move(state))
+    , services_(std::move(services))
 {
     if (!state_ || !services_.scheduler || !services_.notifications || !services_.settings || !services_.routes)
         throw std::logic_error("an editor session needs its document, scheduler, notifications, settings and routes");
@@ -156,8 +160,8 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     dialogs_ = std::make_unique<DialogState>(services_.settings->updateHost());
     timelapse_ = std::make_unique<TimelapseRecorder>();
     if (services_.tasks)
-        colorScan_ = std::make_unique<ArtworkColorScan>(*services_.scheduler, *services_.tasks,
-            ArtworkColorScan::Timing {artworkColorsDelay, std::nullopt});
+        colorScan_ = std::make_unique<ArtworkColorScan>(
+            *services_.scheduler, *services_.tasks, ArtworkColorScan::Timing {artworkColorsDelay, std::nullopt});
     shell_ = std::make_unique<Shell>(*this);
 
     reactions_ = std::make_unique<EditorReactions>(
@@ -179,7 +183,8 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     connections_.emplace_back(state_->changed, state_->changed.connect([tell](DocumentState::Property) { tell(); }));
     connections_.emplace_back(state_->historyManager().changed,
         state_->historyManager().changed.connect([tell](HistoryManager::Property) { tell(); }));
-    connections_.emplace_back(toolManager_->activeLayerIndex.changed, toolManager_->activeLayerIndex.changed.connect(tell));
+    connections_.emplace_back(
+        toolManager_->activeLayerIndex.changed, toolManager_->activeLayerIndex.changed.connect(tell));
     connections_.emplace_back(
         toolManager_->selectedLayerIndices.changed, toolManager_->selectedLayerIndices.changed.connect(tell));
     connections_.emplace_back(toolManager_->ditherMode.changed, toolManager_->ditherMode.changed.connect(tell));
@@ -193,9 +198,8 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     // An open card blocks the canvas.
     for (const auto* flag : dialogs_->presentedDialogFlags()) {
         auto& signal = const_cast<Signal<>&>(flag->changed);
-        connections_.emplace_back(signal, signal.connect([this] {
-            canvasViewModel_->setIsModalBlocking(dialogs_->isAnyDialogPresented());
-        }));
+        connections_.emplace_back(
+            signal, signal.connect([this] { canvasViewModel_->setIsModalBlocking(dialogs_->isAnyDialogPresented()); }));
     }
 }
 
@@ -285,11 +289,23 @@ void EditorSession::judgeHistoryMove()
     timelapse_->recordAction(now, state_->shownArtwork(), caption.title, caption.iconName);
 }
 
-const Uuid& EditorSession::id() const { return state_->id(); }
-HistoryManager& EditorSession::history() const { return state_->historyManager(); }
-ShellDocument& EditorSession::shell() const { return *shell_; }
+const Uuid& EditorSession::id() const
+{
+    return state_->id();
+}
+HistoryManager& EditorSession::history() const
+{
+    return state_->historyManager();
+}
+ShellDocument& EditorSession::shell() const
+{
+    return *shell_;
+}
 
-void EditorSession::menuStateMayHaveChanged() { shell_->changed(); }
+void EditorSession::menuStateMayHaveChanged()
+{
+    shell_->changed();
+}
 
 std::optional<std::string> EditorSession::open(const std::filesystem::path& file)
 {
@@ -334,7 +350,8 @@ void EditorSession::receive(const Notification& notification)
     case CommandGate::namedDocument:
         if (!concernsDocument(notification, id())) return;
         break;
-    case CommandGate::every: break;
+    case CommandGate::every:
+        break;
     }
     // The receiver may close the document; the session stays until it returns.
     const auto keep = shared_from_this();
@@ -347,8 +364,9 @@ bool EditorSession::run(std::string_view name, std::map<std::string, std::any> u
     if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return false;
     userInfo.insert_or_assign(std::string(infoKey::documentStateID), id());
     const auto keep = shared_from_this();
-    runEditWithinMemory(*state_, notifications(),
-        [&] { route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)}); });
+    runEditWithinMemory(*state_, notifications(), [&] {
+        route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)});
+    });
     return true;
 }
 
@@ -379,9 +397,8 @@ void EditorSession::linkPaletteManager()
     manager.onPaletteColorEdited = [this](int index, PixelColor color) {
         PaletteSync(*state_, *toolManager_, *palettes_).paletteColorEdited(index, color);
     };
-    manager.onIndicesRemapped = [this](const std::vector<int>& map) {
-        PaletteSync(*state_, *toolManager_, *palettes_).indicesRemapped(map);
-    };
+    manager.onIndicesRemapped
+        = [this](const std::vector<int>& map) { PaletteSync(*state_, *toolManager_, *palettes_).indicesRemapped(map); };
     manager.onShadeRampActivated = [this](const std::vector<int>& indices) {
         toolManager_->rampIndices.set(indices);
         toolManager_->paintLogic.set(InkType::rampShading);
@@ -422,15 +439,17 @@ void EditorSession::canvasFocused(const Notification& notification)
     const auto focused = notification.info<Uuid>(std::string(infoKey::object));
     if (!focused || *focused != id() || !tabs_) return;
     const auto& tabs = tabs_->tabs();
-    const bool held = std::any_of(tabs.begin(), tabs.end(), [&](const DocumentTab& tab) {
-        return tab.state && tab.state->id() == *focused;
-    });
+    const bool held = std::any_of(
+        tabs.begin(), tabs.end(), [&](const DocumentTab& tab) { return tab.state && tab.state->id() == *focused; });
     if (!held) return;
     tabs_->focusDocument(*focused);
     if (onCanvasFocused) onCanvasFocused(*focused);
 }
 
-void EditorSession::revealTilemapPanel() { reactions_->revealPanel("Tilemap"); }
+void EditorSession::revealTilemapPanel()
+{
+    reactions_->revealPanel("Tilemap");
+}
 
 void EditorSession::openPastedArtwork(const Notification& notification)
 {
@@ -457,26 +476,51 @@ void EditorSession::toggleDitherMode()
     // Dither painting is not there yet (its strip button and menu item say
     // so): the key turns nothing on.
 }
-void EditorSession::showReplaceColor() { run("showReplaceColorDialog"); }
-void EditorSession::invertColors() { run("invertColors"); }
+void EditorSession::showReplaceColor()
+{
+    run("showReplaceColorDialog");
+}
+void EditorSession::invertColors()
+{
+    run("invertColors");
+}
 
 void EditorSession::perform(AppCommand command)
 {
     ToolManager& tools = *toolManager_;
     switch (command) {
-    case AppCommand::increaseBrushSize: tools.stepCurrentToolSize(1, false); return;
-    case AppCommand::decreaseBrushSize: tools.stepCurrentToolSize(-1, false); return;
-    case AppCommand::snapIncreaseBrushSize: tools.stepCurrentToolSize(1, true); return;
-    case AppCommand::snapDecreaseBrushSize: tools.stepCurrentToolSize(-1, true); return;
-    case AppCommand::deleteContents: run(editorCommand::deleteSelection); return;
-    case AppCommand::fillForeground: run(editorCommand::fillSelection, {{"color", tools.foregroundColor()}}); return;
-    case AppCommand::fillBackground: run(editorCommand::fillSelection, {{"color", tools.backgroundColor()}}); return;
-    case AppCommand::swapColors: tools.swapForegroundBackground(); return;
-    case AppCommand::resetColors: tools.resetColors(); return;
+    case AppCommand::increaseBrushSize:
+        tools.stepCurrentToolSize(1, false);
+        return;
+    case AppCommand::decreaseBrushSize:
+        tools.stepCurrentToolSize(-1, false);
+        return;
+    case AppCommand::snapIncreaseBrushSize:
+        tools.stepCurrentToolSize(1, true);
+        return;
+    case AppCommand::snapDecreaseBrushSize:
+        tools.stepCurrentToolSize(-1, true);
+        return;
+    case AppCommand::deleteContents:
+        run(editorCommand::deleteSelection);
+        return;
+    case AppCommand::fillForeground:
+        run(editorCommand::fillSelection, {{"color", tools.foregroundColor()}});
+        return;
+    case AppCommand::fillBackground:
+        run(editorCommand::fillSelection, {{"color", tools.backgroundColor()}});
+        return;
+    case AppCommand::swapColors:
+        tools.swapForegroundBackground();
+        return;
+    case AppCommand::resetColors:
+        tools.resetColors();
+        return;
     case AppCommand::toggleStampMode: {
         const Artwork& art = state_->shownArtwork();
         const auto index = art.activeLayerIndex;
-        if (index && *index >= 0 && std::size_t(*index) < art.layers.size() && art.layers[std::size_t(*index)].isTilemap)
+        if (index && *index >= 0 && std::size_t(*index) < art.layers.size()
+            && art.layers[std::size_t(*index)].isTilemap)
             tools.tilemapStampMode.set(!tools.tilemapStampMode());
         return;
     }
@@ -489,12 +533,21 @@ void EditorSession::perform(AppCommand command)
     case AppCommand::stampFlipD:
         if (tools.tilemapStampMode()) tools.rotateStampClockwise();
         return;
-    case AppCommand::newLayer: run(editorCommand::addLayer); return;
-    case AppCommand::duplicateLayer: run(editorCommand::duplicateLayer); return;
-    case AppCommand::mergeDown: run(editorCommand::mergeDown); return;
-    case AppCommand::deleteLayer: run(editorCommand::deleteLayer); return;
+    case AppCommand::newLayer:
+        run(editorCommand::addLayer);
+        return;
+    case AppCommand::duplicateLayer:
+        run(editorCommand::duplicateLayer);
+        return;
+    case AppCommand::mergeDown:
+        run(editorCommand::mergeDown);
+        return;
+    case AppCommand::deleteLayer:
+        run(editorCommand::deleteLayer);
+        return;
     // The rest are menu commands: their menu items answer the keys.
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -88,7 +88,7 @@ struct EditorServices {
 };
 
 class EditorSession final : public AppCommandTarget, public std::enable_shared_from_this<EditorSession> {
-    struct Private {};
+    struct Private { };
 
 public:
     static std::shared_ptr<EditorSession> make(std::shared_ptr<DocumentState> state, EditorServices services);
@@ -161,6 +161,9 @@ public:
     // Whether the canvas holds a finished stroke it has not yet handed to the
     // document; set by the canvas that shows this session.
     std::function<bool()> strokeAwaitingCommit;
+    // Hands such a stroke to the document now, as its release would a moment
+    // later: a save or a close must not run before it.
+    std::function<void()> handOverStroke;
     EditorReactions& reactions() const { return *reactions_; }
 
     // Something the menus read may have changed.

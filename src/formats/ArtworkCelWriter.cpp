@@ -51,14 +51,17 @@ std::uint64_t pictureMemoryWhenRead(const PixelBuffer& image)
         plane = narrow->size();
     const std::uint64_t tiles = image.tiles().size();
     const std::uint64_t nonEmpty = image.nonEmptyTileCount();
-    if (prefersFlatLayout(tiles, nonEmpty)) return flat + tiles * PixelTile::byteCount + plane;
-    return (nonEmpty ? flat + nonEmpty * PixelTile::byteCount : 0) + plane;
+    // As the reader bounds it: every tile of the grid for the flat form, the
+    // tallest tile of the picture for each stored one.
+    if (prefersFlatLayout(tiles, nonEmpty)) return PixelBuffer::fullPictureBytes(image.width(), image.height()) + plane;
+    return (nonEmpty ? flat + nonEmpty * PixelBuffer::maxTileBytes(image.height()) : 0) + plane;
 }
 
 // Where the bytes of one base64 string come from.
 struct Source {
     enum class Kind : std::uint8_t {
-        bytes, // contiguous bytes (a tile, an 8-bit index plane)
+        bytes, // contiguous bytes (an 8-bit index plane)
+        tile, // a tile's bytes, written whole: zero rows below the picture's edge
         flatPixels, // the picture's row-major RGBA bytes, gathered from its tiles
         wideIndices, // a 16-bit index plane as little-endian bytes
     };
@@ -67,6 +70,7 @@ struct Source {
     const PixelBuffer* image = nullptr;
     const std::uint16_t* wide = nullptr;
     std::size_t size = 0;
+    std::size_t held = 0; // bytes a tile holds; the rest of its `size` reads as zero
 };
 
 struct TraceChunkWriter::Cel {
@@ -143,7 +147,8 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
             if (tile.isEmpty()) continue;
             sink.text(first ? "\"" : ",\"");
             first = false;
-            sink.base64(Source {Source::Kind::bytes, tile.data(), nullptr, nullptr, PixelTile::byteCount});
+            sink.base64(
+                Source {Source::Kind::tile, tile.data(), nullptr, nullptr, PixelTile::byteCount, tile.byteSize()});
             sink.text("\"");
         }
         sink.text("]");
@@ -236,6 +241,16 @@ void writePiece(const Piece& piece, std::uint8_t* out, std::size_t base, std::ve
     switch (s.kind) {
     case Source::Kind::bytes:
         bytes = s.bytes + piece.begin;
+        break;
+    case Source::Kind::tile:
+        if (piece.end <= s.held) {
+            bytes = s.bytes + piece.begin;
+        } else {
+            const std::size_t kept = s.held > piece.begin ? s.held - piece.begin : 0;
+            if (kept) std::memcpy(scratch.data(), s.bytes + piece.begin, kept);
+            std::memset(scratch.data() + kept, 0, n - kept);
+            bytes = scratch.data();
+        }
         break;
     case Source::Kind::flatPixels:
         gatherFlatPixels(*s.image, piece.begin, piece.end, scratch.data());

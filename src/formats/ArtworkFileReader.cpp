@@ -272,7 +272,8 @@ std::string nameOf(const Json& record)
 
 // Memory a picture's keyed form will take once built: nothing for a picture
 // whose tiles are all empty; else its flat array and its stored tiles (every
-// tile of the grid for the flat forms, a safe bound), and its index plane.
+// tile of the grid for the flat forms, a safe bound; a tile holds only the
+// rows inside the picture), and its index plane.
 std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = {})
 {
     if (!image.is_object()) return 0;
@@ -295,10 +296,10 @@ std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = 
     if (indices != image.end() && data != image.end() && data->is_array() && indices->is_array()
         && indices->size() == data->size()) {
         const std::uint64_t tiles = std::min<std::uint64_t>(data->size(), gridTiles);
-        return (tiles ? flat + tiles * PixelTile::byteCount : 0) + plane;
+        return (tiles ? flat + tiles * PixelBuffer::maxTileBytes(height) : 0) + plane;
     }
     if (image.contains("pixelsData") || image.contains("pixels"))
-        return flat + gridTiles * PixelTile::byteCount + plane;
+        return PixelBuffer::fullPictureBytes(width, height) + plane;
     return plane;
 }
 
@@ -1054,10 +1055,7 @@ private:
             layer.isBackground = true;
             countPixels(std::int64_t(a.width) * a.height);
             // Every tile of the filled layer holds bytes, beside its flat array.
-            const std::uint64_t flat = std::uint64_t(a.width) * std::uint64_t(a.height) * 4;
-            countMemory(flat
-                + std::uint64_t(PixelBuffer::tilesAcross(a.width)) * PixelBuffer::tilesDown(a.height)
-                    * PixelTile::byteCount);
+            countMemory(PixelBuffer::fullPictureBytes(a.width, a.height));
             Trace cel;
             cel.image = PixelBuffer::filled(a.width, a.height,
                 std::uint32_t(bg[0]) | std::uint32_t(bg[1]) << 8 | std::uint32_t(bg[2]) << 16

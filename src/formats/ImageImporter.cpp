@@ -71,10 +71,7 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
 
 void ImageImporter::checkCelMemory(int width, int height, std::uint64_t frames, std::uint64_t budget)
 {
-    const std::uint64_t tiles
-        = std::uint64_t(PixelBuffer::tilesAcross(width)) * std::uint64_t(PixelBuffer::tilesDown(height));
-    const std::uint64_t perCel
-        = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) * 4 + tiles * PixelTile::byteCount;
+    const std::uint64_t perCel = PixelBuffer::fullPictureBytes(width, height);
     if (perCel == 0 || frames <= budget / perCel) return;
     const std::uint64_t needed = frames > std::numeric_limits<std::uint64_t>::max() / perCel
         ? std::numeric_limits<std::uint64_t>::max()

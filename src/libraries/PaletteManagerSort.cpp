@@ -41,9 +41,10 @@ std::map<int, int> PaletteManager::swatchUsageCounts(const Palette& palette, con
         if (!cel) continue;
         const PixelBuffer& image = cel->image;
         for (std::size_t t = 0; t < image.tileCount(); ++t) {
-            const std::uint8_t* px = image.tile(t).data();
+            const PixelTile& tile = image.tile(t);
+            const std::uint8_t* px = tile.data();
             if (!px) continue;
-            for (std::size_t b = 0; b < PixelTile::byteCount; b += 4) {
+            for (std::size_t b = 0; b < tile.byteSize(); b += 4) {
                 if (px[b + 3] == 0) continue;
                 const auto it = indexOf.find(PixelColor {px[b], px[b + 1], px[b + 2], px[b + 3]}.packed());
                 if (it != indexOf.end()) ++tally[it->second];

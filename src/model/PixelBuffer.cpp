@@ -42,6 +42,17 @@ std::size_t PixelBuffer::byteCount(int width, int height)
     return w * h * 4;
 }
 
+std::uint64_t PixelBuffer::fullPictureBytes(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0) return 0;
+    const auto w = std::uint64_t(width);
+    const auto h = std::uint64_t(height);
+    // Every tile row holds whole 256-byte rows, as many as the picture has.
+    return w * h * 4
+        + std::uint64_t(tilesAcross(int(std::min<std::uint64_t>(w, std::numeric_limits<int>::max())))) * h
+        * PixelTile::rowBytes;
+}
+
 bool PixelBuffer::isAcceptableSize(std::int64_t width, std::int64_t height)
 {
     if (width < 0 || height < 0) return false;
@@ -95,6 +106,10 @@ PixelBuffer PixelBuffer::fromTiles(int width, int height, std::vector<PixelTile>
     height = std::max(height, 0);
     const std::size_t bytes = byteCount(width, height);
     tiles.resize(std::size_t(tilesAcross(width)) * std::size_t(tilesDown(height)));
+    // Tiles made elsewhere (a file's, a generator's) are fitted to the rows their place holds.
+    if (const int across = tilesAcross(width))
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            if (tiles[i].hasPixels()) tiles[i] = tiles[i].withRows(tileRowsIn(height, int(i / std::size_t(across))));
     const bool anyPixels = std::any_of(tiles.begin(), tiles.end(), [](const PixelTile& t) { return t.hasPixels(); });
     // With every tile empty the flat array is all zeros, which costs nothing to have at once.
     return PixelBuffer(width, height,
@@ -145,7 +160,7 @@ std::vector<PixelTile> PixelBuffer::makeTiles(std::span<const std::uint8_t> pixe
             }
             if (!any) continue;
             PixelTile& tile = tiles[std::size_t(ty) * std::size_t(across) + std::size_t(tx)];
-            std::uint8_t* dst = tile.mutableData();
+            std::uint8_t* dst = tile.mutableData(rows);
             for (int r = 0; r < rows; ++r)
                 std::memcpy(dst + std::size_t(r) * PixelTile::rowBytes, rowStart(r), rowLength);
         }
@@ -166,7 +181,8 @@ PixelBytes PixelBuffer::pixelsFromTiles(std::span<const PixelTile> tiles, int wi
             const std::uint8_t* src = tiles[index].data();
             if (!src) continue;
             const int cols = std::min(tileSize, width - tx * tileSize);
-            for (int r = 0; r < rows; ++r)
+            const int held = std::min(rows, tiles[index].rows());
+            for (int r = 0; r < held; ++r)
                 std::memcpy(
                     out.data() + (std::size_t(ty * tileSize + r) * std::size_t(width) + std::size_t(tx) * tileSize) * 4,
                     src + std::size_t(r) * PixelTile::rowBytes, std::size_t(cols) * 4);
@@ -258,9 +274,10 @@ std::uint32_t PixelBuffer::pixelFromTiles(int x, int y) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     const std::size_t t = tileIndex(x, y);
     if (t >= tiles_->size()) return 0;
-    const std::uint8_t* bytes = (*tiles_)[t].data();
-    if (!bytes) return 0;
-    const std::uint8_t* p = bytes + tileByteOffset(x, y);
+    const PixelTile& tile = (*tiles_)[t];
+    const std::size_t offset = tileByteOffset(x, y);
+    if (offset + 4 > tile.byteSize()) return 0;
+    const std::uint8_t* p = tile.data() + offset;
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
@@ -271,7 +288,8 @@ bool PixelBuffer::writePixel(int x, int y, PixelColor color)
     std::memcpy(uniquePixels().data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
 
     const std::size_t t = tileIndex(x, y);
-    if (t < tiles_->size()) std::memcpy(uniqueTiles()[t].mutableData() + tileByteOffset(x, y), rgba, 4);
+    if (t < tiles_->size())
+        std::memcpy(uniqueTiles()[t].mutableData(tileRowsIn(height_, y / tileSize)) + tileByteOffset(x, y), rgba, 4);
     if (t < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[t]) uniqueFlags()[t] = true;
 
     dirty_.include(x, y);
@@ -282,6 +300,18 @@ bool PixelBuffer::writePixel(int x, int y, PixelColor color)
 std::size_t PixelBuffer::nonEmptyTileCount() const
 {
     return std::size_t(std::count_if(tiles_->begin(), tiles_->end(), [](const PixelTile& t) { return t.hasPixels(); }));
+}
+
+std::size_t PixelBuffer::heldBytes() const
+{
+    return (pixels_->isBuilt() && flat().isAllocated() ? flat().size() : 0) + tileBytes();
+}
+
+std::size_t PixelBuffer::tileBytes() const
+{
+    std::size_t bytes = 0;
+    for (const PixelTile& tile : *tiles_) bytes += tile.byteSize();
+    return bytes;
 }
 
 void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
@@ -303,7 +333,7 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
             const std::size_t index = std::size_t(ty) * across + std::size_t(tx);
             if (index >= tiles.size()) continue;
             const int cols = std::min(tileSize, width_ - tx * tileSize);
-            std::uint8_t* dst = tiles[index].mutableData();
+            std::uint8_t* dst = tiles[index].mutableData(rows);
             for (int r = 0; r < rows; ++r)
                 std::memcpy(dst + std::size_t(r) * PixelTile::rowBytes,
                     flat + (std::size_t(ty * tileSize + r) * std::size_t(width_) + std::size_t(tx) * tileSize) * 4,
@@ -328,8 +358,8 @@ void PixelBuffer::remakeTilesFromPixels()
 
 void PixelBuffer::adoptTiles(const PixelBuffer& source, const PixelRect& rect)
 {
-    if (source.width_ != width_ || source.height_ != height_ || rect.isEmpty() || rect.maxY < rect.minY
-        || rect.maxX < 0 || rect.maxY < 0)
+    if (source.width_ != width_ || source.height_ != height_ || rect.isEmpty() || rect.maxY < rect.minY || rect.maxX < 0
+        || rect.maxY < 0)
         return;
     const int firstCol = std::max(0, rect.minX / tileSize);
     const int lastCol = std::min(rect.maxX / tileSize, tilesAcross() - 1);

@@ -5,7 +5,8 @@
 // One picture is kept in two forms: a flat array of straight-alpha RGBA bytes
 // (row-major from the top-left, pixel (x, y) at byte (y * width + x) * 4) that
 // every write reaches first, and a mirror of 64 x 64 tiles in which a tile
-// holding nothing costs no memory. Beside the pixels the buffer records what
+// holding nothing costs no memory and a tile at the bottom edge holds only
+// the rows inside the picture. Beside the pixels the buffer records what
 // changed since the canvas last drew it (dirty rectangle, one flag per tile,
 // the `generation` counter), the area of a running in-place edit, and the
 // optional palette-index planes of indexed colour.
@@ -83,6 +84,16 @@ public:
     static std::size_t byteCount(int width, int height);
     static int tilesAcross(int width) { return width > 0 ? (width + tileSize - 1) / tileSize : 0; }
     static int tilesDown(int height) { return height > 0 ? (height + tileSize - 1) / tileSize : 0; }
+    // Rows a tile of tile row `tileRow` holds in a picture of this height.
+    static int tileRowsIn(int height, int tileRow) { return std::clamp(height - tileRow * tileSize, 0, tileSize); }
+    // The bytes a picture of this size takes with every tile holding pixels:
+    // its flat array and its tile mirror.
+    static std::uint64_t fullPictureBytes(std::int64_t width, std::int64_t height);
+    // The most bytes one tile of a picture of this height holds.
+    static std::uint64_t maxTileBytes(std::int64_t height)
+    {
+        return std::uint64_t(std::clamp<std::int64_t>(height, 0, tileSize)) * PixelTile::rowBytes;
+    }
     // Whether a size read from outside lies within the limits above.
     static bool isAcceptableSize(std::int64_t width, std::int64_t height);
 
@@ -132,6 +143,11 @@ public:
     const std::vector<PixelTile>& tiles() const { return *tiles_; }
     const PixelTile& tile(std::size_t index) const { return (*tiles_)[index]; }
     std::size_t nonEmptyTileCount() const;
+    // Bytes this buffer holds now: the flat array when it has memory, and
+    // the bytes of its non-empty tiles (shared storage counted in full).
+    std::size_t heldBytes() const;
+    // Bytes of the non-empty tiles alone.
+    std::size_t tileBytes() const;
     // Tile index of pixel (x, y), which must lie inside the buffer.
     std::size_t tileIndex(int x, int y) const
     {
@@ -328,7 +344,7 @@ template <class F> void PixelBuffer::walkTiles(F&& f) const
         const int tx = int(i % std::size_t(across));
         const int ty = int(i / std::size_t(across));
         const int cols = std::min(tileSize, width_ - tx * tileSize);
-        const int rows = std::min(tileSize, height_ - ty * tileSize);
+        const int rows = std::min({tileSize, height_ - ty * tileSize, tiles[i].rows()});
         if (cols < 1 || rows < 1) continue;
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = bytes + std::size_t(r) * PixelTile::rowBytes;

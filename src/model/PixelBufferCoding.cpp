@@ -54,7 +54,9 @@ Json JsonCodec<PixelBuffer>::write(const PixelBuffer& buffer)
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             if (tiles[i].isEmpty()) continue;
             indices.push_back(i);
-            data.push_back(base64::encode(tiles[i].data(), PixelTile::byteCount));
+            // Stored whole: a tile at the bottom edge is written with zero rows below the picture.
+            const PixelTile whole = tiles[i].withRows(PixelTile::size);
+            data.push_back(base64::encode(whole.data(), PixelTile::byteCount));
         }
         w.setJson("tilesV2Indices", std::move(indices));
         w.setJson("tilesV2Data", std::move(data));
@@ -129,7 +131,8 @@ bool decodeFlatIntoTiles(std::string_view text, int width, int height, std::vect
                 PixelTile& tile = tiles[std::size_t(y / PixelBuffer::tileSize) * std::size_t(across) + std::size_t(tx)];
                 if (tile.isEmpty() && std::all_of(row + from, row + from + length, [](std::uint8_t b) { return b == 0; }))
                     continue;
-                std::memcpy(tile.mutableData() + std::size_t(y % PixelBuffer::tileSize) * PixelTile::rowBytes,
+                std::memcpy(tile.mutableData(PixelBuffer::tileRowsIn(height, y / PixelBuffer::tileSize))
+                        + std::size_t(y % PixelBuffer::tileSize) * PixelTile::rowBytes,
                     row + from, length);
             }
         }
@@ -197,7 +200,9 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
                     if (tile.isEmpty()) continue;
                     const std::int64_t index = indices[k];
                     if (index < 0 || std::uint64_t(index) >= tiles.size()) continue; // outside the grid: dropped
-                    tiles[std::size_t(index)] = std::move(tile);
+                    // Kept with the rows its place holds, so a thin picture never holds whole tiles.
+                    const int tileRow = int(std::size_t(index) / std::size_t(PixelBuffer::tilesAcross(width)));
+                    tiles[std::size_t(index)] = tile.withRows(PixelBuffer::tileRowsIn(height, tileRow));
                 }
                 buffer = PixelBuffer::fromTiles(width, height, std::move(tiles));
             } else {

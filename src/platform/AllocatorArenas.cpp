@@ -28,4 +28,11 @@ int capAtStartup()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace ferno::allocatorArenas

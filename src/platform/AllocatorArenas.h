@@ -13,5 +13,10 @@ int capFor(unsigned cores);
 // Applies capFor(the machine's cores), unless MALLOC_ARENA_MAX already says
 // what the user wants. Returns the cap applied, 0 when none was.
 int capAtStartup();
+// Hands the memory freed inside the arenas back to the system, as after a
+// large document closes: the allocator keeps freed pages for reuse, so the
+// process would stay as large as the document made it. Nothing where the
+// allocator cannot.
+void returnFreedMemory();
 
 } // namespace ferno::allocatorArenas

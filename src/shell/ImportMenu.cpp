@@ -20,8 +20,8 @@ namespace {
 const std::vector<std::string> historyExtensions = {"fernohist"};
 
 // Sprite Sheet... and Reference Image...: the chosen picture, decoded, goes
-// to the focused editor as notification `name`. A file that does not read
-// or decode is reported.
+// to the focused editor as notification `name`, with the file's path. A
+// file that does not read or decode is reported.
 void importPicture(const MenuEnvironment& env, const std::string& title, const std::string& name)
 {
     if (!env.files) return;
@@ -45,7 +45,7 @@ void importPicture(const MenuEnvironment& env, const std::string& title, const s
     const int width = image.width, height = image.height;
     postDocumentCommand(env.center, name, target ? target : env.focus.focusedDocumentId(), nullptr,
         {{"pixels", std::move(image.pixels)}, {"width", width}, {"height", height},
-            {"name", chosen->file.stem().string()}});
+            {"name", chosen->file.stem().string()}, {"path", chosen->file.string()}});
 }
 
 // Palette...: the file's palette joins the library of the document focused

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace ferno {
 namespace {
 
@@ -135,6 +140,44 @@ TEST(SpriteSheetImport, RequestFillsTheCardFromTheGuessAndKeepsTheLastMode)
     EXPECT_FALSE(d.spriteSkipEmpty.get());
     EXPECT_EQ(d.spriteImportMode.get(), SpriteSheetImportMode::tileset);
     EXPECT_TRUE(d.spriteRemoveBackground.get());
+}
+
+// The menu's post names the sheet's file: the description beside it, when
+// it describes this sheet, gives the grid and nothing is guessed.
+TEST(SpriteSheetImport, TheDescriptionBesideThePostedFileGivesTheGrid)
+{
+    SheetSession s;
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("ferno-sheet-post-description-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path sheet = folder / "walk.png";
+    auto frame = [](int x) {
+        const std::string rect = "{\"x\": " + std::to_string(x) + ", \"y\": 0, \"w\": 2, \"h\": 2}";
+        return "{\"filename\": \"walk " + std::to_string(x) + "\", \"frame\": " + rect
+            + ", \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": " + rect
+            + ", \"sourceSize\": {\"w\": 2, \"h\": 2}, \"duration\": 100}";
+    };
+    std::ofstream(folder / "walk.json") << "{\"frames\": [" + frame(0) + "," + frame(2)
+            + "], \"meta\": {\"app\": \"a\", \"version\": \"1\", \"format\": \"RGBA8888\", "
+              "\"size\": {\"w\": 4, \"h\": 2}, \"scale\": \"1\"}}";
+    auto post = sheetPost(4, 2, 32, "walk");
+    post.emplace("path", sheet.string());
+    ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine.port(), post));
+    const DialogState& d = s.dialogs();
+    EXPECT_TRUE(d.showImportSpriteSheet.get());
+    EXPECT_EQ(s.engine.detections, 0);
+    EXPECT_EQ((std::array {d.spriteFrameWidth.get(), d.spriteFrameHeight.get(), d.spritePaddingX.get(),
+                  d.spritePaddingY.get(), d.spriteOffsetX.get(), d.spriteOffsetY.get()}),
+        (std::array<std::int64_t, 6> {2, 2, 0, 0, 0, 0}));
+    // A sheet of another size than described: the guess.
+    ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine.port(), [&] {
+        auto other = sheetPost(8, 2, 64, "walk");
+        other.emplace("path", sheet.string());
+        return other;
+    }()));
+    EXPECT_EQ(s.engine.detections, 1);
+    EXPECT_EQ(d.spriteFrameWidth.get(), 16);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SpriteSheetImport, ApplyOpensTheResultOrJustCloses)

@@ -4,8 +4,10 @@
 // the imported frames are the animation's frames.
 
 #include "base/ManualScheduler.h"
+#include "commands/HomeSpriteSheetImport.h"
 #include "export/ExportDialogModel.h"
 #include "export/ExportRequest.h"
+#include "export/ExportedSheetJson.h"
 #include "export/SpriteSheetGuess.h"
 #include "export/SpriteSheetImportModel.h"
 #include "export/SpriteSheetImporter.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace ferno {
 namespace {
@@ -471,6 +476,144 @@ TEST(ExportedSheetGuess, TheImportCardKeepsTheGridOfAnExportedSheet)
             gridOf(g));
         EXPECT_EQ(grid.cellCount(), 5 + (scale == 1 ? 1 : 0)); // the packed sheet's last cell is empty
     }
+}
+
+// Frames laid edge to edge are one block whose pixels cannot tell where a
+// frame ends: the description the export writes beside the sheet settles
+// it, in both its forms, through the import of the sheet's file. Without
+// the description, with one of another sheet or one that does not read,
+// the pixels' guess stands.
+TEST(ExportedSheetGuess, TheDescriptionBesideTheSheetSettlesItsGrid)
+{
+    // Five opaque frames of 24 x 20, a strip and a grid of three columns.
+    Artwork art;
+    art.width = 24;
+    art.height = 20;
+    art.backgroundColor = {0, 0, 0, 0};
+    art.layers.push_back(ArtworkLayer::make("Layer 1", 24, 20));
+    for (int i = 0; i < 5; ++i) {
+        Frame f;
+        f.duration = 100;
+        Trace cel;
+        cel.image = PixelBuffer(24, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x) cel.image.writePixel(x, y, artPixel(Art::opaque, i, x, y, 24));
+        f.traces.emplace(art.layers[0].id, std::move(cel));
+        art.frames.push_back(std::move(f));
+    }
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("ferno-sheet-description-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "sheet.png", description = folder / "sheet.json";
+    auto exportSheet = [&](Layout layout, SpriteSheetExportConfig::JSONFormat format, int scale) {
+        ManualScheduler scheduler;
+        ExportDialogModel::Ports ports;
+        ports.scheduler = &scheduler;
+        ExportDialogModel model(art, ExportMode::spriteSheet, std::move(ports));
+        model.setScale(scale);
+        SpriteSheetExportConfig sheet = model.sheet();
+        sheet.layout = layout;
+        sheet.innerPadding = sheet.outerPadding = 0;
+        sheet.extrudeEdges = sheet.powerOfTwo = sheet.trimFrames = false;
+        sheet.exportJSON = true;
+        sheet.jsonFormat = format;
+        model.setSheet(sheet);
+        model.setGridColumns(3);
+        ASSERT_TRUE(runExport(art, 0, model.request(file)));
+        ASSERT_TRUE(std::filesystem::exists(description));
+    };
+    auto importFile = [&](Grid expected) {
+        HomeSpriteSheetImportPorts ports;
+        ports.engine = spriteSheetImportEngine();
+        HomeSpriteSheetImport import(std::move(ports));
+        ASSERT_TRUE(import.importFile(file));
+        DialogState& d = import.dialogs();
+        EXPECT_EQ(
+            (Grid {d.spriteFrameWidth.get(), d.spriteFrameHeight.get(), d.spritePaddingX.get(), d.spritePaddingY.get(),
+                d.spriteOffsetX.get(), d.spriteOffsetY.get(), d.spriteDetectedSourceScale.get()}),
+            expected);
+        if (expected[0] != 24 * expected[6]) return;
+        d.spriteImportSourceScale.set(expected[6]);
+        d.spriteSkipEmpty.set(true);
+        const auto imported = import.confirm();
+        ASSERT_TRUE(imported);
+        ASSERT_EQ(imported->artwork.frames.size(), art.frames.size());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(flattenFrame(i, imported->artwork), flattenFrame(i, art)) << "frame " << i;
+    };
+    using Format = SpriteSheetExportConfig::JSONFormat;
+    for (const auto& [layout, format, scale] : {std::tuple {Layout::horizontal, Format::hash, 1},
+             {Layout::grid, Format::hash, 2}, {Layout::grid, Format::array, 1}}) {
+        SCOPED_TRACE(std::string(enumText(layout, sheetLayoutTable)) + " x" + std::to_string(scale));
+        exportSheet(layout, format, scale);
+        importFile(Grid {24 * scale, 20 * scale, 0, 0, 0, 0, scale});
+    }
+
+    // The pixels alone guess otherwise; so does a description of another
+    // sheet, or one cut short.
+    const RgbaImage png = decodePng(readFile(file));
+    const Grid guessed = gridOf(detectSpriteSheetGrid(png.pixels, png.width, png.height));
+    ASSERT_NE(guessed, (Grid {24, 20, 0, 0, 0, 0, 1}));
+    std::string text;
+    {
+        std::ifstream in(description, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto writeDescription = [&](const std::string& body) { std::ofstream(description, std::ios::binary) << body; };
+    Json other = parseJson(text);
+    other["meta"]["size"]["w"] = png.width + 1;
+    for (const std::string& body : {dumpJson(other), text.substr(0, text.size() / 2), std::string("[]")}) {
+        writeDescription(body);
+        importFile(guessed);
+    }
+    std::filesystem::remove(description);
+    importFile(guessed);
+    std::filesystem::remove_all(folder);
+}
+
+// A description is a grid only when its frames are cells of the one grid
+// the import cuts from its numbers; anything else, however it is written,
+// gives no layout.
+TEST(ExportedSheetGuess, ADescriptionIsTakenOnlyAsTheGridItDescribes)
+{
+    auto sheet = [](std::string frames, int w = 60, int h = 20, const char* scale = "1") {
+        return "{\"frames\": [" + frames
+            + "], \"meta\": {\"app\": \"a\", \"version\": \"1\", \"format\": \"RGBA8888\", " + "\"size\": {\"w\": "
+            + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}, \"scale\": \"" + scale + "\"}}";
+    };
+    auto frame = [](int x, int y, int w = 20, int h = 20, bool trimmed = false) {
+        const std::string rect = "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y)
+            + ", \"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}";
+        return "{\"filename\": \"f\", \"frame\": " + rect
+            + ", \"rotated\": false, \"trimmed\": " + (trimmed ? "true" : "false") + ", \"spriteSourceSize\": " + rect
+            + ", \"sourceSize\": {\"w\": 20, \"h\": 20}, \"duration\": 100}";
+    };
+    const std::string three = frame(0, 0) + "," + frame(20, 0) + "," + frame(40, 0);
+    ASSERT_TRUE(sheetJsonLayout(sheet(three), 60, 20));
+    EXPECT_EQ(gridOf(*sheetJsonLayout(sheet(three), 60, 20)), (Grid {20, 20, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(gridOf(*sheetJsonLayout(sheet(frame(2, 2) + "," + frame(25, 2), 47, 24, "3"), 47, 24)),
+        (Grid {20, 20, 3, 0, 2, 2, 3}));
+    struct Refused {
+        const char* why;
+        std::string text;
+        int w = 60, h = 20;
+    };
+    const Refused refused[] = {
+        {"another sheet's size", sheet(three, 61, 20)},
+        {"a trimmed frame", sheet(frame(0, 0) + "," + frame(20, 0, 20, 20, true) + "," + frame(40, 0))},
+        {"frames of two sizes", sheet(frame(0, 0) + "," + frame(20, 0, 19, 20) + "," + frame(40, 0))},
+        {"uneven steps", sheet(frame(0, 0) + "," + frame(20, 0) + "," + frame(41, 0), 61, 20), 61},
+        {"a frame twice", sheet(frame(0, 0) + "," + frame(0, 0) + "," + frame(20, 0))},
+        {"a cell left out before the last frame", sheet(frame(0, 0) + "," + frame(20, 0) + "," + frame(20, 20), 40, 40),
+            40, 40},
+        {"room for more cells", sheet(frame(0, 0) + "," + frame(20, 0))},
+        {"a frame outside", sheet(frame(0, 0) + "," + frame(20, 0) + "," + frame(45, 0))},
+        {"no frames", sheet("")},
+        {"not the form", "{\"frames\": 3}"},
+        {"not JSON", "{\"frames\": ["},
+    };
+    for (const Refused& r : refused) EXPECT_FALSE(sheetJsonLayout(r.text, r.w, r.h)) << r.why;
 }
 
 } // namespace

@@ -95,6 +95,14 @@ TEST(ArtworkCelWriter, BytesAreTheKeyedFormTreesForEveryKindOfCel)
         {"narrow plane", noise(129, 64, 4)},
         {"wide plane over two pieces, sparse", sparse(400, 300)},
         {"narrow plane, sparse", sparse(130, 190)},
+        {"one row, sparse tiles", sparse(8192, 1)},
+        {"two rows, sparse tiles", sparse(2048, 2)},
+        {"a partial tile row of 3, sparse",
+            [] {
+                PixelBuffer b = sparse(400, 131);
+                b.writePixel(390, 130, PixelColor {1, 2, 3, 4});
+                return b;
+            }()},
     };
     for (std::size_t i = 0; i < std::size(pictures); ++i) {
         Frame frame;

@@ -123,24 +123,27 @@ TEST(ImageImporterTest, AnAnimationIsHeldToTheBudgetOfAnArtworkFile)
     EXPECT_EQ(pixel(1, side - 1, side - 1), (std::vector<int> {0x99, 0x66, 0x33, 255}));
 }
 
-TEST(ImageImporterTest, CelMemoryCountsTheTilesAThinPictureTakes)
+TEST(ImageImporterTest, CelMemoryCountsWhatThinPicturesReallyTake)
 {
-    // 2000 frames of 8192 x 1: 65.5 MB of pixels, 4.26 GB as cels of whole
-    // 64 x 64 tiles.
-    const std::uint64_t gigabyte = 1000000000;
+    // 2000 frames of 8192 x 1: 65.5 MB of pixels; as cels, their flat
+    // arrays and tiles of one row each, 131 MB.
+    const std::uint64_t megabyte = 1000000;
     try {
-        ImageImporter::checkCelMemory(8192, 1, 2000, 4 * gigabyte);
+        ImageImporter::checkCelMemory(8192, 1, 2000, 100 * megabyte);
         ADD_FAILURE() << "taken";
     } catch (const FileReadTooLargeError& e) {
-        EXPECT_NE(std::string(e.what()).find("need 4.3 GB of memory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("need 131 MB of memory"), std::string::npos) << e.what();
     }
-    EXPECT_NO_THROW(ImageImporter::checkCelMemory(8192, 1, 2000, 5 * gigabyte));
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(8192, 1, 2000, 132 * megabyte));
+    // 2048 x 2: half the pixels, half the bytes (65.5 MB).
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(2048, 2, 2000, 66 * megabyte));
+    EXPECT_THROW(ImageImporter::checkCelMemory(2048, 2, 2000, 65 * megabyte), FileReadTooLargeError);
     // A square picture costs its pixels twice, tiles and all.
     EXPECT_NO_THROW(ImageImporter::checkCelMemory(4096, 4096, 16, 2 * 4096 * 4096 * 4 * std::uint64_t(16)));
     EXPECT_THROW(
         ImageImporter::checkCelMemory(4096, 4096, 17, 2 * 4096 * 4096 * 4 * std::uint64_t(16)), FileReadTooLargeError);
     EXPECT_THROW(
-        ImageImporter::checkCelMemory(8192, 8192, std::uint64_t(1) << 62, 4 * gigabyte), FileReadTooLargeError);
+        ImageImporter::checkCelMemory(8192, 8192, std::uint64_t(1) << 62, 4 * megabyte), FileReadTooLargeError);
 }
 
 TEST(ImageExporterTest, EncodesExactlyTheGivenBytes)

@@ -255,3 +255,32 @@ TEST(PixelBufferKeyedForm, LargestAcceptedSparseSizeStaysCheap)
     EXPECT_EQ(b.tileCount(), 65536u);
     EXPECT_EQ(b.pixel(16383, 16383), 0u);
 }
+
+// A stored tile is 64 full rows whatever the picture's height: a tile of a
+// picture one or two rows high is written with zero rows below it, and a
+// file's whole tile reads back into the picture's rows.
+TEST(PixelBufferKeyedForm, TilesOfThinPicturesAreStoredWhole)
+{
+    for (const int height : {1, 2, 65}) {
+        SCOPED_TRACE(height);
+        PixelBuffer b(200, height); // 4 tiles across: one of them written, so the tile layout
+        b.writePixel(130, height - 1, red);
+        b.writePixel(191, 0, PixelColor {1, 2, 3, 4});
+        const Json j = writeJson(b);
+        ASSERT_TRUE(j.contains("tilesV2Data"));
+        std::vector<std::uint8_t> tile(PixelTile::byteCount, 0);
+        const auto put = [&](int x, int y, PixelColor c) {
+            const std::size_t at = std::size_t(y % 64) * 256 + std::size_t(x % 64) * 4;
+            tile[at] = c.r, tile[at + 1] = c.g, tile[at + 2] = c.b, tile[at + 3] = c.a;
+        };
+        if (height <= 64) put(130, height - 1, red);
+        put(191, 0, PixelColor {1, 2, 3, 4});
+        EXPECT_EQ(j["tilesV2Indices"][0], 2);
+        EXPECT_EQ(j["tilesV2Data"][0].get<std::string>(), base64::encode(tile));
+
+        const PixelBuffer back = roundTrip(b);
+        EXPECT_EQ(flat(back), flat(b));
+        EXPECT_EQ(back.tiles(), b.tiles());
+        EXPECT_EQ(dumpJson(writeJson(back)), dumpJson(j));
+    }
+}

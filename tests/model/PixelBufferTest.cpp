@@ -61,9 +61,11 @@ TEST(PixelBufferGrid, TileGeometry)
     ASSERT_TRUE(b.writePixel(64, 64, red));
     EXPECT_EQ(nonEmptyTiles(b), std::vector<std::size_t> {3});
     EXPECT_EQ(b.pixelFromTiles(64, 64), red.packed());
-    // Only one pixel of tile 3 lies inside the buffer; the rest of its bytes are zero.
+    // Only one pixel of tile 3 lies inside the buffer: the tile holds its one
+    // row, and the rest of the row's bytes are zero.
     const auto t = b.tile(3).pixels();
-    EXPECT_EQ(std::count(t.begin(), t.end(), 0), 16384 - 2); // red has two non-zero bytes
+    EXPECT_EQ(t.size(), PixelTile::rowBytes);
+    EXPECT_EQ(std::count(t.begin(), t.end(), 0), 256 - 2); // red has two non-zero bytes
 }
 
 TEST(PixelBufferGrid, EmptyBufferEdgeCases)
@@ -397,4 +399,78 @@ TEST(PixelBufferCopies, CopiesWrittenOnOtherThreadsStayIndependent)
     }
     EXPECT_EQ(original.pixelColor(0, 255), (PixelColor {0, 0, 0, 0}));
     EXPECT_EQ(original.pixelColor(3, 0), (PixelColor {9, 9, 9, 255}));
+}
+
+namespace {
+
+// Bytes the buffer's tile mirror holds, counted from what each tile reports.
+std::size_t tileMirrorBytes(const PixelBuffer& b)
+{
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < b.tileCount(); ++i) bytes += b.tile(i).pixels().size();
+    return bytes;
+}
+
+std::vector<std::uint8_t> opaqueNoise(int w, int h)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(h) * 4);
+    std::uint32_t v = 7;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        v = v * 1664525u + 1013904223u;
+        bytes[i] = i % 4 == 3 ? 255 : std::uint8_t(v >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A picture only a few rows high keeps tiles of those rows, not of 64: its
+// tile mirror holds about its own bytes however it was made (from flat
+// bytes, pixel by pixel, from whole tiles given from outside), and reads
+// back the same pixels.
+TEST(PixelBufferMemory, ThinPicturesHoldTilesOfTheirOwnRows)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{8192, 1}, {2048, 2}, {8192, 3}, {130, 65}, {64, 64}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const int w = size.width, h = size.height;
+        const auto bytes = opaqueNoise(w, h);
+        // Every tile row holds the picture's rows inside it, in 256-byte rows.
+        const std::size_t expected = std::size_t(PixelBuffer::tilesAcross(w)) * std::size_t(h) * PixelTile::rowBytes;
+
+        const PixelBuffer fromFlat(w, h, bytes);
+        EXPECT_EQ(tileMirrorBytes(fromFlat), expected);
+        EXPECT_EQ(bytesFromTiles(fromFlat), bytes);
+
+        PixelBuffer drawn(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x % 7 != 0 && x != w - 1) continue; // a few in every tile
+                const std::size_t at = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+                drawn.writePixel(x, y, PixelColor {bytes[at], bytes[at + 1], bytes[at + 2], 255});
+            }
+        EXPECT_EQ(tileMirrorBytes(drawn), expected);
+        EXPECT_EQ(bytesFromTiles(drawn), flat(drawn));
+
+        // Whole tiles from a generator or a file are cut to the rows their place holds.
+        std::vector<PixelTile> whole;
+        for (const PixelTile& t : fromFlat.tiles()) {
+            std::vector<std::uint8_t> full(PixelTile::byteCount, 0);
+            std::copy(t.pixels().begin(), t.pixels().end(), full.begin());
+            whole.push_back(PixelTile::withBytes(full));
+        }
+        const PixelBuffer given = PixelBuffer::fromTiles(w, h, whole);
+        EXPECT_EQ(tileMirrorBytes(given), expected);
+        EXPECT_EQ(flat(given), bytes);
+        for (int x = 0; x < w; x += 61) EXPECT_EQ(given.pixelFromTiles(x, h - 1), fromFlat.pixel(x, h - 1));
+
+        // Copy-on-write keeps the shape: a copy written once holds the same bytes.
+        PixelBuffer copy = fromFlat;
+        copy.writePixel(w - 1, h - 1, red);
+        EXPECT_EQ(tileMirrorBytes(copy), expected);
+        EXPECT_EQ(copy.pixelFromTiles(w - 1, h - 1), red.packed());
+        EXPECT_EQ(fromFlat.pixel(w - 1, h - 1), PixelBuffer(w, h, bytes).pixel(w - 1, h - 1));
+    }
 }

@@ -140,6 +140,12 @@ public:
     // A finished stroke still in the working copy, handed to the document
     // once the release has settled (or a stroke under way).
     bool holdsUncommittedStroke() const { return document_.has_value(); }
+    // A finished stroke still held goes to the document now, not on the
+    // turn its release posted; a gesture still under way stays.
+    void handOverStroke()
+    {
+        if (document_ && !isMousePressed_) finishStrokeDeferred();
+    }
     void clearStrokeJustEnded() { strokeJustEnded_ = false; }
     double cursorSpeed() const { return cursorSpeed_; }
     const std::optional<Point>& mousePosition() const { return mousePosition_; }

@@ -78,7 +78,7 @@ std::vector<OnionEntry> onionEntries(const Artwork& artwork, const OnionSettings
 
 std::size_t OnionImageCache::bytesOf(const PixelBuffer& picture)
 {
-    return picture.pixels().size() + picture.nonEmptyTileCount() * PixelTile::byteCount;
+    return picture.pixels().size() + picture.tileBytes();
 }
 
 const PixelBuffer* OnionImageCache::find(const Key& key)

@@ -60,7 +60,7 @@ template <class Key, class KeyOf, class Fill> PixelBuffer tiledBuffer(int width,
             const Key key = keyOf(x0, y0, cols, rows);
             auto it = made.find(key);
             if (it == made.end()) {
-                PixelTile tile = PixelTile::zeroed();
+                PixelTile tile = PixelTile::zeroed(rows);
                 // A tile left all clear stays empty, as pixel writes leave it.
                 if (!fill(tile.mutableData(), x0, y0, cols, rows)) tile = PixelTile();
                 it = made.emplace(key, std::move(tile)).first;

@@ -379,7 +379,16 @@ void CanvasView::updateCanvas()
     const Artwork& art = state_.shownArtwork();
     model_.documentCanvasSize = {double(art.width), double(art.height)};
     const auto update = tracker_.update(art, model_);
-    if (update.changes.frame) invalidateImageCaches();
+    if (update.changes.frame) {
+        // The onion skins are drawn around the frame shown. Bakes are kept
+        // by what they were made from, so they stay good on another frame
+        // (a still cel's effect serves the whole loop), while they take no
+        // more than the frames a playing loop keeps.
+        overlay_->onionSkins().clear();
+        const std::size_t bakeBytes = PixelBuffer::byteCount(std::max(art.width, 0), std::max(art.height, 0));
+        if (model_.effectBufferCache().size() * bakeBytes > PlaybackFrameCache::defaultBudgetBytes)
+            invalidateImageCaches();
+    }
     using A = CanvasUpdateAction;
     if (update.action == A::nothing) return;
     if (!isCanvasActive_) {

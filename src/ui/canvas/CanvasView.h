@@ -108,6 +108,7 @@ public:
     int overlayRedrawCount() const { return overlayRedraws_; }
     // Recomposites of the canvas picture and the rectangle of the last one.
     int compositeCount() const { return composites_; }
+    const CanvasCompositor& compositor() const { return compositor_; }
     PixelRect lastCompositeRect() const { return lastCompositeRect_; }
     // During a stroke: one layer's new pixels; only its dirty rectangle is
     // recomposited and presented.

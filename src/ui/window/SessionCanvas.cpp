@@ -101,7 +101,8 @@ private:
 
 } // namespace
 
-SessionCanvas::SessionCanvas(EditorSession& session) : session_(session)
+SessionCanvas::SessionCanvas(EditorSession& session)
+    : session_(session)
 {
     worker_ = std::make_unique<ThreadPoolWorker>(1);
     tools_ = std::make_unique<ToolManagerToolSource>(session_.toolManager());
@@ -115,6 +116,7 @@ SessionCanvas::~SessionCanvas()
 {
     session_.toolContextSource = nullptr;
     session_.strokeAwaitingCommit = nullptr;
+    session_.handOverStroke = nullptr;
     input_.reset(); // before the view it watches
     delete view_.data(); // before the session it shows
 }
@@ -129,8 +131,8 @@ CanvasView& SessionCanvas::view(QWidget* parent)
         env.settings = services.settings;
         env.zoomGesture = &session_.zoomGesture();
         env.worker = worker_.get();
-        view_ = new CanvasView(session_.document(), session_.canvasViewModel(), env,
-            CanvasView::PresenterChoice::automatic, parent);
+        view_ = new CanvasView(
+            session_.document(), session_.canvasViewModel(), env, CanvasView::PresenterChoice::automatic, parent);
         input_ = std::make_unique<CanvasInputBridge>(*view_, session_.document(), session_.canvasViewModel(), *tools_,
             CanvasInput::Environment {services.scheduler, services.notifications, services.settings});
         input_->input().setPaletteManager(&session_.palettes().manager());
@@ -140,6 +142,9 @@ CanvasView& SessionCanvas::view(QWidget* parent)
             return session && session->run(name);
         };
         session_.strokeAwaitingCommit = [this] { return input_ && input_->input().holdsUncommittedStroke(); };
+        session_.handOverStroke = [this] {
+            if (input_) input_->input().handOverStroke();
+        };
         input_->onCursorMove = [this](IntPoint pixel, PixelColor color, const std::vector<std::string>& names) {
             if (onCursorMove) onCursorMove(Point {double(pixel.x), double(pixel.y)}, color, names);
         };
@@ -153,9 +158,10 @@ CanvasView& SessionCanvas::view(QWidget* parent)
         });
         ToolManager& tools = session_.toolManager();
         tools.transformTool.doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
-        transformWatch_ = ScopedConnection(tools.transformRevision.changed, tools.transformRevision.changed.connect([this] {
-            if (view_) view_->redrawCanvas();
-        }));
+        transformWatch_
+            = ScopedConnection(tools.transformRevision.changed, tools.transformRevision.changed.connect([this] {
+                  if (view_) view_->redrawCanvas();
+              }));
         zoomToFit();
         new FitWhenShown(view_, session_.canvasViewModel(), [this] { zoomToFit(); });
     }

@@ -2497,6 +2497,26 @@ TEST(UndoToTheSavedState, LeavesTheDocumentCleanAndTheQuitAsksNothing)
     EXPECT_EQ(fileBytes(file), saved);
 }
 
+// Ctrl+S pressed the moment a stroke ends, before the event loop has run
+// again: the file holds the stroke and the document is clean.
+TEST(SaveRightAfterAStroke, TheFileHoldsTheStrokeAndTheDocumentIsClean)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = home.file("Pieces.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(32, 32)));
+    runPieces(file, false, [&](Script& script, PieceRun& run) {
+        pieceKeys(script, run, "B", Qt::Key_B);
+        script.add("a stroke on row 5 and Ctrl+S at once", [&run] {
+            dragPixels(run, {6, 5}, {14, 5});
+            QTest::keyClick(run.canvas, Qt::Key_S, Qt::ControlModifier);
+            return true;
+        });
+        script.add("saved and clean", [&run] { return !run.state->isSaving() && !run.state->isDirty(); });
+    });
+    EXPECT_EQ(paintedPixels(file), 9);
+}
+
 // ---- Typing on the canvas ------------------------------------------------------
 
 std::string textOf(const ArtworkLayer& layer)

@@ -473,6 +473,88 @@ TEST(CanvasViewPlayback, ShowsFramesMadeAheadAndEditsMadeWhilePlaying)
     EXPECT_EQ(shown(), QColor(0, 200, 0));
 }
 
+// A loop played twice: once every frame is made (the still cel's effect
+// baked once for all of them), the second pass is shown from the cache
+// alone: no bake, no composite, nothing on the worker. So too with the
+// layer of the effect hidden.
+void playTwiceFromTheCache(bool starShown)
+{
+    SCOPED_TRACE(starShown ? "star shown" : "star hidden");
+    constexpr int frames = 4;
+    Artwork art = artworkOf(8, 8, [](int, int) { return PixelColor {0, 0, 0, 255}; });
+    const Uuid ground = art.layers[0].id;
+    ArtworkLayer star = ArtworkLayer::make("Star", 8, 8);
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineThickness = 1;
+    outline.outlineColor = PixelColor {255, 255, 0, 255};
+    star.effects = {outline};
+    star.isVisible = starShown;
+    Trace still;
+    still.image = PixelBuffer(8, 8);
+    still.image.writePixel(4, 4, PixelColor {255, 255, 255, 255});
+    still.image.clearDirtyState();
+    for (int f = 1; f < frames; ++f) {
+        Frame frame = art.frames[0];
+        frame.trace(ground)->image = PixelBuffer::filled(8, 8, PixelColor {std::uint8_t(60 * f), 0, 0, 255}.packed());
+        art.frames.push_back(frame);
+    }
+    for (Frame& frame : art.frames) frame.traces.emplace(star.id, still); // one picture in every frame
+    art.layers.push_back(std::move(star));
+    CanvasFixture f(std::move(art));
+    ManualWorker worker;
+    CanvasView view(*f.state, *f.model,
+        CanvasView::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get(), &f.gesture, &worker},
+        Choice::painter);
+    std::size_t jobs = 0;
+    auto settle = [&] {
+        while (worker.pendingCount() > 0) {
+            jobs += worker.pendingCount();
+            worker.runAll();
+            f.env.scheduler.runPending();
+        }
+        f.env.scheduler.runPending();
+    };
+    settle();
+    auto showFrame = [&](int frame) {
+        FernoFileDocument doc = f.state->document();
+        doc.artwork.activeFrameIndex = frame;
+        f.state->clearSilentArtwork(std::move(doc));
+        postDocumentMutated(f.env.center, aspect::activeFrame, f.state->id());
+        f.env.scheduler.runPending();
+        settle();
+    };
+    auto shown = [&](int x, int y) { return view.presenter().picture().pixelColor(x, y); };
+    std::map<std::string, std::any> info;
+    info.emplace(std::string(infoKey::documentStateID), view.documentStateID());
+    info.emplace(playbackFramesInfoKey, std::vector<int> {0, 1, 2, 3});
+    f.env.center.post("playbackDidStart", nullptr, info);
+    settle();
+    for (int frame = 1; frame <= frames; ++frame) showFrame(frame % frames);
+
+    const EffectBakeCache& bakes = f.model->effectBufferCache();
+    const PlaybackFrameCache& cache = view.compositor().playbackCache();
+    const std::uint64_t baked = starShown ? 1 : 0;
+    EXPECT_EQ(bakes.bakeCount(), baked);
+    const std::size_t jobsBefore = jobs;
+    const std::uint64_t missesBefore = cache.misses(), hitsBefore = cache.hits();
+    for (int frame = 1; frame <= frames; ++frame) {
+        showFrame(frame % frames);
+        const QColor ground(60 * (frame % frames), 0, 0);
+        EXPECT_EQ(shown(0, 0), ground) << frame;
+        EXPECT_EQ(shown(4, 3), starShown ? QColor(255, 255, 0) : ground) << frame; // the outline
+    }
+    EXPECT_EQ(bakes.bakeCount(), baked);
+    EXPECT_EQ(jobs, jobsBefore);
+    EXPECT_EQ(cache.misses(), missesBefore);
+    EXPECT_EQ(cache.hits(), hitsBefore + frames);
+}
+
+TEST(CanvasViewPlayback, ASecondPassOfALoopIsShownFromTheCacheAlone)
+{
+    playTwiceFromTheCache(true);
+    playTwiceFromTheCache(false);
+}
+
 // A canvas whose picture's memory is not there (a limit on address space, a
 // document grown too large) keeps its document and says why for as long as
 // it shows no picture, through the passing warnings too; the picture, and
