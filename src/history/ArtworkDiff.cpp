@@ -512,7 +512,26 @@ Json parsed(const std::vector<std::uint8_t>& bytes)
 
 std::string pictureDigest(const PixelBuffer& picture)
 {
-    return digest::sha256Hex(digest::bytesOf(dumpJson(JsonCodec<PixelBuffer>::write(picture))));
+    // Over what the picture holds, not how it is held: a picture given back
+    // by another step may be tiled where the one it stands for was flat.
+    digest::Sha256 sha;
+    const std::string size = std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ";";
+    sha.update(digest::bytesOf(size));
+    sha.update(picture.pixels());
+    if (const auto* narrow = picture.pixelIndices()) {
+        sha.update(digest::bytesOf(";indices;"));
+        sha.update(*narrow);
+    } else if (const auto* wide = picture.pixelIndicesWide()) {
+        sha.update(digest::bytesOf(";wide;"));
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(wide->size() * 2);
+        for (const std::uint16_t index : *wide) {
+            bytes.push_back(std::uint8_t(index & 0xff));
+            bytes.push_back(std::uint8_t(index >> 8));
+        }
+        sha.update(bytes);
+    }
+    return sha.hex();
 }
 
 std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwork& after, Form form)

@@ -147,6 +147,52 @@ TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
     EXPECT_THROW(artworkdiff::checkShape(cut), JsonError);
 }
 
+// A picture the step leaves is named by what it holds, not by how it is
+// held: another step's undo or the file may give it back tiled where it
+// was flat (an emptied cel), and the side still goes on.
+TEST(ArtworkDiff, APictureNamedByAnotherCelIsFoundThereInAnyForm)
+{
+    Artwork before = animation(2);
+    const Uuid emptied = before.layers[2].id;
+    for (Frame& frame : before.frames) frame.traces.at(emptied).image = PixelBuffer(32, 32);
+    Artwork after = before;
+    after.duplicateLayer(2);
+    after.deleteFrame(1);
+    // The same transparent pixels, held in a tile of bytes.
+    const auto heldOtherwise = [&](Artwork& a) {
+        for (Frame& frame : a.frames)
+            for (auto& [layer, cel] : frame.traces)
+                if (cel.image.nonEmptyTileCount() == 0)
+                    cel.image = PixelBuffer::fromTiles(32, 32, {PixelTile::zeroed(32)});
+    };
+    const auto pictures = [](const Artwork& a) {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const Frame& frame : a.frames)
+            for (const auto& [layer, cel] : frame.traces) {
+                const auto px = cel.image.pixels();
+                out.emplace_back(px.begin(), px.end());
+            }
+        return out;
+    };
+    for (const Form form : {Form::wholeRecords, Form::changedFields}) {
+        const auto text = artworkdiff::make(before, after, form);
+        ASSERT_TRUE(text);
+        Artwork undone = after;
+        heldOtherwise(undone);
+        ASSERT_NE(dumpJson(JsonCodec<PixelBuffer>::write(undone.frames[0].traces.at(emptied).image)),
+            dumpJson(JsonCodec<PixelBuffer>::write(after.frames[0].traces.at(emptied).image)));
+        ASSERT_TRUE(artworkdiff::apply(*text, true, undone));
+        EXPECT_EQ(undone.layers.size(), before.layers.size());
+        EXPECT_EQ(undone.frames.size(), before.frames.size());
+        EXPECT_EQ(pictures(undone), pictures(before));
+        Artwork redone = before;
+        heldOtherwise(redone);
+        ASSERT_TRUE(artworkdiff::apply(*text, false, redone));
+        EXPECT_EQ(redone.layers.size(), after.layers.size());
+        EXPECT_EQ(pictures(redone), pictures(after));
+    }
+}
+
 TEST(ArtworkDiff, AHistoryWithStructuralStepsIsRefusedByTheEarlierReaderAndReadBackByThisOne)
 {
     const Artwork before = animation(2);
