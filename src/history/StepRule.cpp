@@ -129,9 +129,13 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
     if (!changed.empty() && withoutCels(before) != withoutCels(after)) replayable = false;
     if (!replayable) return {Change::cels, {}};
     if (changed.empty()) {
+        const bool onlySelection = withoutPictures(before) == withoutPictures(after);
+        // The selection and more besides (a canvas of no cels resized): a
+        // selection payload would replay only the selection.
+        if (selectionMoved && !onlySelection) return {Change::cels, {}};
         if (selectionMoved)
             return {Change::cels, HistoryPayload(HistoryPayload::SelectionChange {before.selection, after.selection})};
-        return {withoutPictures(before) == withoutPictures(after) ? Change::nothing : Change::outsideCels, {}};
+        return {onlySelection ? Change::nothing : Change::outsideCels, {}};
     }
     const bool anyPlaced = std::any_of(changed.begin(), changed.end(), [](const CelChange& c) { return c.geometry; });
     // Cels linked to the one written change with it, and the replay of that

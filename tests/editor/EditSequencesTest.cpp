@@ -172,6 +172,20 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
                 0}),
             1},
+        // flatten; group; delete layer 0; a rectangle selection; canvas
+        // size 8 x 9, saved and reopened: the kept Canvas Size, with no cel
+        // to resize, replayed the selection alone and undid to 8 x 9.
+        {"a canvas size of no cels with a selection, saved and reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 22, 0, 0, 0, 0, 20, 0, 0, 0, 0, 4, 0, 0, 0, 1, 33, 0, 1, 0,
+                0}),
+            4},
+        // select all; cut; indexed; RGBA; saved and reopened: undo of the
+        // change to Indexed left the document Indexed. The steps around it
+        // now find the cels they name by what the pictures hold.
+        {"a change to and from indexed mode in a saved history",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
+                0}),
+            4},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -202,8 +216,6 @@ std::vector<KnownRow> knownRows()
     linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults effectsCanvas;
     effectsCanvas.effectsAcrossACanvasChange = true;
-    es::KnownFaults indexedSaved;
-    indexedSaved.indexedModeAcrossTheSavedHistory = true;
     return {
         // a layer above, grouped; a pencil line, a Transform moved and
         // cancelled; an Outline; the canvas grown by 1 x 1 and shrunk back:
@@ -213,13 +225,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsCanvas},
-        // select all; cut; indexed; RGBA; saved and reopened: undo of the
-        // change to Indexed leaves the document Indexed.
-        {{"a change to and from indexed mode in a saved history",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
-                 0, 0}),
-             4},
-            indexedSaved},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",
