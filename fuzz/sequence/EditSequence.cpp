@@ -904,6 +904,8 @@ private:
                 if (cel.traceContentID) return true;
         return false;
     }
+    // A colour-mode step to or from Indexed was recorded in this sequence.
+    bool indexedModeChanged_ = false;
     bool anyLayerHasEffects() const
     {
         for (const ArtworkLayer& layer : art().layers)
@@ -1056,6 +1058,12 @@ private:
             }
             return;
         }
+        // The mode before the step is the one of the state it started from.
+        if (s.kind == Kind::colorMode
+            && (art().colorMode == ColorMode::indexed
+                || (stateAt(from) && *stateAt(from)
+                    && (*stateAt(from))->rest.find("\"colorMode\":\"Indexed\"") != std::string::npos)))
+            indexedModeChanged_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
@@ -1595,6 +1603,7 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+        if (indexedModeChanged_ && !options_.known.indexedModeAcrossTheSavedHistory) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept > live)

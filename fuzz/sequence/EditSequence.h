@@ -63,6 +63,11 @@ struct KnownFaults {
     // stroke leaves a linked cel with another picture. Off, the driver
     // skips canvas changes while any cel is linked.
     bool canvasChangesWithLinkedCels = false;
+    // A colour-mode change to or from Indexed in a saved history: after
+    // reopening, its undo changes nothing (the reopened cels carry other
+    // index lists than the live ones, and their pictures' digests differ).
+    // Off, a sequence with such a step is not held to rule 4.
+    bool indexedModeAcrossTheSavedHistory = false;
     // A canvas grown and shrunk back (or turned) with an effect on a layer:
     // the effect's pixels near the cel's edge show or go. Off, the picture
     // is not held for such a step while a layer has effects.

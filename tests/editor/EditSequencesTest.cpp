@@ -81,6 +81,8 @@ struct FaultRow {
     // Played with a memory error let out of a step held a fault, not
     // passed over.
     bool strictMemory = false;
+    // Played with a colour-mode change to or from Indexed held to rule 4.
+    bool indexedSaved = false;
 };
 
 es::Bytes bytes(std::vector<int> values)
@@ -185,7 +187,7 @@ std::vector<FaultRow> mendedRows()
         {"a change to and from indexed mode in a saved history",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
                 0}),
-            4},
+            4, false, true},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -197,6 +199,7 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
         SCOPED_TRACE(row.name);
         es::Options options;
         options.known.allocationFailureEscapes = row.strictMemory;
+        options.known.indexedModeAcrossTheSavedHistory = row.indexedSaved;
         const auto fault = es::play(row.input, options);
         EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault, options);
     }
@@ -216,6 +219,8 @@ std::vector<KnownRow> knownRows()
     linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults effectsCanvas;
     effectsCanvas.effectsAcrossACanvasChange = true;
+    es::KnownFaults indexedSaved;
+    indexedSaved.indexedModeAcrossTheSavedHistory = true;
     return {
         // a layer above, grouped; a pencil line, a Transform moved and
         // cancelled; an Outline; the canvas grown by 1 x 1 and shrunk back:
@@ -225,6 +230,12 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsCanvas},
+        // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
+        // the duplicate leaves its cel out, the picture it names by the cel
+        // it copied holding there another index list than the live one.
+        {{"a frame duplicated after a change to and from indexed mode in a saved history",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4},
+            indexedSaved},
         // pencil; link layer 1's frames 0 and 1; add layer below; undo;
         // canvas size 8 x 9; line; undo: the linked frame keeps the line.
         {{"a stroke on linked cels after a canvas size undoes on one of them",

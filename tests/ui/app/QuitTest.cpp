@@ -1923,9 +1923,9 @@ void drag(Script& script, ProgramRun& run, const std::string& name, QPointF offs
 }
 
 // One edit between two pencil strokes, saved with the history, closed and
-// reopened: every edit that changes pixels is kept with the file, every one
-// that changes nothing a kept step replays onto (a colour, the selection, a
-// name, visibility) is left out without ending the run, so undo reaches the
+// reopened: every edit that changes the document is kept with the file (the
+// pixels, the selection, a name, visibility), one that changes nothing of it
+// (a colour picked) is left out without ending the run, so undo reaches the
 // first stroke exactly and then the picture as it was opened. Before the
 // save the History panel says that nothing is left out where undo would
 // stop, and after reopening it says the same.
@@ -1953,7 +1953,7 @@ TEST(SavedHistoryReopen, AnEditBetweenTwoStrokesKeepsBothStrokesUndoable)
                     return panel && panel->controller() && panel->controller()->renameLayer(0, "Ink");
                 });
             },
-            {"Pencil Stroke", "Pencil Stroke"}},
+            {"Pencil Stroke", "Rename Layer", "Pencil Stroke"}},
         {"Hide Layer, Show Layer",
             [](Script& script, ProgramRun& run) {
                 script.add("the eye, twice", [&run] {
@@ -1961,7 +1961,7 @@ TEST(SavedHistoryReopen, AnEditBetweenTwoStrokesKeepsBothStrokesUndoable)
                     return toggleLayerVisibility(session, 0) && toggleLayerVisibility(session, 0);
                 });
             },
-            {"Pencil Stroke", "Pencil Stroke"}},
+            {"Pencil Stroke", "Hide Layer", "Show Layer", "Pencil Stroke"}},
         {"Transform",
             [](Script& script, ProgramRun& run) {
                 pressKeys(script, run, "Ctrl+T", Qt::Key_T, Qt::ControlModifier);
