@@ -342,7 +342,8 @@ const std::vector<OnionSkinPiece>& OnionSkinRenderer::pieces(
     return pieces_;
 }
 
-const std::vector<OnionSkinPiece>& OnionSkinRenderer::behindPieces(const Artwork& artwork, const OnionSettings& settings)
+const std::vector<OnionSkinPiece>& OnionSkinRenderer::behindPieces(
+    const Artwork& artwork, const OnionSettings& settings)
 {
     // In front the frames are shown whole; behind, each layer's skins go on their own.
     shown_.clear();
@@ -366,9 +367,8 @@ const std::vector<OnionSkinPiece>& OnionSkinRenderer::behindPieces(const Artwork
                 it->frames.push_back({std::move(key), e.opacity});
             }
         }
-        std::stable_sort(wanted.begin(), wanted.end(), [&](const LayerSkins& a, const LayerSkins& b) {
-            return indexOf[a.layerID] < indexOf[b.layerID];
-        });
+        std::stable_sort(wanted.begin(), wanted.end(),
+            [&](const LayerSkins& a, const LayerSkins& b) { return indexOf[a.layerID] < indexOf[b.layerID]; });
     }
     if (wanted == behindWanted_ && !behindWanted_.empty()) return pieces_;
     if (wanted.empty()) {
@@ -417,8 +417,9 @@ const std::vector<OnionSkinPiece>& OnionSkinRenderer::behindPieces(const Artwork
                 stack.entries.push_back(std::move(e));
             }
             const std::vector<std::uint8_t> pixels = compositeStack(stack);
-            made.push_back({layer.layerID, PixelBuffer(stack.width, stack.height, std::span<const std::uint8_t>(pixels)),
-                bounds.minX, bounds.minY});
+            made.push_back(
+                {layer.layerID, PixelBuffer(stack.width, stack.height, std::span<const std::uint8_t>(pixels)),
+                    bounds.minX, bounds.minY});
             madeSkins.push_back(layer);
         }
     });

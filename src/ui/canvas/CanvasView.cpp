@@ -279,8 +279,7 @@ void CanvasView::layOnionSkinsInto(LayerStack& stack, const Artwork& art)
         onion_.clear(); // their memory goes back while they are off
         return;
     }
-    const std::vector<OnionSkinPiece>& pieces
-        = onion_.pieces(art, onionSettingsFrom(model_), model_.onionPosition());
+    const std::vector<OnionSkinPiece>& pieces = onion_.pieces(art, onionSettingsFrom(model_), model_.onionPosition());
     if (onion_.memoryFailures() != onionFailuresTold_) {
         // Told once for each failure, after the sync that found it.
         onionFailuresTold_ = onion_.memoryFailures();

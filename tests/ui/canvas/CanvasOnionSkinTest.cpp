@@ -22,9 +22,12 @@ enum class Ground { linked, samePicture, none };
 const char* nameOf(Ground g)
 {
     switch (g) {
-    case Ground::linked: return "background linked";
-    case Ground::samePicture: return "background the same picture, not linked";
-    case Ground::none: return "no background";
+    case Ground::linked:
+        return "background linked";
+    case Ground::samePicture:
+        return "background the same picture, not linked";
+    case Ground::none:
+        return "no background";
     }
     return "";
 }
