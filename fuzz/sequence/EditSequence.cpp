@@ -910,13 +910,6 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
-    bool anyCelLinked() const
-    {
-        for (const Frame& frame : art().frames)
-            for (const auto& [layer, cel] : frame.traces)
-                if (cel.traceContentID) return true;
-        return false;
-    }
     // A colour-mode step was recorded in this sequence.
     bool colorModeChanged_ = false;
     bool anyLayerHasEffects() const
@@ -987,10 +980,6 @@ private:
         if (!options_.known.strokesOnAMissingCel && (writesActiveCel(s.kind) || isToolStep(s.kind))
             && !paintsOnTheCanvas(s.kind) && s.kind != Kind::selectRectangle && !activeCelExists()) {
             lines_.back() += " (skipped: no cel)";
-            return;
-        }
-        if (!options_.known.canvasChangesWithLinkedCels && changesCanvas(s.kind) && anyCelLinked()) {
-            lines_.back() += " (skipped: linked cels)";
             return;
         }
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);

@@ -59,10 +59,6 @@ struct KnownFaults {
     // a frame where the active layer has no cel: off, the driver skips such
     // steps (the painting tools are played there).
     bool strokesOnAMissingCel = false;
-    // Canvas Size or Crop with linked cels, then a stroke: undo of the
-    // stroke leaves a linked cel with another picture. Off, the driver
-    // skips canvas changes while any cel is linked.
-    bool canvasChangesWithLinkedCels = false;
     // A saved history keeps the steps before a colour-mode change, and
     // after reopening their undo replays onto the converted pictures. Off,
     // a sequence with a colour-mode step is not held to rule 4.

@@ -164,8 +164,18 @@ std::vector<FaultRow> mendedRows()
         // palette); RGBA; undo back: the undo into Indexed repainted the
         // pasted pixels from the palette, a change with no step.
         {"a paste into a layer in indexed mode",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0,
-                0, 0}),
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
+                0}),
+            1},
+        // pencil (the linked cels' picture grows in one frame, at another
+        // place than the other's); link layer 1's frames 0 and 1; add layer
+        // below; undo; canvas size 8 x 9; line; undo: the canvas change had
+        // placed each linked cel on the canvas at its own place, two pictures
+        // under one link, and the line's undo gave the other frame the
+        // first one's. Linked cels apart now keep one picture and move.
+        {"a stroke on linked cels after a canvas size undoes on one of them",
+            bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
+                0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
             1},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
@@ -193,8 +203,6 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults linkedCanvas;
-    linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults colorModeSaved;
     colorModeSaved.colorModeAcrossTheSavedHistory = true;
     es::KnownFaults effectsCanvas;
@@ -214,13 +222,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsCanvas},
-        // pencil; link layer 1's frames 0 and 1; add layer below; undo;
-        // canvas size 8 x 9; line; undo: the linked frame keeps the line.
-        {{"a stroke on linked cels after a canvas size undoes on one of them",
-             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
-                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
-             1},
-            linkedCanvas},
     };
 }
 
