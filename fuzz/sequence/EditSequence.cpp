@@ -429,6 +429,14 @@ std::string differs(const Snapshot& got, const Snapshot& want)
     return {};
 }
 
+// Each cel's place and size, without its picture.
+std::map<std::string, std::string> celPlaces(const Snapshot& s)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& [key, cel] : s.cels) out[key] = cel.substr(0, cel.find(" picture "));
+    return out;
+}
+
 // Every cel by its layer's and frame's places, without the ids and names a
 // command gives anew each time it runs.
 std::string celsByPlace(const Artwork& art)
@@ -1564,9 +1572,12 @@ private:
                 return fail(6,
                     "Apply left out a pixel of the piece the canvas showed, at "
                         + pt(int(std::get<0>(pixel)), int(std::get<1>(pixel))));
-        if (shown.empty() && applied == lifted)
-            return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         const Snapshot after = snapshotOf(art());
+        // Landed off the canvas over pixels of its own colours, the piece
+        // leaves the frame's pixels as they were lifted; the cel grown to
+        // hold it tells it landed.
+        if (shown.empty() && applied == lifted && celPlaces(after) == celPlaces(before))
+            return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         e.session->shell().undo();
         e.settle();
         if (const std::string d = differs(snapshotOf(art()), before); !d.empty())

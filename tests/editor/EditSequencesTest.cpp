@@ -177,6 +177,15 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
             1},
+        // a transform edge taken far past the top-left corner (the piece
+        // spreads off the canvas); select all; crop; undo; the bottom-left
+        // corner taken past the top edge, applied: the piece landed above
+        // the canvas over pixels of its own colour, and the driver took the
+        // unchanged frame for a piece lost. It now reads the grown cel.
+        {"a transform applied off the canvas over pixels of its own colour",
+            bytes({1, 0, 0, 1, 170, 0, 1, 0, 48, 0, 0, 0, 0, 11, 0, 0, 0, 0, 35, 0, 0, 0, 0, 41, 0, 0, 0, 0, 48, 213,
+                30, 0, 0}),
+            6},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
