@@ -229,11 +229,6 @@ bool isToolStep(Kind k)
     }
 }
 
-bool changesCanvas(Kind k)
-{
-    return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
-}
-
 // Steps that must keep every frame's composite picture.
 bool keepsPicture(Kind k)
 {
@@ -920,15 +915,6 @@ private:
     }
     // A colour-mode step was recorded in this sequence.
     bool colorModeChanged_ = false;
-    bool anyLayerHasEffects() const
-    {
-        for (const ArtworkLayer& layer : art().layers)
-            if (!layer.effects.empty()) return true;
-        for (const Frame& frame : art().frames)
-            for (const auto& [layer, cel] : frame.traces)
-                if (cel.effects && !cel.effects->empty()) return true;
-        return false;
-    }
     bool activeCelExists()
     {
         const int layer = editor_.tools().activeLayerIndex();
@@ -1015,9 +1001,7 @@ private:
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
         // Back to RGBA from another mode the picture stays as it was.
-        const bool holdsPicture
-            = (keepsPicture(s.kind)
-                  && (options_.known.effectsAcrossACanvasChange || !changesCanvas(s.kind) || !anyLayerHasEffects()))
+        const bool holdsPicture = keepsPicture(s.kind)
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();

@@ -63,10 +63,6 @@ struct KnownFaults {
     // after reopening their undo replays onto the converted pictures. Off,
     // a sequence with a colour-mode step is not held to rule 4.
     bool colorModeAcrossTheSavedHistory = false;
-    // A canvas grown and shrunk back (or turned) with an effect on a layer:
-    // the effect's pixels near the cel's edge show or go. Off, the picture
-    // is not held for such a step while a layer has effects.
-    bool effectsAcrossACanvasChange = false;
 };
 
 struct Options {

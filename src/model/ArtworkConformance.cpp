@@ -86,7 +86,11 @@ void Artwork::conformLayersToCanvasSize()
             for (std::size_t f = 0; f < frames.size(); ++f) {
                 Trace* cel = frames[f].trace(layer.id);
                 if (!cel || apart.count(f)) continue;
-                if (cel->image.width() == w && cel->image.height() == h && cel->position == Point {0, 0}) continue;
+                // A cel that covers the canvas and more holds pixels kept
+                // outside it (by Canvas Size, or a stroke grown past it).
+                if (cel->position.x <= 0 && cel->position.y <= 0 && cel->position.x + cel->image.width() >= w
+                    && cel->position.y + cel->image.height() >= h)
+                    continue;
                 std::size_t i = 0;
                 while (i < placed.size() && !(places[i] == cel->position && sharing(placed[i].first, cel->image))) ++i;
                 if (i == placed.size()) {

@@ -24,19 +24,10 @@ constexpr int kSequencesPerShard = 125;
 
 class EditSequences : public ::testing::TestWithParam<int> { };
 
-// FERNO_EDIT_SEQUENCES_EFFECTS_CANVAS lets the run make the steps of that
-// known fault, for a person finding its shortest sequence.
-es::Options runOptions()
-{
-    es::Options options;
-    options.known.effectsAcrossACanvasChange = std::getenv("FERNO_EDIT_SEQUENCES_EFFECTS_CANVAS") != nullptr;
-    return options;
-}
-
 TEST_P(EditSequences, KeepEveryRule)
 {
     const int shard = GetParam();
-    const es::Options options = runOptions();
+    const es::Options options;
     for (int i = 0; i < kSequencesPerShard; ++i) {
         const std::uint64_t seed = std::uint64_t(shard) * kSequencesPerShard + std::uint64_t(i);
         const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
@@ -186,6 +177,15 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 1, 170, 0, 1, 0, 48, 0, 0, 0, 0, 11, 0, 0, 0, 0, 35, 0, 0, 0, 0, 41, 0, 0, 0, 0, 48, 213,
                 30, 0, 0}),
             6},
+        // a layer above, grouped; a pencil line, a Transform moved and
+        // cancelled (the cel reaches past the canvas's corner); an Outline;
+        // the canvas grown by 1 x 1 and shrunk back: the canvas change cut
+        // the cel at the canvas's edge, and the outline of the pixels past
+        // it went. Canvas Size now keeps them, hidden.
+        {"an effect across a canvas grown and shrunk back",
+            bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0, 0,
+                0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
+            5},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -214,8 +214,6 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults colorModeSaved;
     colorModeSaved.colorModeAcrossTheSavedHistory = true;
-    es::KnownFaults effectsCanvas;
-    effectsCanvas.effectsAcrossACanvasChange = true;
     return {
         // align centre across; grayscale; saved and reopened: the kept Align
         // undoes onto the grey picture, where the live history gives the
@@ -223,14 +221,6 @@ std::vector<KnownRow> knownRows()
         {{"a colour-mode change in a saved history", bytes({0, 0, 0, 0, 0, 0, 0, 0, 52, 1, 0, 0, 0, 51, 0, 0, 0, 0}),
              4},
             colorModeSaved},
-        // a layer above, grouped; a pencil line, a Transform moved and
-        // cancelled; an Outline; the canvas grown by 1 x 1 and shrunk back:
-        // the outline's pixels by the cel's edge go.
-        {{"an effect across a canvas grown and shrunk back",
-             bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0,
-                 0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
-             5},
-            effectsCanvas},
     };
 }
 
