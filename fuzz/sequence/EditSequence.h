@@ -63,10 +63,33 @@ struct KnownFaults {
     // after reopening their undo replays onto the converted pictures. Off,
     // a sequence with a colour-mode step is not held to rule 4.
     bool colorModeAcrossTheSavedHistory = false;
+    // An effect drawn from a cel that does not cover the canvas is cut at
+    // the cel's edge; a canvas change that grows the cel over the canvas
+    // shows the part cut before. Off, the picture is not held for a canvas
+    // change while such a cel has effects.
+    bool effectsCutAtTheCelEdge = false;
+    // Tilemap layers (one in the starting document, New Tilemap Layer,
+    // Convert to Tilemap, and the strokes on them): undo leaves tilesets,
+    // cells and cels the steps made. Off, no tilemap layer is made.
+    bool tilemapLayerSteps = false;
+    // Text layers (one in the starting document, and the Text tool's
+    // clicks and typing): undo leaves the layer or the text a step made.
+    // Off, no text layer is made or typed in.
+    bool textLayerSteps = false;
+};
+
+// What a run played and checked, added up over the sequences given it.
+struct Tally {
+    std::uint64_t sequences = 0;
+    std::uint64_t steps = 0;
+    // Documents and pictures held to a rule: each comparison once.
+    std::uint64_t checks = 0;
 };
 
 struct Options {
     KnownFaults known;
+    // Counted into when given.
+    Tally* tally = nullptr;
     // Rule 7: a step whose kind byte has its high bit set runs with large
     // allocations failing, or its k-th picture allocation failing.
     bool allocationFaults = true;

@@ -27,7 +27,21 @@ class EditSequences : public ::testing::TestWithParam<int> { };
 TEST_P(EditSequences, KeepEveryRule)
 {
     const int shard = GetParam();
-    const es::Options options;
+    // FERNO_EDIT_SEQUENCES_TALLY prints what the shard played and checked.
+    es::Tally tally;
+    es::Options options;
+    if (std::getenv("FERNO_EDIT_SEQUENCES_TALLY")) options.tally = &tally;
+    struct Printed {
+        const es::Tally& tally;
+        bool on;
+        ~Printed()
+        {
+            if (on)
+                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+                    static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
+                    static_cast<unsigned long long>(tally.checks));
+        }
+    } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
         const std::uint64_t seed = std::uint64_t(shard) * kSequencesPerShard + std::uint64_t(i);
         const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
@@ -50,17 +64,24 @@ TEST_P(EditSequences, KeepEveryRule)
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
 
 // One seed of the run, shrunk and printed, named by FERNO_EDIT_SEQUENCE_SEED
-// (for a person reading a fault of the run).
+// (for a person reading a fault of the run). FERNO_EDIT_SEQUENCE_KNOWN
+// names the known faults' switches to turn on: "tilemap", "text".
 TEST(EditSequences, OneSeedShrunk)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_SEED");
     if (!named) GTEST_SKIP() << "FERNO_EDIT_SEQUENCE_SEED names no seed";
     const std::uint64_t seed = std::strtoull(named, nullptr, 10);
+    es::Options options;
+    if (const char* known = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN")) {
+        const std::string names = known;
+        options.known.tilemapLayerSteps = names.find("tilemap") != std::string::npos;
+        options.known.textLayerSteps = names.find("text") != std::string::npos;
+    }
     const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
-    if (!es::play(input)) return;
-    const es::Bytes shortest = es::shrink(input);
-    const auto fault = es::play(shortest);
-    ADD_FAILURE() << "seed " << seed << ": " << (fault ? es::describeFault(shortest, *fault) : "not shrunk");
+    if (!es::play(input, options)) return;
+    const es::Bytes shortest = es::shrink(input, options);
+    const auto fault = es::play(shortest, options);
+    ADD_FAILURE() << "seed " << seed << ": " << (fault ? es::describeFault(shortest, *fault, options) : "not shrunk");
 }
 
 // The shortest sequences of the faults the driver found, as it printed them.
@@ -214,7 +235,18 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults colorModeSaved;
     colorModeSaved.colorModeAcrossTheSavedHistory = true;
+    es::KnownFaults effectsCut;
+    effectsCut.effectsCutAtTheCelEdge = true;
     return {
+        // five layers, cels off the corner; layers deleted, added and merged
+        // down; an Outline on the bottom layer, whose cel stops short of the
+        // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
+        // outline right of the cel's edge, cut before, now shows.
+        {{"an effect cut at the edge of a cel short of the canvas",
+             bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
+                 0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
+             5},
+            effectsCut},
         // align centre across; grayscale; saved and reopened: the kept Align
         // undoes onto the grey picture, where the live history gives the
         // picture before the conversion.
