@@ -237,7 +237,28 @@ std::vector<KnownRow> knownRows()
     colorModeSaved.colorModeAcrossTheSavedHistory = true;
     es::KnownFaults effectsCut;
     effectsCut.effectsCutAtTheCelEdge = true;
+    es::KnownFaults text;
+    text.textLayerSteps = true;
+    es::KnownFaults tilemap;
+    tilemap.tilemapLayerSteps = true;
     return {
+        // "A" typed at (0, 0) (Add Text Layer, Type text); undo; at the end
+        // redo of Add Text Layer gives the layer named "Text", where the
+        // undo of the typing had left it named "A".
+        {{"undo of a typed text keeps the name the text gave its layer",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
+            text},
+        // "A" typed at (0, 0); a fill at (0, 0) on the text layer (refused);
+        // at the end, undo of Add Text Layer leaves two layers.
+        {{"undo of a new text layer leaves the layer", bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 2, 0, 0, 0, 0}),
+             1},
+            text},
+        // undo; a layer above; Convert to Tilemap of layer 0 with 4 x 5
+        // tiles; at the end the undo leaves the tileset the conversion
+        // made (its tiles are kept for the redo).
+        {{"undo of Convert to Tilemap leaves its tileset",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1},
+            tilemap},
         // five layers, cels off the corner; layers deleted, added and merged
         // down; an Outline on the bottom layer, whose cel stops short of the
         // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
