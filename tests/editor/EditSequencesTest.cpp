@@ -93,6 +93,9 @@ struct FaultRow {
     // Played with a memory error let out of a step held a fault, not
     // passed over.
     bool strictMemory = false;
+    // The switches of known faults it is played with: the steps of a kind
+    // that still has open faults.
+    es::KnownFaults known {};
 };
 
 es::Bytes bytes(std::vector<int> values)
@@ -103,7 +106,14 @@ es::Bytes bytes(std::vector<int> values)
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
+    es::KnownFaults text;
+    text.textLayerSteps = true;
     return {
+        // "A" typed at (0, 0) (Add Text Layer, Type text); undo: the typing
+        // undone left the layer named "A", which the redo of Add Text Layer
+        // did not give. The name the text gave now follows it back.
+        {"undo of a typed text keeps the name the text gave its layer",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1, false, text},
         // group; hide layer 1 (the group); duplicate layer 0; show layer 1;
         // group: the second group took the duplicate out of the hidden
         // group's place to the top level, and the picture changed.
@@ -217,6 +227,7 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
     for (const FaultRow& row : mendedRows()) {
         SCOPED_TRACE(row.name);
         es::Options options;
+        options.known = row.known;
         options.known.allocationFailureEscapes = row.strictMemory;
         const auto fault = es::play(row.input, options);
         EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault, options);
@@ -242,12 +253,6 @@ std::vector<KnownRow> knownRows()
     es::KnownFaults tilemap;
     tilemap.tilemapLayerSteps = true;
     return {
-        // "A" typed at (0, 0) (Add Text Layer, Type text); undo; at the end
-        // redo of Add Text Layer gives the layer named "Text", where the
-        // undo of the typing had left it named "A".
-        {{"undo of a typed text keeps the name the text gave its layer",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
-            text},
         // "A" typed at (0, 0); a fill at (0, 0) on the text layer (refused);
         // at the end, undo of Add Text Layer leaves two layers.
         {{"undo of a new text layer leaves the layer", bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 2, 0, 0, 0, 0}),
