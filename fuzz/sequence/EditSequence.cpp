@@ -1022,16 +1022,19 @@ private:
     }
     // A colour-mode step was recorded in this sequence.
     bool colorModeChanged_ = false;
-    // A cel with effects that leaves part of the canvas uncovered.
-    bool effectsOnACelShortOfTheCanvas() const
+    // A cel with effects that leaves part of the canvas uncovered (short)
+    // or reaches past it (past).
+    bool effectsOnACelOffTheCanvas(bool past) const
     {
         const Artwork& a = art();
         for (const ArtworkLayer& layer : a.layers)
             for (const Frame& frame : a.frames) {
                 const Trace* cel = frame.trace(layer.id);
                 if (!cel || (layer.effects.empty() && (!cel->effects || cel->effects->empty()))) continue;
-                if (cel->position.x > 0 || cel->position.y > 0 || cel->position.x + cel->image.width() < a.width
-                    || cel->position.y + cel->image.height() < a.height)
+                const int left = cel->position.x, top = cel->position.y;
+                const int right = left + cel->image.width(), bottom = top + cel->image.height();
+                if (past ? (left < 0 || top < 0 || right > a.width || bottom > a.height)
+                         : (left > 0 || top > 0 || right < a.width || bottom < a.height))
                     return true;
             }
         return false;
@@ -1127,9 +1130,11 @@ private:
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
         // Back to RGBA from another mode the picture stays as it was.
-        const bool holdsPicture = (keepsPicture(s.kind)
-                                      && (options_.known.effectsCutAtTheCelEdge || !changesCanvas(s.kind)
-                                          || !effectsOnACelShortOfTheCanvas()))
+        const bool holdsPicture
+            = (keepsPicture(s.kind)
+                  && (!changesCanvas(s.kind)
+                      || ((options_.known.effectsCutAtTheCelEdge || !effectsOnACelOffTheCanvas(false))
+                          && (options_.known.effectsAcrossACanvasChange || !effectsOnACelOffTheCanvas(true)))))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();

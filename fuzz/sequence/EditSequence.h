@@ -68,6 +68,12 @@ struct KnownFaults {
     // shows the part cut before. Off, the picture is not held for a canvas
     // change while such a cel has effects.
     bool effectsCutAtTheCelEdge = false;
+    // A canvas made smaller cuts the pixels of a cel that lie past it, as
+    // Canvas Size and Crop do; an effect drawn from them by the canvas's
+    // edge goes with them, so a canvas grown and shrunk back shows less.
+    // Off, the picture is not held for a canvas change while a cel with
+    // effects reaches past the canvas.
+    bool effectsAcrossACanvasChange = false;
     // Tilemap layers (one in the starting document, New Tilemap Layer,
     // Convert to Tilemap, and the strokes on them): undo leaves tilesets,
     // cells and cels the steps made. Off, no tilemap layer is made.

@@ -196,7 +196,6 @@ std::optional<CanvasChange> canvasSizeChange(
     const auto [dx, dy] = anchorOffset(anchor, artwork.width, artwork.height, *width, *height);
     CanvasChange change = CanvasChange::placed(*width, *height, dx, dy);
     change.fillsBackground = true;
-    change.keepsOutside = true;
     return change;
 }
 

@@ -273,23 +273,8 @@ CelPicture changedPicture(
     if (change.fillsBackground && layer.isBackground && old.width() > 0 && old.height() > 0)
         fill = old.pixel(old.width() / 2, old.height() / 2);
     const int ox = change.offsetX + int(out.position.x), oy = change.offsetY + int(out.position.y);
-    // The canvas, and what the cel draws beyond it where that stays.
-    int left = 0, top = 0, right = change.width, bottom = change.height;
-    if (change.keepsOutside && !layer.isBackground)
-        for (int y = 0; y < old.height(); ++y)
-            for (int x = 0; x < old.width(); ++x)
-                if (old.pixel(x, y) >> 24) {
-                    left = std::min(left, ox + x);
-                    top = std::min(top, oy + y);
-                    right = std::max(right, ox + x + 1);
-                    bottom = std::max(bottom, oy + y + 1);
-                }
-    // Beyond what a picture may hold, what lies outside is cut after all.
-    if (std::int64_t(right) - left > fileLimits::maxPictureSide
-        || std::int64_t(bottom) - top > fileLimits::maxPictureSide)
-        left = top = 0, right = change.width, bottom = change.height;
-    out.image = placedKeepingIndices(old, right - left, bottom - top, ox - left, oy - top, fill);
-    out.position = Point {double(left), double(top)};
+    out.image = placedKeepingIndices(old, change.width, change.height, ox, oy, fill);
+    out.position = Point {0, 0};
     return out;
 }
 

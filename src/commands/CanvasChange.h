@@ -35,11 +35,6 @@ struct CanvasChange {
     std::optional<ScalingAlgorithm> scale;
     // Canvas Size: the new area of a background layer takes its centre colour.
     bool fillsBackground = false;
-    // Canvas Size: a cel's pixels that fall outside the new canvas stay,
-    // hidden, with the cel grown past the canvas to hold them; the effects
-    // drawn from them (an outline, a shadow) and a later size that brings
-    // them back show them as before. Crop and Trim cut them.
-    bool keepsOutside = false;
 
     static CanvasChange oriented(const Artwork& artwork, Orientation orientation);
     static CanvasChange placed(int width, int height, int offsetX, int offsetY);

@@ -86,11 +86,7 @@ void Artwork::conformLayersToCanvasSize()
             for (std::size_t f = 0; f < frames.size(); ++f) {
                 Trace* cel = frames[f].trace(layer.id);
                 if (!cel || apart.count(f)) continue;
-                // A cel that covers the canvas and more holds pixels kept
-                // outside it (by Canvas Size, or a stroke grown past it).
-                if (cel->position.x <= 0 && cel->position.y <= 0 && cel->position.x + cel->image.width() >= w
-                    && cel->position.y + cel->image.height() >= h)
-                    continue;
+                if (cel->image.width() == w && cel->image.height() == h && cel->position == Point {0, 0}) continue;
                 std::size_t i = 0;
                 while (i < placed.size() && !(places[i] == cel->position && sharing(placed[i].first, cel->image))) ++i;
                 if (i == placed.size()) {

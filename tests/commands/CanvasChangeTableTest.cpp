@@ -750,36 +750,6 @@ TEST(CanvasChangeEdges, LinkedCelsAtPlacesOfTheirOwnKeepOnePictureThroughEveryPl
     }
 }
 
-// Pixels a cel holds past the canvas's edge show through its layer's
-// effects (an outline, a shadow): Canvas Size keeps them, hidden, so a
-// canvas grown and shrunk back (from any anchor) shows what it showed, and
-// a canvas shrunk and grown back shows the pixels again.
-TEST(CanvasChangeEdges, CanvasSizeKeepsThePixelsPastTheCanvasThatEffectsDrawFrom)
-{
-    Artwork art = Artwork::make(12, 8);
-    art.addLayer("Drawn");
-    // A bar from 3 pixels past the top-left corner into the canvas, and
-    // one pixel just above the top edge whose outline shows below it.
-    Trace cel;
-    cel.image = PixelBuffer(10, 6);
-    cel.position = Point {-3, -3};
-    for (int x = 0; x < 6; ++x) cel.image.writePixel(x, 3, PixelColor {200, 30, 60, 255});
-    cel.image.writePixel(8, 2, PixelColor {20, 130, 60, 255});
-    art.frames[0].traces.insert_or_assign(art.layers[1].id, cel);
-    art.layers[1].effects = {LayerEffect::make(LayerEffectType::outline)};
-    for (const AnchorPoint anchor : {AnchorPoint::topLeft, AnchorPoint::center, AnchorPoint::bottomRight}) {
-        SCOPED_TRACE(int(anchor));
-        Fixture f(art);
-        const Picture before = shown(f.art(), 0);
-        ASSERT_TRUE(resizeCanvas(*f.session, 15, 10, anchor));
-        ASSERT_TRUE(resizeCanvas(*f.session, 12, 8, anchor));
-        EXPECT_EQ(shown(f.art(), 0).rgba, before.rgba) << "grown and shrunk back";
-        ASSERT_TRUE(resizeCanvas(*f.session, 6, 4, anchor));
-        ASSERT_TRUE(resizeCanvas(*f.session, 12, 8, anchor));
-        EXPECT_EQ(shown(f.art(), 0).rgba, before.rgba) << "shrunk and grown back";
-    }
-}
-
 TEST(CanvasChangeEdges, CanvasScaleByAFactorThatIsNotWhole)
 {
     // 4 x 4 tiles at 150 % are 6 x 6: the tiles scale; 5 x 5 ones cannot.

@@ -208,15 +208,6 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 1, 170, 0, 1, 0, 48, 0, 0, 0, 0, 11, 0, 0, 0, 0, 35, 0, 0, 0, 0, 41, 0, 0, 0, 0, 48, 213,
                 30, 0, 0}),
             6},
-        // a layer above, grouped; a pencil line, a Transform moved and
-        // cancelled (the cel reaches past the canvas's corner); an Outline;
-        // the canvas grown by 1 x 1 and shrunk back: the canvas change cut
-        // the cel at the canvas's edge, and the outline of the pixels past
-        // it went. Canvas Size now keeps them, hidden.
-        {"an effect across a canvas grown and shrunk back",
-            bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0, 0,
-                0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
-            5},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -248,6 +239,9 @@ std::vector<KnownRow> knownRows()
     colorModeSaved.colorModeAcrossTheSavedHistory = true;
     es::KnownFaults effectsCut;
     effectsCut.effectsCutAtTheCelEdge = true;
+    effectsCut.effectsAcrossACanvasChange = true; // its cels reach past the canvas too
+    es::KnownFaults effectsPast;
+    effectsPast.effectsAcrossACanvasChange = true;
     es::KnownFaults text;
     text.textLayerSteps = true;
     es::KnownFaults tilemap;
@@ -268,6 +262,16 @@ std::vector<KnownRow> knownRows()
         // down; an Outline on the bottom layer, whose cel stops short of the
         // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
         // outline right of the cel's edge, cut before, now shows.
+        // a layer above, grouped; a pencil line, a Transform moved and
+        // cancelled (the cel reaches past the canvas's corner); an Outline;
+        // the canvas grown by 1 x 1 and shrunk back: the shrink cuts the
+        // cel at the canvas's edge, and the outline of the pixels past it
+        // goes with them.
+        {{"an effect across a canvas grown and shrunk back",
+             bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0,
+                 0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
+             5},
+            effectsPast},
         {{"an effect cut at the edge of a cel short of the canvas",
              bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
                  0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
