@@ -33,7 +33,7 @@ class Scheduler;
 
 class CanvasCompositor {
 public:
-    explicit CanvasCompositor(CompositeOptions options = {.drawReferenceLayers = true});
+    explicit CanvasCompositor(CompositeOptions options = {.drawReferenceLayers = true, .drawOnionSkins = true});
 
     // Replaces the stack whole. A new canvas size remakes the picture and
     // empties the playback cache. A frame that the playing timeline has

@@ -3,8 +3,9 @@
 // Hands the canvas's finished composites to its view model while some
 // preview asks for them: at most 30 a second (12 from 750 000 pixels), the
 // latest one when the interval is over, none during a stroke (the stroke's
-// end composites again). A canvas that draws reference layers publishes the
-// previews' own composite instead, which leaves them out. Main thread only.
+// end composites again). A canvas that draws reference layers or onion
+// skins publishes the previews' own composite instead, which leaves them
+// out. Main thread only.
 
 #include "base/Scheduler.h"
 
@@ -27,7 +28,7 @@ public:
 
     struct Source {
         // The canvas's current picture, its size, and whether it holds
-        // visible reference layers.
+        // what the previews leave out (visible reference layers, onion skins).
         std::function<std::span<const std::uint8_t>()> pixels;
         std::function<int()> width;
         std::function<int()> height;

@@ -238,9 +238,9 @@ void compositeCompactRows(const LayerStack& stack, const std::vector<Step>& step
     for (int r = 0; r < rows; ++r) std::memcpy(canvasRow(r), region + rowBytes * std::size_t(r), rowBytes);
 }
 
-bool composited(const LayerStackEntry& e)
+bool composited(const LayerStackEntry& e, const CompositeOptions& options)
 {
-    return e.isVisible && e.opacity > 0.0 && !e.isMask && !e.isReference;
+    return e.isVisible && e.opacity > 0.0 && !e.isMask && !e.isReference && (!e.isOnionSkin || options.drawOnionSkins);
 }
 
 bool onCanvas(const LayerStack& stack, int x, int y)
@@ -251,7 +251,7 @@ bool onCanvas(const LayerStack& stack, int x, int y)
 // What compositeRegion passes to compositeEntryRow for an entry it draws.
 Step stepOf(const LayerStack& stack, const LayerStackEntry& e)
 {
-    if (e.isReference) return {&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)};
+    if (e.isReference || e.isOnionSkin) return {&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)};
     return {&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)};
 }
 
@@ -261,7 +261,7 @@ std::vector<const LayerStackEntry*> compositeStepEntries(const LayerStack& stack
 {
     std::vector<const LayerStackEntry*> out;
     for (const auto& e : stack.entries)
-        if (composited(e)) out.push_back(&e);
+        if (composited(e, options)) out.push_back(&e);
     if (options.drawReferenceLayers)
         for (const auto& e : stack.entries)
             if (e.isReference && e.isVisible && e.opacity > 0.0) out.push_back(&e);

@@ -12,6 +12,8 @@
 // shows outside the mask's picture. Mask layers are never drawn themselves.
 // Tilemap layers draw their grid with their tileset's tiles. Reference
 // layers are drawn on top, at their opacity, only when asked (the canvas).
+// Onion-skin entries are drawn, with normal blending, where they lie in the
+// stack, only when asked (the canvas).
 //
 // Rows are shared out over the machine's cores; the inner loops choose the
 // blend mode once per run of pixels and allocate nothing.
@@ -29,6 +31,7 @@ namespace ferno {
 struct CompositeOptions {
     bool drawReferenceLayers = false; // on the canvas only
     std::array<std::uint8_t, 4> background {0, 0, 0, 0}; // what lies under the bottom layer
+    bool drawOnionSkins = false; // on the canvas only, where the stack places them
 };
 
 // Recomposites the region (clamped to the canvas) of a picture of

@@ -90,7 +90,7 @@ bool sameEntryFields(const LayerStackEntry& a, const LayerStackEntry& b)
         && a.tilesetID == b.tilesetID && a.gridWidth == b.gridWidth && a.gridHeight == b.gridHeight
         && a.tileWidth == b.tileWidth && a.tileHeight == b.tileHeight
         && a.tilemapGridGeneration == b.tilemapGridGeneration && bool(a.tilemapGrid) == bool(b.tilemapGrid)
-        && a.isText == b.isText;
+        && a.isText == b.isText && a.isOnionSkin == b.isOnionSkin;
 }
 
 const LayerStackEntry* LayerStack::maskOf(const LayerStackEntry& e) const

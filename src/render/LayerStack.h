@@ -45,6 +45,9 @@ struct LayerStackEntry {
     int tileHeight = 0;
     std::uint64_t tilemapGridGeneration = 0;
     bool isText = false;
+    // A neighbouring frame's picture shown faintly on the canvas, in its
+    // place among the layers: drawn only when the options ask for it.
+    bool isOnionSkin = false;
 
     bool isTilemap() const { return tilesetID.has_value(); }
 };

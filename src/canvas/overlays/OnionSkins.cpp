@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace ferno {
 
@@ -180,11 +181,11 @@ void applyLook(std::span<std::uint8_t> px, OnionSkinType type, std::optional<Oni
 
 } // namespace
 
-PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key& key)
+PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key& key, const PixelRect& area)
 {
     LayerStack stack;
-    stack.width = key.width;
-    stack.height = key.height;
+    stack.width = area.width();
+    stack.height = area.height();
     stack.frameIndex = key.frameIndex;
     if (key.frameIndex >= 0 && std::size_t(key.frameIndex) < artwork.frames.size()) {
         const Frame& frame = artwork.frames[std::size_t(key.frameIndex)];
@@ -194,8 +195,8 @@ PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key
             LayerStackEntry e;
             e.id = cel.layerID;
             e.buffer = trace->image;
-            e.offsetX = cel.x;
-            e.offsetY = cel.y;
+            e.offsetX = cel.x - area.minX;
+            e.offsetY = cel.y - area.minY;
             e.opacity = std::clamp(cel.opacity, 0.0, 1.0);
             e.width = cel.width;
             e.height = cel.height;
@@ -204,7 +205,65 @@ PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key
     }
     std::vector<std::uint8_t> pixels = compositeStack(stack);
     applyLook(pixels, key.type, key.tintSide);
-    return PixelBuffer(key.width, key.height, std::span<const std::uint8_t>(pixels));
+    return PixelBuffer(stack.width, stack.height, std::span<const std::uint8_t>(pixels));
+}
+
+PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key& key)
+{
+    return onionFramePicture(artwork, key, PixelRect {0, 0, key.width - 1, key.height - 1});
+}
+
+// ---- Pieces for the canvas's stack ---------------------------------------------------
+
+namespace {
+
+// The stack entry of a layer's skins: an id of its own, so the layer's own
+// entry is still the one found by the layer's id.
+Uuid skinEntryID(const std::optional<Uuid>& layer)
+{
+    Uuid::Bytes bytes = layer ? layer->bytes() : Uuid::Bytes {};
+    for (std::uint8_t& b : bytes) b ^= 0xA5;
+    return Uuid(bytes);
+}
+
+} // namespace
+
+void layOnionSkins(
+    LayerStack& stack, const Artwork& artwork, const std::vector<OnionSkinPiece>& pieces, std::uint64_t generation)
+{
+    if (pieces.empty()) return;
+    std::unordered_map<Uuid, std::size_t> indexOf;
+    for (std::size_t j = 0; j < artwork.layers.size(); ++j) indexOf.emplace(artwork.layers[j].id, j);
+    auto layerIndex = [&](const Uuid& id) {
+        const auto it = indexOf.find(id);
+        return it == indexOf.end() ? std::optional<std::size_t>() : std::optional<std::size_t>(it->second);
+    };
+    auto skinEntry = [](const OnionSkinPiece& piece) {
+        LayerStackEntry e;
+        e.id = skinEntryID(piece.belowLayer);
+        e.buffer = piece.picture;
+        e.offsetX = piece.x;
+        e.offsetY = piece.y;
+        e.width = piece.picture.width();
+        e.height = piece.picture.height();
+        e.isOnionSkin = true;
+        return e;
+    };
+    std::vector<LayerStackEntry> entries;
+    entries.reserve(stack.entries.size() + pieces.size());
+    std::size_t next = 0;
+    for (LayerStackEntry& e : stack.entries) {
+        if (const auto at = layerIndex(e.id))
+            for (; next < pieces.size() && pieces[next].belowLayer; ++next) {
+                const auto below = layerIndex(*pieces[next].belowLayer);
+                if (below && *below > *at) break;
+                entries.push_back(skinEntry(pieces[next]));
+            }
+        entries.push_back(std::move(e));
+    }
+    for (; next < pieces.size(); ++next) entries.push_back(skinEntry(pieces[next]));
+    stack.entries = std::move(entries);
+    stack.signature ^= (generation + 0x9E3779B97F4A7C15ULL) * 0xBF58476D1CE4E5B9ULL;
 }
 
 // ---- Combined picture --------------------------------------------------------------
@@ -263,8 +322,136 @@ const PixelBuffer* OnionSkinRenderer::picture(const Artwork& artwork, const Onio
     return &*combined_;
 }
 
+const std::vector<OnionSkinPiece>& OnionSkinRenderer::pieces(
+    const Artwork& artwork, const OnionSettings& settings, OnionSkinPosition position)
+{
+    if (position == OnionSkinPosition::behind) return behindPieces(artwork, settings);
+    behindWanted_.clear();
+    behindFailed_.clear();
+    const PixelBuffer* shown = picture(artwork, settings);
+    if (!shown) {
+        dropPieces();
+        return pieces_;
+    }
+    if (piecesOfPicture_ == generation_ && !pieces_.empty()) return pieces_;
+    pieces_.clear();
+    pieceSkins_.clear();
+    pieces_.push_back({std::nullopt, *shown, 0, 0});
+    piecesOfPicture_ = generation_;
+    ++piecesGeneration_;
+    return pieces_;
+}
+
+const std::vector<OnionSkinPiece>& OnionSkinRenderer::behindPieces(
+    const Artwork& artwork, const OnionSettings& settings)
+{
+    // In front the frames are shown whole; behind, each layer's skins go on their own.
+    shown_.clear();
+    failed_.clear();
+    if (combined_) ++generation_;
+    combined_.reset();
+    piecesOfPicture_.reset();
+
+    std::vector<LayerSkins> wanted;
+    if (artwork.width >= 1 && artwork.height >= 1) {
+        std::unordered_map<Uuid, std::size_t> indexOf;
+        for (std::size_t j = 0; j < artwork.layers.size(); ++j) indexOf.emplace(artwork.layers[j].id, j);
+        for (const OnionEntry& e : onionEntries(artwork, settings)) {
+            const OnionImageCache::Key frame = onionFrameKey(artwork, settings, e);
+            for (const OnionImageCache::CelKey& cel : frame.cels) {
+                auto it = std::find_if(
+                    wanted.begin(), wanted.end(), [&](const LayerSkins& l) { return l.layerID == cel.layerID; });
+                if (it == wanted.end()) it = wanted.insert(wanted.end(), LayerSkins {cel.layerID, {}});
+                OnionImageCache::Key key = frame;
+                key.cels = {cel};
+                it->frames.push_back({std::move(key), e.opacity});
+            }
+        }
+        std::stable_sort(wanted.begin(), wanted.end(),
+            [&](const LayerSkins& a, const LayerSkins& b) { return indexOf[a.layerID] < indexOf[b.layerID]; });
+    }
+    if (wanted == behindWanted_ && !behindWanted_.empty()) return pieces_;
+    if (wanted.empty()) {
+        behindWanted_.clear();
+        behindFailed_.clear();
+        dropPieces();
+        return pieces_;
+    }
+    if (pieces_.empty() && wanted == behindFailed_) return pieces_;
+
+    std::vector<OnionSkinPiece> made;
+    std::vector<LayerSkins> madeSkins;
+    const bool ok = withinPictureMemory([&] {
+        const PixelRect canvas {0, 0, artwork.width - 1, artwork.height - 1};
+        for (const LayerSkins& layer : wanted) {
+            const auto kept = std::find(pieceSkins_.begin(), pieceSkins_.end(), layer);
+            if (kept != pieceSkins_.end()) {
+                made.push_back(pieces_[std::size_t(kept - pieceSkins_.begin())]);
+                madeSkins.push_back(layer);
+                continue;
+            }
+            // Over the cels' bounds on the canvas only: a small sprite
+            // on a large canvas keeps a small picture.
+            std::int64_t x0 = canvas.maxX + 1, y0 = canvas.maxY + 1, x1 = -1, y1 = -1;
+            for (const Layered& f : layer.frames)
+                for (const OnionImageCache::CelKey& cel : f.key.cels) {
+                    if (cel.width < 1 || cel.height < 1) continue;
+                    x0 = std::min<std::int64_t>(x0, cel.x);
+                    y0 = std::min<std::int64_t>(y0, cel.y);
+                    x1 = std::max<std::int64_t>(x1, std::int64_t(cel.x) + cel.width - 1);
+                    y1 = std::max<std::int64_t>(y1, std::int64_t(cel.y) + cel.height - 1);
+                }
+            const PixelRect bounds {int(std::max<std::int64_t>(x0, 0)), int(std::max<std::int64_t>(y0, 0)),
+                int(std::min<std::int64_t>(x1, canvas.maxX)), int(std::min<std::int64_t>(y1, canvas.maxY))};
+            if (bounds.isEmpty() || bounds.maxY < bounds.minY) continue;
+            LayerStack stack;
+            stack.width = bounds.width();
+            stack.height = bounds.height();
+            for (const Layered& f : layer.frames) {
+                LayerStackEntry e;
+                e.buffer = onionFramePicture(artwork, f.key, bounds);
+                ++framesMade_;
+                e.opacity = std::clamp(f.opacity, 0.0, 1.0);
+                e.width = stack.width;
+                e.height = stack.height;
+                stack.entries.push_back(std::move(e));
+            }
+            const std::vector<std::uint8_t> pixels = compositeStack(stack);
+            made.push_back(
+                {layer.layerID, PixelBuffer(stack.width, stack.height, std::span<const std::uint8_t>(pixels)),
+                    bounds.minX, bounds.minY});
+            madeSkins.push_back(layer);
+        }
+    });
+    if (!ok) {
+        dropPieces();
+        behindWanted_.clear();
+        behindFailed_ = std::move(wanted);
+        ++memoryFailures_;
+        return pieces_;
+    }
+    pieces_ = std::move(made);
+    pieceSkins_ = std::move(madeSkins);
+    behindWanted_ = std::move(wanted);
+    behindFailed_.clear();
+    ++piecesGeneration_;
+    return pieces_;
+}
+
+void OnionSkinRenderer::dropPieces()
+{
+    if (pieces_.empty()) return;
+    pieces_.clear();
+    pieceSkins_.clear();
+    piecesOfPicture_.reset();
+    ++piecesGeneration_;
+}
+
 void OnionSkinRenderer::clear()
 {
+    dropPieces();
+    behindWanted_.clear();
+    behindFailed_.clear();
     cache_.clear();
     shown_.clear();
     failed_.clear();

@@ -3,14 +3,18 @@
 // Onion skins: the neighbouring frames of an animation shown faintly around
 // the active one. This file chooses the frames and their opacities, gives
 // each frame its look (own colours, a red or cyan wash, or a flat red or cyan
-// shape) and lays them into one picture of the canvas size through the core
-// compositor, which the canvas then draws over its own picture.
+// shape) and makes the pictures the canvas lays into its layer stack, so the
+// core compositor draws them among the layers: in front, one picture over
+// every layer; behind, per layer a picture of its neighbouring cels right
+// under its own cel, so the layers below (a background the frames share)
+// never hide what moves.
 //
 // Frame pictures are cached by what they show (frame, look, and each drawn
 // cel's layer, pixel generation, opacity and place). The cache is bounded by
 // bytes and drops the least recently used pictures first, so scrubbing a long
 // animation never grows it past its budget.
 
+#include "base/Geometry.h"
 #include "base/Uuid.h"
 #include "canvas/CanvasDisplayOptions.h"
 #include "model/Artwork.h"
@@ -25,6 +29,7 @@
 namespace ferno {
 
 class CanvasViewModel;
+struct LayerStack;
 
 struct OnionSettings {
     int prevFrames = 2;
@@ -126,6 +131,26 @@ OnionImageCache::Key onionFrameKey(const Artwork& artwork, const OnionSettings& 
 // blending at their layer's opacity (blend modes, effects, masks and cel
 // opacity are not applied), then given the look.
 PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key& key);
+// The same over one area of the canvas only, at the area's size.
+PixelBuffer onionFramePicture(const Artwork& artwork, const OnionImageCache::Key& key, const PixelRect& area);
+
+// A picture of skins for the canvas's layer stack.
+struct OnionSkinPiece {
+    // It lies right under that layer's own cel, over the layers below it;
+    // without one, over every layer.
+    std::optional<Uuid> belowLayer;
+    PixelBuffer picture;
+    int x = 0; // canvas place of its top-left pixel
+    int y = 0;
+};
+
+// Lays the pieces into the stack of the artwork's shown frame as onion-skin
+// entries: each one before the entries of its layer and of the layers above
+// it (where that layer would be when it has no cel there), a piece without
+// a layer after every entry. The stack's signature takes `generation`, so a
+// frame cached with other skins (or none) is not taken for this one.
+void layOnionSkins(
+    LayerStack& stack, const Artwork& artwork, const std::vector<OnionSkinPiece>& pieces, std::uint64_t generation);
 
 // Keeps the combined onion picture of a canvas and the frame pictures it is
 // made of. `generation` changes whenever the picture does.
@@ -138,9 +163,19 @@ public:
     // Null too when the picture's memory is not there: the same entries are
     // not tried again until something changes.
     const PixelBuffer* picture(const Artwork& artwork, const OnionSettings& settings);
+    // What the canvas lays into its stack: in front, the picture above as
+    // one piece over every layer; behind, one piece per layer with skinned
+    // cels, bottom layer first, each over the bounds of those cels. Empty
+    // when nothing shows, or when the memory is not there (the same skins
+    // are then not tried again until something changes). A layer whose
+    // skins did not change keeps its picture (its pixels shared).
+    const std::vector<OnionSkinPiece>& pieces(
+        const Artwork& artwork, const OnionSettings& settings, OnionSkinPosition position);
     // Pictures that found no memory since the renderer was built.
     std::uint64_t memoryFailures() const { return memoryFailures_; }
     std::uint64_t generation() const { return generation_; }
+    // Changes whenever the pieces do.
+    std::uint64_t piecesGeneration() const { return piecesGeneration_; }
     // Frame pictures made since the renderer was built (cache misses).
     std::uint64_t framesMade() const { return framesMade_; }
     OnionImageCache& cache() { return cache_; }
@@ -153,7 +188,22 @@ private:
         double opacity = 0;
         friend bool operator==(const Layered&, const Layered&) = default;
     };
+    // The skins of one layer behind: its cel in each frame, in drawing order.
+    struct LayerSkins {
+        Uuid layerID;
+        std::vector<Layered> frames;
+        friend bool operator==(const LayerSkins&, const LayerSkins&) = default;
+    };
+    const std::vector<OnionSkinPiece>& behindPieces(const Artwork& artwork, const OnionSettings& settings);
+    void dropPieces();
+
     OnionImageCache cache_;
+    std::vector<OnionSkinPiece> pieces_;
+    std::vector<LayerSkins> pieceSkins_; // behind: what each piece shows
+    std::optional<std::uint64_t> piecesOfPicture_; // in front: the picture's generation the piece holds
+    std::vector<LayerSkins> behindWanted_; // behind: the skins pieces_ was made for
+    std::vector<LayerSkins> behindFailed_; // behind: the skins that found no memory
+    std::uint64_t piecesGeneration_ = 0;
     std::vector<Layered> shown_;
     std::vector<Layered> failed_; // the entries whose picture found no memory
     std::uint64_t memoryFailures_ = 0;

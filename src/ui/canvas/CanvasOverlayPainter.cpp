@@ -7,14 +7,12 @@
 #include "canvas/overlays/SymmetryAxes.h"
 #include "canvas/overlays/ToolPreviewOverlays.h"
 #include "model/Artwork.h"
-#include "render/PictureMemory.h"
 #include "ui/canvas/EffectHandlesPainter.h"
 #include "ui/canvas/ReadableMarks.h"
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/RectConversions.h"
-#include "ui/kit/RgbaPicture.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -221,60 +219,10 @@ bool CanvasOverlayPainter::concerns(CanvasViewModel::Property p)
     case P::cursorSnapToGrid:
     case P::guides:
     case P::showGuides:
-    case P::onionSkinning:
-    case P::onionPrevFrames:
-    case P::onionNextFrames:
-    case P::onionType:
-    case P::onionOpacityBase:
-    case P::onionOpacityStep:
-    case P::onionPosition:
-    case P::onionCurrentLayerOnly:
-    case P::onionLoopLabel:
         return true;
     default:
         return false;
     }
-}
-
-const QImage* CanvasOverlayPainter::onionImage(const Artwork& artwork)
-{
-    const PixelBuffer* picture = onion_.picture(artwork, onionSettingsFrom(model_));
-    if (picture && (onionImageGeneration_ != onion_.generation() || onionImage_.isNull())) {
-        onionImage_ = QImage();
-        if (withinPictureMemory(
-                [&] { onionImage_ = rgbaPicture(picture->pixels(), picture->width(), picture->height()); }))
-            onionImageGeneration_ = onion_.generation();
-        else
-            picture = nullptr;
-    }
-    if (!picture) {
-        // Told once for each failure, not at every paint.
-        if (onion_.memoryFailures() != onionFailuresTold_ && onionSkinsWithoutMemory) {
-            onionFailuresTold_ = onion_.memoryFailures();
-            onionSkinsWithoutMemory();
-        }
-        return nullptr;
-    }
-    return &onionImage_;
-}
-
-QImage CanvasOverlayPainter::onionSkinsBehind(const Artwork& artwork, bool suppressExpensive)
-{
-    if (suppressExpensive || !model_.onionSkinning() || model_.onionPosition() != OnionSkinPosition::behind)
-        return {};
-    const QImage* image = onionImage(artwork);
-    return image ? *image : QImage();
-}
-
-void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork)
-{
-    const QImage* image = onionImage(artwork);
-    if (!image) return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawImage(rect, *image);
-    painter.restore();
 }
 
 void CanvasOverlayPainter::paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork)
@@ -508,7 +456,6 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     const Rect canvasRect = toRect(rect);
     const Rect bounds {{0, 0}, {double(viewSize.width()), double(viewSize.height())}};
     const double zoom = scene.zoom;
-    const bool onion = !suppressExpensive && model_.onionSkinning();
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -527,8 +474,6 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (pointer && scene.mirror) pointer->x = viewSize.width() - pointer->x;
     painter.save();
     mirror();
-    // The skins behind the layers lie under the picture (onionSkinsBehind);
-    // those in front go over it here.
     const int gridRows = model_.gridRowSize() > 0 ? model_.gridRowSize() : model_.gridSize();
     if (isGridShown(model_.showGrid(), std::min(model_.gridSize(), gridRows), zoom)) {
         const int step = effectiveGridStep(model_.gridSize()), rowStep = effectiveGridStep(gridRows);
@@ -544,7 +489,6 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
             painter.drawPath(segmentsPath(
                 visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
         }
-    if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
     paintSelection(painter, rect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
     paintSelectionPreviews(painter, rect, zoom);
     if (!suppressExpensive && inputs_.brushSource)

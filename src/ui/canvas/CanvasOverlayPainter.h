@@ -3,7 +3,7 @@
 // The overlay pass of the canvas: everything drawn over the presenter's
 // picture that is not the artwork's pixels, in view points. What stands for
 // a place on the canvas follows the mirrored view, as canvas input does:
-// onion skins, grids, the selection, the text tool's marks, effect handles,
+// grids, the selection, the text tool's marks, effect handles,
 // symmetry axes, slices and the brush outline; their words still read left
 // to right. The guides and the labels beside the pointer never mirror.
 // What is drawn is computed by the Qt-free overlay code of the canvas core;
@@ -15,7 +15,6 @@
 #include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/BrushOutline.h"
 #include "canvas/overlays/DynamicLightHandles.h"
-#include "canvas/overlays/OnionSkins.h"
 #include "canvas/overlays/SelectionOutline.h"
 #include "canvas/overlays/SliceMarkCache.h"
 #include "libraries/BrushPreset.h"
@@ -113,25 +112,16 @@ public:
     }
 
     CanvasOverlayInputs& inputs() { return inputs_; }
-    OnionSkinRenderer& onionSkins() { return onion_; }
 
     // Whether a change of this view option changes what the overlay shows.
     static bool concerns(CanvasViewModel::Property property);
 
-    // suppressExpensive: the viewport is moving; onion skins, axes, guides
-    // and the outline wait for it to rest.
+    // suppressExpensive: the viewport is moving; axes, guides and the
+    // outline wait for it to rest.
     void paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene, const Artwork& artwork,
         bool suppressExpensive, bool darkTheme);
-    // The onion skins placed behind the layers, at the canvas size, for the
-    // scene to lay under its picture; null when none are shown there.
-    QImage onionSkinsBehind(const Artwork& artwork, bool suppressExpensive);
-    // The onion skins found no memory (called while painting, once a failure).
-    std::function<void()> onionSkinsWithoutMemory;
 
 private:
-    // The onion skins at the canvas size; null when there are none.
-    const QImage* onionImage(const Artwork& artwork);
-    void paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork);
     void paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork);
     void paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom);
     // The gradient line, the edited effects' handles, slices and the stamp preview.
@@ -141,10 +131,6 @@ private:
 
     const CanvasViewModel& model_;
     CanvasOverlayInputs inputs_;
-    OnionSkinRenderer onion_;
-    QImage onionImage_;
-    std::uint64_t onionImageGeneration_ = ~std::uint64_t(0);
-    std::uint64_t onionFailuresTold_ = 0;
     SelectionOutlineCache selectionOutline_;
     QPainterPath selectionScreenPath_;
     std::uint64_t selectionScreenGeneration_ = 0;

@@ -37,10 +37,6 @@ public:
     // Paints the overlays over the picture, before the warning banner.
     using OverlayPass = std::function<void(QPainter&, QSize)>;
     void setOverlayPass(OverlayPass pass) { overlay_ = std::move(pass); }
-    // What lies between the checks and the picture, at the canvas size
-    // (the onion skins behind the layers); a null image for nothing.
-    using UnderlayPass = std::function<QImage()>;
-    void setUnderlayPass(UnderlayPass pass) { underlay_ = std::move(pass); }
     // Asks for a repaint of the whole presenter.
     virtual void redraw() = 0;
     // What the presenter shows now, at its size.
@@ -62,14 +58,12 @@ protected:
     {
         if (overlay_) overlay_(painter, viewSize);
     }
-    QImage underlay() const { return underlay_ ? underlay_() : QImage(); }
 
 private:
     QImage picture_; // RGBA8888, straight alpha
     CanvasSceneState state_;
     std::optional<std::string> warning_;
     OverlayPass overlay_;
-    UnderlayPass underlay_;
     std::uint64_t redraws_ = 0;
     PixelRect lastPictureRect_;
     std::uint64_t pictureUpdates_ = 0;

@@ -141,8 +141,7 @@ void paintBorder(QPainter& painter, const QRectF& rect, const CanvasSceneState& 
 
 } // namespace
 
-void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, const CanvasSceneState& state,
-    const QImage& underlay)
+void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, const CanvasSceneState& state)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -161,7 +160,6 @@ void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, 
     const QRectF rect = canvasRectInView(state, viewSize);
     const QRectF bounds(QPointF(0, 0), QSizeF(viewSize));
     paintCheckerboard(painter, rect, state);
-    if (!underlay.isNull()) paintPicture(painter, rect, underlay);
     if (!picture.isNull()) paintPicture(painter, rect, picture);
 
     for (const TileOffset& t : tileCopyOffsets(state.tileMode, state.tileRepeatLimit)) {

@@ -72,11 +72,10 @@ struct TileOffset {
 std::vector<TileOffset> tileCopyOffsets(TileMode mode, int repeatLimit);
 
 // The whole canvas picture without overlays: the outside colour, the
-// checkerboard, the underlay (the onion skins behind), the artwork (nearest
-// neighbour), the tile copies and the border, mirrored when asked.
-// `picture` and `underlay` hold straight-alpha RGBA of the canvas size.
-void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, const CanvasSceneState& state,
-    const QImage& underlay);
+// checkerboard, the artwork (nearest neighbour), the tile copies and the
+// border, mirrored when asked. `picture` holds straight-alpha RGBA of the
+// canvas size.
+void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, const CanvasSceneState& state);
 
 // The canvas warning banner: a rounded amber box with a warning sign and one
 // line of text at the top centre of the view; never mirrored.

@@ -59,13 +59,6 @@ CanvasView::CanvasView(
     presenter_->widget()->setGeometry(rect());
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
     overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
-    overlay_->onionSkinsWithoutMemory = [this] {
-        // Told after the paint that found it: the warning repaints.
-        std::weak_ptr<bool> alive = alive_;
-        env_.scheduler->after(0, [this, alive] {
-            if (alive.lock()) showCanvasWarning(std::string(onionSkinsTooLargeMessage));
-        });
-    };
     presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
         if (refreshOverlayInputs) refreshOverlayInputs();
         CanvasOverlayInputs& inputs = overlay_->inputs();
@@ -76,11 +69,6 @@ CanvasView::CanvasView(
         inputs.workingArtwork = nullptr;
         updateMarchingAntsTimer();
     });
-    // Onion skins set behind lie under the layers, so a frame's own opaque
-    // pixels hide them.
-    presenter_->setUnderlayPass(
-        [this] { return overlay_->onionSkinsBehind(state_.shownArtwork(), suppressExpensiveOverlays_); });
-
     NotificationCenter& center = *env_.notifications;
     connections_.push_back(center.observe(std::string(documentMutatedNotification),
         [this](const Notification& n) { handleDocumentMutated(n); }));
@@ -165,9 +153,11 @@ CanvasView::CanvasView(
     source.pixels = [this] { return compositor_.pixels(); };
     source.width = [this] { return compositor_.width(); };
     source.height = [this] { return compositor_.height(); };
+    // Reference layers and onion skins are the canvas's own: the previews
+    // make their picture without them.
     source.drawsReferenceLayers = [this] {
         for (const auto& e : compositor_.layerStack().entries)
-            if (e.isReference) return true;
+            if (e.isReference || e.isOnionSkin) return true;
         return false;
     };
     source.compositeWithoutReferenceLayers = [this] {
@@ -201,7 +191,6 @@ CanvasView::~CanvasView()
     prewarm_.reset();
     connections_.clear();
     presenter_->setOverlayPass(nullptr);
-    presenter_->setUnderlayPass(nullptr);
     // The presenter's widget is a child: Qt deletes it with this widget.
     (void)presenterOwner_.release();
 }
@@ -269,8 +258,10 @@ void CanvasView::syncRendererWith(const Artwork& art)
     PixelRect rect;
     const bool shown = withinMemory([&] {
         // A newer build of the same stack recomposites only the changed tiles.
-        compositor_.syncLayerStack(
-            buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack()));
+        LayerStack stack
+            = buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack());
+        layOnionSkinsInto(stack, art);
+        compositor_.syncLayerStack(std::move(stack));
         rect = showStackComposite();
     });
     // After a stroke the picture may be complete already: it goes anyway.
@@ -280,6 +271,23 @@ void CanvasView::syncRendererWith(const Artwork& art)
     redrawCanvas();
     scheduleTracePrewarm();
     lookAheadOfPlayhead(art);
+}
+
+void CanvasView::layOnionSkinsInto(LayerStack& stack, const Artwork& art)
+{
+    if (!model_.onionSkinning()) {
+        onion_.clear(); // their memory goes back while they are off
+        return;
+    }
+    const std::vector<OnionSkinPiece>& pieces = onion_.pieces(art, onionSettingsFrom(model_), model_.onionPosition());
+    if (onion_.memoryFailures() != onionFailuresTold_) {
+        // Told once for each failure, after the sync that found it.
+        onionFailuresTold_ = onion_.memoryFailures();
+        env_.scheduler->after(0, [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) showCanvasWarning(std::string(onionSkinsTooLargeMessage));
+        });
+    }
+    layOnionSkins(stack, art, pieces, onion_.piecesGeneration());
 }
 
 void CanvasView::lookAheadOfPlayhead(const Artwork& art)
@@ -384,7 +392,7 @@ void CanvasView::updateCanvas()
         // by what they were made from, so they stay good on another frame
         // (a still cel's effect serves the whole loop), while they take no
         // more than the frames a playing loop keeps.
-        overlay_->onionSkins().clear();
+        onion_.clear();
         const std::size_t bakeBytes = PixelBuffer::byteCount(std::max(art.width, 0), std::max(art.height, 0));
         if (model_.effectBufferCache().size() * bakeBytes > PlaybackFrameCache::defaultBudgetBytes)
             invalidateImageCaches();
@@ -433,7 +441,7 @@ void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffe
 void CanvasView::invalidateImageCaches()
 {
     model_.invalidateImageCaches();
-    overlay_->onionSkins().clear();
+    onion_.clear();
 }
 
 // ---- Activity ----------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "canvas/CanvasUpdateTracker.h"
 #include "canvas/CompositePublisher.h"
 #include "canvas/TracePrewarm.h"
+#include "canvas/overlays/OnionSkins.h"
 #include "model/Artwork.h"
 #include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasPresenter.h"
@@ -120,6 +121,8 @@ public:
     void previewLayerEffects(const Artwork& artwork, int layerIndex);
     void invalidateImageCaches();
     int resyncCount() const { return resyncs_; }
+    // The onion skins the canvas lays into its layer stack.
+    OnionSkinRenderer& onionSkins() { return onion_; }
 
     // ---- Work ahead of the user -------------------------------------------
     // Makes the cel the active layer lacks in the active frame off the main
@@ -198,6 +201,9 @@ private:
     void updateMarchingAntsTimer();
     // A layer's effects finished baking in the background: show them.
     void showLandedBakes();
+    // Puts the onion skins, when they are on, among the layers of the
+    // shown frame's stack (the compositor draws them where they lie).
+    void layOnionSkinsInto(LayerStack& stack, const Artwork& art);
 
     DocumentState& state_;
     CanvasViewModel& model_;
@@ -209,6 +215,8 @@ private:
     // Publishes the composites to the previews that ask for them.
     std::unique_ptr<CompositePublisher> publisher_;
     std::unique_ptr<CanvasOverlayPainter> overlay_;
+    OnionSkinRenderer onion_;
+    std::uint64_t onionFailuresTold_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     bool suppressMutationSync_ = false;

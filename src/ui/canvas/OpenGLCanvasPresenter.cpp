@@ -43,8 +43,6 @@ void main()
 const char* fragmentSource = R"(#version 330 core
 uniform sampler2D picture;
 uniform bool hasPicture;
-uniform sampler2D underlay; // between the checks and the picture, inside only
-uniform bool hasUnderlay;
 uniform vec2 viewSize;      // view pixels
 uniform vec2 canvasOrigin;  // top-left of the canvas, view pixels, from the top
 uniform ivec2 canvasSize;   // canvas pixels
@@ -111,10 +109,6 @@ void main()
     vec2 local = rel - tile * span;
     vec3 ground = (inside || tileCheckerboard) ? checker(local - 0.5) : outsideColor;
     ivec2 texel = clamp(ivec2(floor(local / zoom)), ivec2(0), canvasSize - 1);
-    if (inside && hasUnderlay) {
-        vec4 u = texelFetch(underlay, texel, 0);
-        ground = mix(ground, u.rgb, u.a);
-    }
     if (!hasPicture) {
         fragColor = vec4(ground, 1.0);
         return;
@@ -135,9 +129,6 @@ struct OpenGLCanvasPresenter::Gl {
     GLuint texture = 0;
     int textureWidth = 0;
     int textureHeight = 0;
-    GLuint underlay = 0;
-    qint64 underlayKey = 0; // QImage::cacheKey of what the texture holds
-    bool hasUnderlay = false;
 };
 
 bool OpenGLCanvasPresenter::isAvailable()
@@ -195,7 +186,6 @@ void OpenGLCanvasPresenter::releaseGl()
     if (!gl_) return;
     if (gl_->f) {
         if (gl_->texture) gl_->f->glDeleteTextures(1, &gl_->texture);
-        if (gl_->underlay) gl_->f->glDeleteTextures(1, &gl_->underlay);
         if (gl_->vao) gl_->f->glDeleteVertexArrays(1, &gl_->vao);
     }
     gl_.reset();
@@ -224,14 +214,12 @@ void OpenGLCanvasPresenter::initializeGL()
         && program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentSource) && program->link())
         gl->program = std::move(program);
     gl->f->glGenVertexArrays(1, &gl->vao);
-    for (GLuint* name : {&gl->texture, &gl->underlay}) {
-        gl->f->glGenTextures(1, name);
-        gl->f->glBindTexture(GL_TEXTURE_2D, *name);
-        gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    gl->f->glGenTextures(1, &gl->texture);
+    gl->f->glBindTexture(GL_TEXTURE_2D, gl->texture);
+    gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_ = std::move(gl);
     needsFullUpload_ = true;
 }
@@ -299,23 +287,6 @@ void OpenGLCanvasPresenter::upload()
     }
 }
 
-void OpenGLCanvasPresenter::uploadUnderlay(int canvasWidth, int canvasHeight)
-{
-    if (!gl_ || !gl_->f) return;
-    QImage image = underlay();
-    gl_->hasUnderlay = !image.isNull() && image.width() == canvasWidth && image.height() == canvasHeight;
-    if (!gl_->hasUnderlay || image.cacheKey() == gl_->underlayKey) return;
-    gl_->underlayKey = image.cacheKey();
-    if (image.format() != QImage::Format_RGBA8888) image = image.convertToFormat(QImage::Format_RGBA8888);
-    auto* f = gl_->f;
-    f->glBindTexture(GL_TEXTURE_2D, gl_->underlay);
-    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine() / 4);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        image.constBits());
-    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-}
-
 void OpenGLCanvasPresenter::paintGL()
 {
     const CanvasSceneState& s = sceneState();
@@ -326,7 +297,6 @@ void OpenGLCanvasPresenter::paintGL()
         f->glClear(GL_COLOR_BUFFER_BIT);
     } else {
         upload();
-        uploadUnderlay(s.canvasWidth, s.canvasHeight);
         auto* f = gl_->f;
         const qreal ratio = devicePixelRatioF();
         const QSize viewSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
@@ -359,10 +329,6 @@ void OpenGLCanvasPresenter::paintGL()
         p.setUniformValue("darkColor", rgb(s.checkerDark));
         p.setUniformValue("outsideColor", rgb(outside));
         p.setUniformValue("borderColor", rgb(s.border));
-        p.setUniformValue("underlay", 1);
-        p.setUniformValue("hasUnderlay", gl_->hasUnderlay);
-        f->glActiveTexture(GL_TEXTURE1);
-        f->glBindTexture(GL_TEXTURE_2D, gl_->underlay);
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindTexture(GL_TEXTURE_2D, gl_->texture);
         f->glBindVertexArray(gl_->vao);

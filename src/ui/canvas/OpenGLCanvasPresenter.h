@@ -52,8 +52,6 @@ private:
     struct Gl;
     void releaseGl();
     void upload();
-    // The underlay texture again only when the image differs.
-    void uploadUnderlay(int canvasWidth, int canvasHeight);
 
     std::unique_ptr<Gl> gl_;
     PixelRect pending_; // to upload at the next paint

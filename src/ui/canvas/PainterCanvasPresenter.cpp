@@ -29,7 +29,7 @@ QImage PainterCanvasPresenter::grabImage()
 void PainterCanvasPresenter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintCanvasScene(painter, size(), picture(), sceneState(), underlay());
+    paintCanvasScene(painter, size(), picture(), sceneState());
     paintOverlay(painter, size());
     if (warning()) paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
 }

@@ -27,8 +27,14 @@
 namespace ferno {
 
 namespace {
-bool isSidebar(DockingSide side) { return side == DockingSide::left || side == DockingSide::right; }
-bool isPanelDrag(const QMimeData* mime) { return mime && mime->hasFormat(QString::fromLatin1(panelDragMimeType)); }
+bool isSidebar(DockingSide side)
+{
+    return side == DockingSide::left || side == DockingSide::right;
+}
+bool isPanelDrag(const QMimeData* mime)
+{
+    return mime && mime->hasFormat(QString::fromLatin1(panelDragMimeType));
+}
 } // namespace
 
 // ---------------------------------------------------------------- end zone
@@ -45,7 +51,10 @@ SidebarDropZone::SidebarDropZone(const DockingViewContext& context, DockingSide 
     presenter_ = new DropdownPresenter(context.scheduler, this);
 }
 
-SidebarDropZone::~SidebarDropZone() { context_.engine.dragHitRegistry().forgetEndZone(side_); }
+SidebarDropZone::~SidebarDropZone()
+{
+    context_.engine.dragHitRegistry().forgetEndZone(side_);
+}
 
 void SidebarDropZone::toggleMenu()
 {
@@ -213,8 +222,7 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
     for (Signal<>* signal : {&engine.sideGroups(side).changed, &engine.layoutVersion.changed,
              &engine.leftSidebarWidth.changed, &engine.rightSidebarWidth.changed})
         watches_.emplace_back(*signal, signal->connect(resync));
-    watches_.emplace_back(
-        engine.registrationsChanged, engine.registrationsChanged.connect([this] { sync(true); }));
+    watches_.emplace_back(engine.registrationsChanged, engine.registrationsChanged.connect([this] { sync(true); }));
     watches_.emplace_back(
         engine.panelHeights.changed, engine.panelHeights.changed.connect([this] { fitGroupsToHeight(); }));
     // A revealed panel is brought into sight as well as outlined.
@@ -281,9 +289,17 @@ void DockedGroupColumn::bringIntoView(DockedGroupView* view)
                 break;
             }
         if (!target) return;
-        QCoreApplication::sendPostedEvents(column->stack_, QEvent::LayoutRequest);
+        // The room made for it first, then its place.
+        column->fitGroupsToHeight();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         column->layout_->activate();
-        column->scroll_->ensureWidgetVisible(target, 0, 0);
+        // A group whose header is already in sight is left where it is:
+        // scrolling it whole into sight would take the top groups away.
+        QWidget* viewport = column->scroll_->viewport();
+        const int headerBottom
+            = target->shownContent() ? target->shownContent()->mapTo(target, QPoint(0, 0)).y() : target->height();
+        const QRect header(target->mapTo(viewport, QPoint(0, 0)), QSize(target->width(), headerBottom));
+        if (!viewport->rect().contains(header)) column->scroll_->ensureWidgetVisible(target, 0, 0);
     });
 }
 
@@ -299,31 +315,58 @@ void DockedGroupColumn::fitGroupsToHeight()
     // The views' size hints follow their panels' heights once the layout
     // requests those changed have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    // Each group's height without anything given up, as the layout places
-    // it (a hint within the view's own bounds), from the top down.
+    // Each group's height without anything given up, from the top down: the
+    // view's own hint, which follows a shrink at once (the layout's copy of
+    // it waits for the next layout pass).
     const int fold = scroll_->viewport()->height();
     int top = 0;
     DockedGroupView* straddling = nullptr;
     int over = 0;
+    DockedGroupView* room = roomFor_ ? viewFor(*roomFor_) : nullptr;
+    int roomShort = 0;
+    std::vector<DockedGroupView*> shown;
     for (DockedGroupView* view : order_) {
         const int at = view ? layout_->indexOf(view) : -1;
         if (at < 0 || view->isHidden()) continue;
-        const int bottom = top + layout_->itemAt(at)->sizeHint().height() + view->shrink();
+        const int bottom = top + view->sizeHint().height() + view->shrink();
         if (!straddling && top < fold && bottom > fold) {
             straddling = view;
             over = bottom - fold;
         }
+        if (view == room) roomShort = bottom - fold;
+        shown.push_back(view);
         top = bottom;
     }
-    // Only the group the fold cuts gives up height, and only when that ends
-    // it at the fold: the groups past it stay a scroll away at their size.
+    std::map<DockedGroupView*, int> given;
+    if (roomShort > 0) {
+        // A panel brought into a full side: it and the groups above it give
+        // up height, the lowest first, each down to its panel's least, so it
+        // comes into sight without the top groups scrolling away.
+        auto it = std::find(shown.rbegin(), shown.rend(), room);
+        for (; it != shown.rend() && roomShort > 0; ++it) {
+            const int part = std::min(roomShort, (*it)->shrinkableHeight());
+            given[*it] = part;
+            roomShort -= part;
+        }
+    } else if (straddling && over <= straddling->shrinkableHeight()) {
+        // Otherwise only the group the fold cuts gives up height, and only
+        // when that ends it at the fold: the groups past it stay a scroll
+        // away at their size.
+        given[straddling] = over;
+    }
     for (DockedGroupView* view : order_)
-        if (view) view->setShrink(view == straddling && over <= view->shrinkableHeight() ? over : 0);
+        if (view) view->setShrink(given.contains(view) ? given[view] : 0);
 }
 
-bool DockedGroupColumn::isEmpty() const { return context_.engine.groups(side_).empty(); }
+bool DockedGroupColumn::isEmpty() const
+{
+    return context_.engine.groups(side_).empty();
+}
 
-std::vector<DockedGroupView*> DockedGroupColumn::groupViews() const { return order_; }
+std::vector<DockedGroupView*> DockedGroupColumn::groupViews() const
+{
+    return order_;
+}
 
 DockedGroupView* DockedGroupColumn::viewFor(const Uuid& groupId) const
 {
@@ -388,7 +431,12 @@ void DockedGroupColumn::sync(bool force)
     views_ = std::move(kept);
     keys_ = std::move(keys);
     order_ = std::move(order);
-    if (arrived) bringIntoView(arrived);
+    if (arrived) {
+        roomFor_ = arrived->group().id;
+        bringIntoView(arrived);
+    } else if (roomFor_ && !views_.contains(*roomFor_)) {
+        roomFor_.reset();
+    }
     if (isSidebar(side_)) setFixedWidth(int(std::lround(offered)));
     fitGroupsToHeight();
     updateGeometry();

@@ -92,10 +92,11 @@ private:
     double offeredWidth() const;
     // The group of a sidebar that the bottom edge cuts gives up height, down
     // to its panel's least, when that shows it whole; the column still
-    // scrolls to the groups past it.
+    // scrolls to the groups past it. A group last brought into the side is
+    // made room for instead: it and the groups above it give up height.
     void fitGroupsToHeight();
     // Scrolls a sidebar so that the view is in sight, once the layout has
-    // placed it. Of the views asked for meanwhile (a preset re-docks a whole
+    // placed it, unless its header already is. Of the views asked for meanwhile (a preset re-docks a whole
     // side at once), the one highest in the side wins.
     void bringIntoView(DockedGroupView* view);
 
@@ -114,6 +115,8 @@ private:
     std::vector<QPointer<DockedGroupView>> toBringIntoView_;
     bool wasEmpty_ = true;
     std::optional<double> fittedWidth_;
+    // The group a panel last came to, while it is on this side.
+    std::optional<Uuid> roomFor_;
     std::vector<ScopedConnection> watches_;
 };
 

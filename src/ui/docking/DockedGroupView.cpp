@@ -34,9 +34,15 @@ namespace ferno {
 
 namespace {
 
-QFont tabFont(bool selected) { return kitSystemFont(10, selected ? QFont::Medium : QFont::Normal); }
+QFont tabFont(bool selected)
+{
+    return kitSystemFont(10, selected ? QFont::Medium : QFont::Normal);
+}
 
-bool isSidebar(DockingSide side) { return side == DockingSide::left || side == DockingSide::right; }
+bool isSidebar(DockingSide side)
+{
+    return side == DockingSide::left || side == DockingSide::right;
+}
 
 // The header's backing: the window colour at 0.6 over the group.
 class GroupHeader : public QWidget {
@@ -129,8 +135,8 @@ void DockedPanelTab::paintEvent(QPaintEvent*)
     double x = grip.right() + 1 + 2;
     if (!panel_.icon.empty()) {
         const double size = theme.minorIconSize;
-        paintTintedIconResource(painter, panelIconResourcePath(panel_.icon),
-            QRectF(x, (height() - size) / 2, size, size), foreground);
+        paintTintedIconResource(
+            painter, panelIconResourcePath(panel_.icon), QRectF(x, (height() - size) / 2, size, size), foreground);
         x += size + 4;
     }
     painter.setPen(foreground);
@@ -273,7 +279,10 @@ void PanelResizeGrip::mouseMoveEvent(QMouseEvent* event)
     dragTo(event->position().toPoint());
 }
 
-void PanelResizeGrip::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void PanelResizeGrip::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging_ = false;
+}
 
 void PanelResizeGrip::dragTo(QPoint local)
 {
@@ -338,7 +347,8 @@ protected:
             painter.fillRect(bar ? QRectF(0, 0, 2, box.height()) : QRectF(0, 0, box.width(), 2), accent);
             break;
         case PanelDropProposal::below:
-            painter.fillRect(bar ? QRectF(box.width() - 2, 0, 2, box.height()) : QRectF(0, box.height() - 2, box.width(), 2),
+            painter.fillRect(
+                bar ? QRectF(box.width() - 2, 0, 2, box.height()) : QRectF(0, box.height() - 2, box.width(), 2),
                 accent);
             break;
         case PanelDropProposal::merge:
@@ -428,8 +438,8 @@ DockedGroupView::DockedGroupView(const DockingViewContext& context, DockingSide 
 
     DockingLayoutEngine& engine = context_.engine;
     const auto repaint = [this] { decorations_->refresh(); };
-    for (Signal<>* signal : {&engine.dropTargetGroupId.changed, &engine.dropProposal.changed,
-             &engine.focusChanged(), &engine.highlightChanged()})
+    for (Signal<>* signal : {&engine.dropTargetGroupId.changed, &engine.dropProposal.changed, &engine.focusChanged(),
+             &engine.highlightChanged()})
         watches_.emplace_back(*signal, signal->connect(repaint));
     watches_.emplace_back(engine.draggingPanel.changed, engine.draggingPanel.changed.connect([this] {
         reportFrame();
@@ -479,9 +489,15 @@ GroupDecorations DockedGroupView::decorations() const
     return groupDecorations(context_.engine, group_, isFirstGroup_);
 }
 
-double DockedGroupView::revealOutlineOpacity() const { return decorations_->revealOpacity(); }
+double DockedGroupView::revealOutlineOpacity() const
+{
+    return decorations_->revealOpacity();
+}
 
-double DockedGroupView::focusOutlineOpacity() const { return decorations_->focusOpacity(); }
+double DockedGroupView::focusOutlineOpacity() const
+{
+    return decorations_->focusOpacity();
+}
 
 void DockedGroupView::setGroup(const DockablePanelGroup& group, bool isFirstGroup, double offeredWidth)
 {
@@ -616,7 +632,9 @@ int DockedGroupView::shrinkableHeight() const
     const DockablePanel* shown = group_.isCollapsed ? nullptr : group_.selectedPanel();
     if (!shown || shown->usesIntrinsicHeight) return 0;
     const PanelHeightRange range = panelHeightRange(*shown, context_.engine.panelHeights.get());
-    return std::max(0, int(std::lround(range.min)) - int(std::lround(shown->minHeight)));
+    // Never below what the content itself needs to lay its rows out.
+    const int content = content_ ? content_->minimumSizeHint().height() : 0;
+    return std::max(0, int(std::lround(range.min)) - std::max(int(std::lround(shown->minHeight)), content));
 }
 
 void DockedGroupView::setShrink(int pixels)
@@ -651,7 +669,10 @@ void DockedGroupView::selectPanel(const Uuid& panelId)
     context_.engine.updateGroup(group_.id, [&](DockablePanelGroup& g) { g.selectPanel(panelId); });
 }
 
-void DockedGroupView::toggleCollapsed() { context_.engine.toggleGroupCollapsed(group_.id); }
+void DockedGroupView::toggleCollapsed()
+{
+    context_.engine.toggleGroupCollapsed(group_.id);
+}
 
 void DockedGroupView::retire()
 {
@@ -685,8 +706,8 @@ void DockedGroupView::startPanelDrag(const DockablePanel& panel)
     if (result == Qt::IgnoreAction) {
         const QPoint at = QCursor::pos();
         const auto& floating = engine.floatingPanels.get();
-        const bool floats = std::any_of(floating.begin(), floating.end(),
-            [&](const FloatingPanelState& s) { return s.panel.id == panel.id; });
+        const bool floats = std::any_of(
+            floating.begin(), floating.end(), [&](const FloatingPanelState& s) { return s.panel.id == panel.id; });
         if (!QApplication::topLevelAt(at) && !floats) engine.floatPanel(panel, {double(at.x()), double(at.y())});
     }
     // Dropped, cancelled or released over nothing: the drag is over, so no
@@ -731,7 +752,10 @@ void DockedGroupView::paintEvent(QPaintEvent*)
 }
 
 namespace {
-bool isPanelDrag(const QMimeData* mime) { return mime && mime->hasFormat(QString::fromLatin1(panelDragMimeType)); }
+bool isPanelDrag(const QMimeData* mime)
+{
+    return mime && mime->hasFormat(QString::fromLatin1(panelDragMimeType));
+}
 } // namespace
 
 void DockedGroupView::dragEnterEvent(QDragEnterEvent* event)

@@ -1,9 +1,13 @@
 #include "canvas/overlays/OnionSkins.h"
 
+#include "render/Compositor.h"
+#include "render/LayerStack.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace ferno {
@@ -345,6 +349,92 @@ TEST(OnionSkins, CombinedPictureFadesEachFrameByItsOpacity)
     const PixelColor px = picture->pixelColor(0, 0);
     EXPECT_EQ((std::array<int, 3> {px.r, px.g, px.b}), (std::array<int, 3> {0, 20, 30}));
     EXPECT_NEAR(px.a, 128, 1);
+}
+
+// Behind, each layer's skins are laid right under its own cel and over the
+// layers below it, also where the layer has no cel in the shown frame; in
+// front, one piece over every layer. A layer whose skins stay keeps its picture.
+TEST(OnionSkins, PiecesLieUnderTheirLayerBehindAndOverEveryLayerInFront)
+{
+    // Layers bottom to top: ground (the same cel in every frame), mid (a
+    // dot in frames 0 and 2 only), top (a dot moving right); frame 1 shown.
+    Artwork art = animation(3, 8, 8);
+    art.layers[0].name = "ground";
+    ArtworkLayer mid = ArtworkLayer::make("mid", 8, 8);
+    ArtworkLayer top = ArtworkLayer::make("top", 8, 8);
+    const PixelBuffer sheet = PixelBuffer::filled(8, 8, PixelColor {0, 0, 255, 255}.packed());
+    for (int f = 0; f < 3; ++f) {
+        Frame& frame = art.frames[std::size_t(f)];
+        frame.traces[art.layers[0].id].image = sheet;
+        if (f != 1) {
+            Trace cel;
+            cel.image = PixelBuffer(2, 2);
+            cel.image.writePixel(0, 0, PixelColor {0, 255, 0, 255});
+            cel.position = {double(1 + f), 5};
+            frame.traces.emplace(mid.id, std::move(cel));
+        }
+        Trace cel;
+        cel.image = PixelBuffer(8, 8);
+        cel.image.writePixel(2 * f, 2, PixelColor {255, 255, 255, 255});
+        frame.traces.emplace(top.id, std::move(cel));
+    }
+    art.layers.push_back(mid);
+    art.layers.push_back(top);
+    art.activeFrameIndex = 1;
+    OnionSettings s;
+    s.prevFrames = s.nextFrames = 1;
+
+    OnionSkinRenderer renderer;
+    const std::vector<OnionSkinPiece> pieces = renderer.pieces(art, s, OnionSkinPosition::behind);
+    ASSERT_EQ(pieces.size(), 2u) << "the shared ground has none";
+    EXPECT_EQ(pieces[0].belowLayer, mid.id);
+    EXPECT_EQ(pieces[1].belowLayer, top.id);
+    // Over the cels' bounds only: mid's cels at (1, 5) and (3, 5), 2 x 2 each.
+    EXPECT_EQ((std::tuple {pieces[0].x, pieces[0].y, pieces[0].picture.width(), pieces[0].picture.height()}),
+        (std::tuple {1, 5, 4, 2}));
+    EXPECT_GT(pieces[0].picture.pixelColor(0, 0).a, 0);
+    EXPECT_GT(pieces[0].picture.pixelColor(2, 0).a, 0);
+
+    LayerStack stack = buildLayerStack(art, 1);
+    ASSERT_EQ(stack.entries.size(), 2u) << "mid has no cel in frame 1";
+    const std::uint64_t plain = stack.signature;
+    layOnionSkins(stack, art, pieces, renderer.piecesGeneration());
+    ASSERT_EQ(stack.entries.size(), 4u);
+    EXPECT_EQ(stack.entries[0].id, art.layers[0].id);
+    EXPECT_TRUE(stack.entries[1].isOnionSkin && stack.entries[2].isOnionSkin);
+    EXPECT_EQ(stack.entries[3].id, top.id);
+    EXPECT_EQ(stack.entry(top.id), &stack.entries[3]) << "the layer's own entry is still the one its id finds";
+    EXPECT_NE(stack.signature, plain);
+    // Only the canvas draws them: elsewhere the frame is its own picture.
+    EXPECT_EQ(compositeStack(stack), compositeFrame(art, 1));
+    const std::vector<std::uint8_t> shown = compositeStack(stack, {.drawOnionSkins = true});
+    EXPECT_NE(shown, compositeFrame(art, 1));
+    auto pixel = [&](const std::vector<std::uint8_t>& px, int x, int y) {
+        return std::vector<std::uint8_t>(px.begin() + (y * 8 + x) * 4, px.begin() + (y * 8 + x) * 4 + 4);
+    };
+    EXPECT_EQ(pixel(shown, 2, 2), pixel(compositeFrame(art, 1), 2, 2)) << "the shown dot over its skins";
+    EXPECT_NE(pixel(shown, 0, 2), pixel(compositeFrame(art, 1), 0, 2)) << "the previous dot over the ground";
+
+    // Another dot on frame 2's top cel: mid's piece is kept as it was.
+    PixelBuffer& next = art.frames[2].trace(top.id)->image;
+    next.writePixel(7, 7, PixelColor {255, 255, 255, 255});
+    next.advanceGeneration();
+    const std::uint64_t generation = renderer.piecesGeneration();
+    const std::vector<OnionSkinPiece>& again = renderer.pieces(art, s, OnionSkinPosition::behind);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_TRUE(again[0].picture.sharesTileListWith(pieces[0].picture));
+    EXPECT_FALSE(again[1].picture.sharesTileListWith(pieces[1].picture));
+    EXPECT_NE(renderer.piecesGeneration(), generation);
+
+    // In front: one piece over every layer, the frames' picture.
+    const std::vector<OnionSkinPiece> front = renderer.pieces(art, s, OnionSkinPosition::infront);
+    ASSERT_EQ(front.size(), 1u);
+    EXPECT_FALSE(front[0].belowLayer);
+    EXPECT_EQ(front[0].picture.width(), 8);
+    LayerStack over = buildLayerStack(art, 1);
+    layOnionSkins(over, art, front, renderer.piecesGeneration());
+    ASSERT_EQ(over.entries.size(), 3u);
+    EXPECT_TRUE(over.entries.back().isOnionSkin);
 }
 
 } // namespace

@@ -62,8 +62,8 @@ struct SidesFixture {
 void mouse(QWidget* widget, QEvent::Type type, QPointF global, Qt::MouseButtons buttons = Qt::LeftButton)
 {
     const QPointF local = widget->mapFromGlobal(global);
-    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-        Qt::NoModifier);
+    QMouseEvent event(
+        type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -192,6 +192,55 @@ TEST(DockableSidebar, ADockedOrRevealedPanelIsScrolledIntoSight)
     }
 }
 
+// A panel docked at the end of a full sidebar comes into sight by the groups
+// above giving up height, not by scrolling the first ones away.
+TEST(DockableSidebar, APanelDockedIntoAFullSidebarKeepsTheTopGroupsInSight)
+{
+    SidesFixture f;
+    f.add(DockingSide::right, 4, 200, 120);
+    f.add(DockingSide::left, 2, 200, 120);
+    DockableSidebar sidebar(f.context, DockingSide::right);
+    sidebar.show();
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            f.scheduler.advance(0);
+        }
+    };
+    sidebar.resize(sidebar.width(), 2000);
+    settle();
+    const int whole = sidebar.column()->groupViews().front()->height();
+    // Four groups fit; a fifth outgrows the column by less than all can give.
+    sidebar.resize(sidebar.width(), 5 * whole - 250);
+    settle();
+    QScrollArea* area = sidebar.column()->scrollArea();
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+
+    f.engine.dockPanelAsNewGroup(f.panels[4], std::nullopt, DockingSide::right);
+    settle();
+    const auto views = sidebar.column()->groupViews();
+    ASSERT_EQ(views.size(), 5u);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    for (DockedGroupView* view : views) {
+        const QRect shown(view->mapTo(area->viewport(), QPoint(0, 0)), view->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(shown)) << view->group().panels.front().title;
+    }
+    // The top group keeps its panel's height; the lowest gave up the most.
+    EXPECT_EQ(views.front()->shownContent()->height(), 200);
+    EXPECT_EQ(views.back()->shownContent()->height(), 120);
+
+    // Past what all can give, every group is at its least; a panel docked
+    // whose header is then in sight scrolls nothing away.
+    const int least = views.back()->height();
+    sidebar.resize(sidebar.width(), 5 * least + 40);
+    settle();
+    f.engine.dockPanelAsNewGroup(f.panels[5], std::nullopt, DockingSide::right);
+    settle();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    for (DockedGroupView* view : sidebar.column()->groupViews())
+        EXPECT_EQ(view->shownContent()->height(), 120) << view->group().panels.front().title;
+}
+
 TEST(DockableSidebar, ContentThatFitsTakesNoThumbColumn)
 {
     SidesFixture f;
@@ -260,12 +309,8 @@ TEST(DockableSidebar, WidthDragTowardsTheCanvasWidensAndStopsAtTheLimits)
         double expected;
     };
     const Case cases[] = {
-        {DockingSide::left, {10, 40}, 260},
-        {DockingSide::left, {100, 400}, 440},
-        {DockingSide::left, {-30, -300}, 160},
-        {DockingSide::right, {-40}, 260},
-        {DockingSide::right, {-400}, 440},
-        {DockingSide::right, {90}, 160},
+        {DockingSide::left, {10, 40}, 260}, {DockingSide::left, {100, 400}, 440}, {DockingSide::left, {-30, -300}, 160},
+        {DockingSide::right, {-40}, 260}, {DockingSide::right, {-400}, 440}, {DockingSide::right, {90}, 160},
         {DockingSide::left, {0}, 220}, // a press without movement is no drag
     };
     for (const Case& c : cases) {
