@@ -1,7 +1,7 @@
-// Opening an animation of thin frames (2000 frames of 8192 x 1, as a file
-// of a few hundred kilobytes declares): the bytes its cels hold and the
-// process's peak, each per byte of the frames' pixels, beside a memcpy of
-// those pixels.
+// Opening an animation of thin or narrow frames (2000 frames of 8192 x 1,
+// or of 1 x 8192, as a file of a few hundred kilobytes declares): the bytes
+// its cels hold and the process's peak, each per byte of the frames'
+// pixels, beside a memcpy of those pixels.
 
 #include "MemcpyBaseline.h"
 #include "ProcessMemory.h"
@@ -15,38 +15,48 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t frames = 2000;
-constexpr std::uint32_t width = 8192;
-constexpr std::size_t pixelBytes = std::size_t(frames) * width * 4;
+constexpr std::uint32_t side = 8192;
+constexpr std::size_t pixelBytes = std::size_t(frames) * side * 4;
 
-// Every frame one row of opaque pixels (the same stream each time).
-Bytes thinAnimation()
+// Every frame the same width x height opaque pixels (one stream each time).
+Bytes thinAnimation(std::uint32_t width, std::uint32_t height)
 {
-    Bytes raw {0};
-    for (std::uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), {std::uint8_t(x), std::uint8_t(x >> 5), 90, 255});
-    return ferno::bench::repeatedFrameApng(width, 1, frames, ferno::bench::zlibStream(raw));
+    Bytes raw;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < width; ++x)
+            raw.insert(raw.end(), {std::uint8_t(x + y), std::uint8_t((x + y) >> 5), 90, 255});
+    }
+    return ferno::bench::repeatedFrameApng(width, height, frames, ferno::bench::zlibStream(raw));
 }
 
-const std::filesystem::path& thinFile()
+const std::filesystem::path& thinFile(std::uint32_t width, std::uint32_t height)
 {
-    static const std::filesystem::path path = [] {
-        const auto p = std::filesystem::temp_directory_path() / "ferno-bench-thin-animation.png";
-        const Bytes bytes = thinAnimation();
-        std::ofstream(p, std::ios::binary)
+    static std::map<std::pair<std::uint32_t, std::uint32_t>, std::filesystem::path> made;
+    auto& path = made[{width, height}];
+    if (path.empty()) {
+        path = std::filesystem::temp_directory_path()
+            / ("ferno-bench-thin-animation-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        const Bytes bytes = thinAnimation(width, height);
+        std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p;
-    }();
+    }
     return path;
 }
 
+// Arguments: the frames' width and height (one of them 8192, the other 1).
 void BM_OpenThinAnimation(benchmark::State& state)
 {
-    const auto& path = thinFile();
+    const auto& path = thinFile(std::uint32_t(state.range(0)), std::uint32_t(state.range(1)));
     double held = 0, peak = 0;
     for (auto _ : state) {
         ferno::bench::resetPeak();
@@ -64,7 +74,7 @@ void BM_OpenThinAnimation(benchmark::State& state)
     state.counters["peak_per_pixel_byte"] = peak;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixelBytes));
 }
-BENCHMARK(BM_OpenThinAnimation)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenThinAnimation)->Args({side, 1})->Args({1, side})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenThinAnimationMemcpyBaseline(benchmark::State& state)
 {

@@ -24,9 +24,13 @@
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
 #include "commands/MergeCommands.h"
+#include "commands/ReferenceLayerCommands.h"
+#include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
+#include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "documents/CommandNames.h"
+#include "documents/DialogState.h"
 #include "documents/DocumentState.h"
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
@@ -42,6 +46,7 @@
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
+#include "text/PixelFont.h"
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
@@ -126,7 +131,13 @@ namespace fs = std::filesystem;
     X(deleteEffect)                                                                                                    \
     X(colorMode)                                                                                                       \
     X(align)                                                                                                           \
-    X(symmetry)
+    X(symmetry)                                                                                                        \
+    X(replaceColor)                                                                                                    \
+    X(typeText)                                                                                                        \
+    X(convertToReference)                                                                                              \
+    X(rasterizeEffects)                                                                                                \
+    X(addTilemapLayer)                                                                                                 \
+    X(convertToTilemap)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -247,6 +258,8 @@ bool keepsPicture(Kind k)
     case Kind::twoMirrors:
     case Kind::addLabel:
     case Kind::frameDuration:
+    case Kind::convertToTilemap:
+    case Kind::rasterizeEffects:
         return true;
     default:
         return false;
@@ -288,9 +301,30 @@ Header headerOf(const Bytes& input)
     return {8 + h[0] % 33, 8 + h[1] % 17, 1 + h[2] % 4, 1 + h[3] % 5, h[4], h[5], h[6], h[7]};
 }
 
+// The last byte's high bits add a text layer and a tilemap layer on top;
+// its low bits place the pictures.
+bool startsWithText(const Header& h)
+{
+    return (h.c & 0x40) != 0;
+}
+bool startsWithTilemap(const Header& h)
+{
+    return (h.c & 0x80) != 0;
+}
+
 constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, PixelColor {20, 20, 220, 255},
     PixelColor {20, 200, 40, 255}, PixelColor {90, 90, 90, 255}, PixelColor {250, 200, 0, 255},
     PixelColor {120, 0, 160, 128}};
+
+// The header as played: the layer kinds of a known fault left out while
+// its switch is off.
+Header playedHeader(const Bytes& input, const KnownFaults& known)
+{
+    Header h = headerOf(input);
+    if (!known.tilemapLayerSteps) h.c &= 0x7f;
+    if (!known.textLayerSteps) h.c &= 0xbf;
+    return h;
+}
 
 Artwork startArtwork(const Header& h)
 {
@@ -304,8 +338,9 @@ Artwork startArtwork(const Header& h)
             // Cels of the flagged layers sit off the canvas's corner.
             if (l > 0 && (h.flags & (1 << l))) cel.position = {double(h.a % 5) - 2, double(h.b % 5) - 2};
             const int side = 2 + (l + f) % 4;
-            const int x0 = (h.c + 3 * l + 5 * f) % h.width;
-            const int y0 = (h.c / 2 + 2 * l + 3 * f) % h.height;
+            const int c = h.c & 0x3f;
+            const int x0 = (c + 3 * l + 5 * f) % h.width;
+            const int y0 = (c / 2 + 2 * l + 3 * f) % h.height;
             for (int y = y0; y < y0 + side; ++y)
                 for (int x = x0; x < x0 + side; ++x)
                     cel.image.writePixel(
@@ -314,6 +349,24 @@ Artwork startArtwork(const Header& h)
         }
     // The lowest layer's first two frames linked.
     if ((h.flags & 0x80) && h.frames > 1) art.linkCels(art.layers[0].id, {0, 1});
+    if (startsWithTilemap(h)) {
+        // Tiles of 3 x 5 pixels: few canvases are whole tiles of them; its
+        // cells empty, for the strokes to draw tiles in.
+        const int active = art.activeFrameIndex;
+        art.activeFrameIndex = 0;
+        art.addTilemapLayer("Map", 3, 5);
+        art.activeFrameIndex = active;
+    }
+    if (startsWithText(h)) {
+        ArtworkLayer layer = ArtworkLayer::make("Words", h.width, h.height);
+        layer.isText = true;
+        TextContent text;
+        text.runs = {{PixelFont::builtinRef(), colours[1]}};
+        for (const char c : std::string("HI")) text.content.push_back({std::string(1, c), 0});
+        text.boxMode = BoxMode::point({1, 1});
+        layer.text = text;
+        art.layers.push_back(std::move(layer));
+    }
     art.activeFrameIndex = h.a % h.frames;
     art.activeLayerIndex = h.b % h.layers;
     return art;
@@ -407,9 +460,17 @@ std::string firstDifference(const std::string& what, const std::string& got, con
     return what + ": got ..." + got.substr(from, 100) + "... want ..." + want.substr(from, 100) + "...";
 }
 
+// The tally of the sequence being played, if any.
+Tally* tallying = nullptr;
+void counted()
+{
+    if (tallying) ++tallying->checks;
+}
+
 // Empty when equal, else where they first differ.
 std::string differs(const Snapshot& got, const Snapshot& want)
 {
+    counted();
     if (got.layers.size() != want.layers.size())
         return std::to_string(got.layers.size()) + " layers, want " + std::to_string(want.layers.size());
     for (std::size_t l = 0; l < got.layers.size(); ++l)
@@ -427,6 +488,14 @@ std::string differs(const Snapshot& got, const Snapshot& want)
     if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
     return {};
+}
+
+// Each cel's place and size, without its picture.
+std::map<std::string, std::string> celPlaces(const Snapshot& s)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& [key, cel] : s.cels) out[key] = cel.substr(0, cel.find(" picture "));
+    return out;
 }
 
 // Every cel by its layer's and frame's places, without the ids and names a
@@ -701,6 +770,26 @@ constexpr std::array<PanelRoute, 11> panelRoutes {{
     {"the timeline's Insert Frame After", [](Editor& e, int, int frame, int) { e.timeline->addFrame(frame); }},
 }};
 
+constexpr std::array<int, 3> tolerances {0, 16, 64};
+
+// Text typed key by key: one to four capitals.
+std::string typedText(const std::array<std::uint8_t, 4>& p)
+{
+    std::string text;
+    for (int i = 0; i <= p[2] % 4; ++i) text += char('A' + (p[3] + 7 * i) % 26);
+    return text;
+}
+
+// Tiles of 2 to 5 pixels a side: few canvases are whole tiles of them.
+int tileSide(std::uint8_t v)
+{
+    return 2 + v % 4;
+}
+std::string tileSize(std::uint8_t w, std::uint8_t h)
+{
+    return std::to_string(tileSide(w)) + " x " + std::to_string(tileSide(h));
+}
+
 std::string describeStep(const Step& s, const Reading& r)
 {
     const auto& p = s.p;
@@ -797,6 +886,27 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::symmetry:
         d += std::string(" ") + symmetryNames[p[0] % 4] + " about " + pt(r.x(p[1]), r.y(p[2]));
         break;
+    case Kind::replaceColor:
+        d += " " + std::to_string(p[0] % colours.size()) + " by " + std::to_string(p[1] % colours.size()) + " within "
+            + std::to_string(tolerances[p[2] % 3]) + " on "
+            + (p[3] % 3 == 0        ? std::string("the active layer")
+                    : p[3] % 3 == 1 ? std::string("every visible layer")
+                                    : "layer " + std::to_string(r.layer(p[3] / 3)));
+        break;
+    case Kind::typeText:
+        d += " \"" + typedText(p) + "\" at " + pt(r.x(p[0]), r.y(p[1]));
+        break;
+    case Kind::convertToReference:
+        d += (p[1] & 1) ? " of the active layer by the menu" : " of layer " + std::to_string(r.layer(p[0]));
+        break;
+    case Kind::rasterizeEffects:
+    case Kind::convertToTilemap:
+        d += " of layer " + std::to_string(r.layer(p[0]));
+        if (s.kind == Kind::convertToTilemap) d += ", tiles " + tileSize(p[1], p[2]);
+        break;
+    case Kind::addTilemapLayer:
+        d += ", tiles " + tileSize(p[1], p[2]);
+        break;
     default:
         break;
     }
@@ -846,7 +956,7 @@ public:
     Player(const Bytes& input, const Options& options)
         : input_(input)
         , options_(options)
-        , header_(headerOf(input))
+        , header_(playedHeader(input, options.known))
         , editor_(startArtwork(header_))
     {
         editor_.tools().setForegroundColor(colours[4]);
@@ -897,22 +1007,23 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
-    bool anyCelLinked() const
-    {
-        for (const Frame& frame : art().frames)
-            for (const auto& [layer, cel] : frame.traces)
-                if (cel.traceContentID) return true;
-        return false;
-    }
     // A colour-mode step to or from Indexed was recorded in this sequence.
     bool indexedModeChanged_ = false;
-    bool anyLayerHasEffects() const
+    // A cel with effects that leaves part of the canvas uncovered (short)
+    // or reaches past it (past).
+    bool effectsOnACelOffTheCanvas(bool past) const
     {
-        for (const ArtworkLayer& layer : art().layers)
-            if (!layer.effects.empty()) return true;
-        for (const Frame& frame : art().frames)
-            for (const auto& [layer, cel] : frame.traces)
-                if (cel.effects && !cel.effects->empty()) return true;
+        const Artwork& a = art();
+        for (const ArtworkLayer& layer : a.layers)
+            for (const Frame& frame : a.frames) {
+                const Trace* cel = frame.trace(layer.id);
+                if (!cel || (layer.effects.empty() && (!cel->effects || cel->effects->empty()))) continue;
+                const int left = cel->position.x, top = cel->position.y;
+                const int right = left + cel->image.width(), bottom = top + cel->image.height();
+                if (past ? (left < 0 || top < 0 || right > a.width || bottom > a.height)
+                         : (left > 0 || top > 0 || right < a.width || bottom < a.height))
+                    return true;
+            }
         return false;
     }
     bool activeCelExists()
@@ -976,8 +1087,9 @@ private:
             lines_.back() += " (skipped: no cel)";
             return;
         }
-        if (!options_.known.canvasChangesWithLinkedCels && changesCanvas(s.kind) && anyCelLinked()) {
-            lines_.back() += " (skipped: linked cels)";
+        if ((!options_.known.tilemapLayerSteps && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap))
+            || (!options_.known.textLayerSteps && s.kind == Kind::typeText)) {
+            lines_.back() += " (skipped: a known fault)";
             return;
         }
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
@@ -1007,7 +1119,9 @@ private:
         // Back to RGBA from another mode the picture stays as it was.
         const bool holdsPicture
             = (keepsPicture(s.kind)
-                  && (options_.known.effectsAcrossACanvasChange || !changesCanvas(s.kind) || !anyLayerHasEffects()))
+                  && (!changesCanvas(s.kind)
+                      || ((options_.known.effectsCutAtTheCelEdge || !effectsOnACelOffTheCanvas(false))
+                          && (options_.known.effectsAcrossACanvasChange || !effectsOnACelOffTheCanvas(true)))))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
@@ -1072,6 +1186,7 @@ private:
         // Without a selection the Move tool moves the whole layer.
         const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
         if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
+            counted();
             for (const auto& [key, cel] : before.cels) {
                 if (mayWrite.count(key)) continue;
                 const auto it = after.cels.find(key);
@@ -1084,6 +1199,7 @@ private:
             }
         }
         if (holdsPicture && !pendingBefore && !pending) {
+            counted();
             const Pictures picturesAfter = picturesOf(art());
             if (picturesAfter.size() != picturesBefore.size())
                 return fail(5, "the frame count changed from " + std::to_string(picturesBefore.size()));
@@ -1454,6 +1570,48 @@ private:
             t.symmetryState.set(state);
             return;
         }
+        case Kind::replaceColor: {
+            ReplaceColorLayerTarget target;
+            if (p[3] % 3 == 1) target.kind = ReplaceColorLayerTarget::Kind::allVisible;
+            if (p[3] % 3 == 2) target = ReplaceColorLayerTarget::specific(r.layer(p[3] / 3));
+            replaceColor(
+                session, colours[p[0] % colours.size()], colours[p[1] % colours.size()], tolerances[p[2] % 3], target);
+            return;
+        }
+        case Kind::typeText: {
+            // A click with the Text tool (on a text, it edits it), the
+            // text typed key by key, and a tool switch that commits it.
+            e.drag(t.textTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
+            for (const char c : typedText(p)) {
+                CanvasKeyEvent key;
+                key.characters = key.charactersIgnoringModifiers = std::string(1, c);
+                e.input->keyDown(key);
+            }
+            return e.switchTool();
+        }
+        case Kind::convertToReference:
+            // The menu's command on the active layer, or the Layers panel's
+            // row menu on one.
+            if (p[1] & 1)
+                session.run(command::convertToReference);
+            else
+                convertToReferenceLayer(session, r.layer(p[0]));
+            return;
+        case Kind::rasterizeEffects:
+            ferno::rasterizeEffects(session, r.layer(p[0]));
+            return;
+        case Kind::addTilemapLayer:
+            openNewTilemapLayerDialog(session);
+            session.dialogs().tilemapTileWidth.set(tileSide(p[1]));
+            session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
+            confirmNewTilemapLayer(session);
+            return;
+        case Kind::convertToTilemap:
+            if (!openConvertToTilemap(session, r.layer(p[0]))) return;
+            session.dialogs().tilemapTileWidth.set(tileSide(p[1]));
+            session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
+            if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
+            return;
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -1567,9 +1725,12 @@ private:
                 return fail(6,
                     "Apply left out a pixel of the piece the canvas showed, at "
                         + pt(int(std::get<0>(pixel)), int(std::get<1>(pixel))));
-        if (shown.empty() && applied == lifted)
-            return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         const Snapshot after = snapshotOf(art());
+        // Landed off the canvas over pixels of its own colours, the piece
+        // leaves the frame's pixels as they were lifted; the cel grown to
+        // hold it tells it landed.
+        if (shown.empty() && applied == lifted && celPlaces(after) == celPlaces(before))
+            return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         e.session->shell().undo();
         e.settle();
         if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
@@ -1694,18 +1855,25 @@ private:
 
 std::optional<Fault> play(const Bytes& input, const Options& options)
 {
+    tallying = options.tally;
+    if (tallying) {
+        ++tallying->sequences;
+        tallying->steps += stepCount(input);
+    }
     Player player(input, options);
-    return player.run();
+    std::optional<Fault> fault = player.run();
+    tallying = nullptr;
+    return fault;
 }
 
 std::vector<std::string> describe(const Bytes& input, const Options& options)
 {
-    const Header h = headerOf(input);
+    const Header h = playedHeader(input, options.known);
     std::vector<std::string> lines;
     lines.push_back("start: " + std::to_string(h.width) + " x " + std::to_string(h.height) + ", "
         + std::to_string(h.frames) + " frames, " + std::to_string(h.layers) + " layers"
-        + ((h.flags & 0x3e) ? ", cels off the corner" : "")
-        + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : ""));
+        + ((h.flags & 0x3e) ? ", cels off the corner" : "") + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "")
+        + (startsWithTilemap(h) ? ", a tilemap layer" : "") + (startsWithText(h) ? ", a text layer" : ""));
     // The parameters are read against the document as the steps leave it,
     // so the steps are played to describe them (up to a fault).
     Player player(input, options);

@@ -59,23 +59,44 @@ struct KnownFaults {
     // a frame where the active layer has no cel: off, the driver skips such
     // steps (the painting tools are played there).
     bool strokesOnAMissingCel = false;
-    // Canvas Size or Crop with linked cels, then a stroke: undo of the
-    // stroke leaves a linked cel with another picture. Off, the driver
-    // skips canvas changes while any cel is linked.
-    bool canvasChangesWithLinkedCels = false;
     // A colour-mode change to or from Indexed in a saved history: after
     // reopening, its undo changes nothing (the reopened cels carry other
     // index lists than the live ones, and their pictures' digests differ).
     // Off, a sequence with such a step is not held to rule 4.
     bool indexedModeAcrossTheSavedHistory = false;
-    // A canvas grown and shrunk back (or turned) with an effect on a layer:
-    // the effect's pixels near the cel's edge show or go. Off, the picture
-    // is not held for such a step while a layer has effects.
+    // An effect drawn from a cel that does not cover the canvas is cut at
+    // the cel's edge; a canvas change that grows the cel over the canvas
+    // shows the part cut before. Off, the picture is not held for a canvas
+    // change while such a cel has effects.
+    bool effectsCutAtTheCelEdge = false;
+    // A canvas made smaller cuts the pixels of a cel that lie past it, as
+    // Canvas Size and Crop do; an effect drawn from them by the canvas's
+    // edge goes with them, so a canvas grown and shrunk back shows less.
+    // Off, the picture is not held for a canvas change while a cel with
+    // effects reaches past the canvas.
     bool effectsAcrossACanvasChange = false;
+    // Tilemap layers (one in the starting document, New Tilemap Layer,
+    // Convert to Tilemap, and the strokes on them): undo leaves tilesets,
+    // cells and cels the steps made. Off, no tilemap layer is made.
+    bool tilemapLayerSteps = false;
+    // Text layers (one in the starting document, and the Text tool's
+    // clicks and typing): undo leaves the layer or the text a step made.
+    // Off, no text layer is made or typed in.
+    bool textLayerSteps = false;
+};
+
+// What a run played and checked, added up over the sequences given it.
+struct Tally {
+    std::uint64_t sequences = 0;
+    std::uint64_t steps = 0;
+    // Documents and pictures held to a rule: each comparison once.
+    std::uint64_t checks = 0;
 };
 
 struct Options {
     KnownFaults known;
+    // Counted into when given.
+    Tally* tally = nullptr;
     // Rule 7: a step whose kind byte has its high bit set runs with large
     // allocations failing, or its k-th picture allocation failing.
     bool allocationFaults = true;

@@ -2,6 +2,7 @@
 
 #include "commands/ArtworkTransforms.h"
 #include "formats/FileLimits.h"
+#include "model/CelLinks.h"
 #include "model/TileCellFlags.h"
 #include "text/FontManager.h"
 #include "text/TextCaretGeometry.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <set>
 
 namespace ferno {
 
@@ -776,15 +778,26 @@ bool changeCanvas(Artwork& artwork, const CanvasChange& change, const CanvasChan
     const std::size_t total = map.scales() ? std::max<std::size_t>(resampledCelCount(artwork), 1) : 0;
     std::size_t done = 0;
     PictureChanges pictures;
-    for (Frame& frame : artwork.frames)
-        for (const ArtworkLayer& layer : artwork.layers) {
-            Trace* cel = frame.trace(layer.id);
+    // Linked cels at places of their own keep their one picture whole and
+    // move with the art: placed on the canvas each, they would show one
+    // picture no more.
+    std::vector<std::set<std::size_t>> apart;
+    if (change.orientation == Orientation::none && !map.scales())
+        for (const ArtworkLayer& layer : artwork.layers) apart.push_back(linkedCelsApart(artwork.frames, layer));
+    for (std::size_t f = 0; f < artwork.frames.size(); ++f)
+        for (std::size_t l = 0; l < artwork.layers.size(); ++l) {
+            const ArtworkLayer& layer = artwork.layers[l];
+            Trace* cel = artwork.frames[f].trace(layer.id);
             if (!cel) continue;
             if (hasGrid(*cel, layer)) {
                 changeGridCel(*cel, layer, change, map);
                 continue;
             }
             if (context.isCancelled && context.isCancelled()) return false;
+            if (!apart.empty() && apart[l].count(f)) {
+                cel->position = Point {cel->position.x + change.offsetX, cel->position.y + change.offsetY};
+                continue;
+            }
             const CelPicture from {cel->image, cel->position};
             CelPicture to = pictures.take(layer.id, from, [&] { return changedPicture(from, layer, change, map); });
             cel->image = std::move(to.image);

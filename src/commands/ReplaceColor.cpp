@@ -138,8 +138,7 @@ public:
         int x = 0;
 #if defined(__SSE2__)
         for (; x + 4 <= n; x += 4)
-            if (const int m = mask4(load(row + std::size_t(x) * 4)))
-                return x + __builtin_ctz(unsigned(m));
+            if (const int m = mask4(load(row + std::size_t(x) * 4))) return x + __builtin_ctz(unsigned(m));
 #endif
         for (; x < n; ++x)
             if (matches(row + std::size_t(x) * 4)) return x;
@@ -159,7 +158,8 @@ public:
             const __m128i hit = hitLanes(v);
             const int m = _mm_movemask_ps(_mm_castsi128_ps(hit));
             if (!m) continue;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, out4_)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, out4_)));
             count += bitsSet[m];
             if (first < 0) first = x + __builtin_ctz(unsigned(m));
             last = x + 31 - __builtin_clz(unsigned(m));
@@ -180,14 +180,20 @@ private:
 #if defined(__SSE2__)
     // Matches among four lanes, without relying on a popcount instruction.
     static constexpr int bitsSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-    static __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static __m128i load(const std::uint8_t* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
     // All ones in the lanes (pixels) whose four bytes lie in the window.
     __m128i hitLanes(__m128i v) const
     {
         const __m128i outside = _mm_or_si128(_mm_subs_epu8(lo4_, v), _mm_subs_epu8(v, hi4_));
         return _mm_cmpeq_epi32(outside, _mm_setzero_si128());
     }
-    int mask4(__m128i v) const { return _mm_movemask_ps(_mm_castsi128_ps(hitLanes(v))); }
+    int mask4(__m128i v) const
+    {
+        return _mm_movemask_ps(_mm_castsi128_ps(hitLanes(v)));
+    }
     __m128i lo4_, hi4_, out4_;
 #endif
     std::uint8_t lo_[4];
@@ -234,20 +240,25 @@ std::int64_t replaceColorInImage(
                 const int n = colTo - colFrom + 1;
                 const std::size_t colOffset = std::size_t(colFrom - tx * side) * 4;
                 // An empty tile reads as transparent black.
-                const std::uint8_t* source
-                    = tiles[index].hasPixels() ? tiles[index].data() : PixelTile::emptyPixels().data();
+                const PixelTile& tile = tiles[index];
+                const std::uint8_t* source = tile.hasPixels() ? tile.data() : PixelTile::emptyPixels().data();
                 int firstRow = -1;
                 for (int y = rowFrom; y <= rowTo && firstRow < 0; ++y)
-                    if (kernel.findFirst(source + std::size_t(y - ty * side) * PixelTile::rowBytes + colOffset, n) >= 0)
-                        firstRow = y;
+                    if (kernel.findFirst(source + tile.offsetOf(0, y - ty * side) + colOffset, n) >= 0) firstRow = y;
                 if (firstRow < 0) continue;
-                PixelTile copy = PixelTile::forOverwrite(PixelBuffer::tileRowsIn(image.height(), ty));
+                // The copy has the tile's shape, or for an empty one the part of the picture at its place.
+                PixelTile copy = tile.hasPixels() ? PixelTile::forOverwrite(tile.rows(), tile.cols())
+                                                  : PixelTile::forOverwrite(PixelBuffer::tileRowsIn(image.height(), ty),
+                                                      PixelBuffer::tileColsIn(image.width(), tx));
                 std::uint8_t* bytes = copy.mutableData();
-                std::memcpy(bytes, source, copy.byteSize());
+                if (tile.hasPixels())
+                    std::memcpy(bytes, source, copy.byteSize());
+                else
+                    std::memset(bytes, 0, copy.byteSize());
                 for (int y = firstRow; y <= rowTo; ++y) {
                     int first = -1, last = -1;
-                    const int hits = kernel.replace(
-                        bytes + std::size_t(y - ty * side) * PixelTile::rowBytes + colOffset, n, first, last);
+                    const int hits
+                        = kernel.replace(bytes + copy.offsetOf(0, y - ty * side) + colOffset, n, first, last);
                     if (hits == 0) continue;
                     bandCount += hits;
                     bandChanged.unite(PixelRect {colFrom + first, y, colFrom + last, y});

@@ -52,16 +52,16 @@ std::uint64_t pictureMemoryWhenRead(const PixelBuffer& image)
     const std::uint64_t tiles = image.tiles().size();
     const std::uint64_t nonEmpty = image.nonEmptyTileCount();
     // As the reader bounds it: every tile of the grid for the flat form, the
-    // tallest tile of the picture for each stored one.
+    // largest tile of the picture for each stored one.
     if (prefersFlatLayout(tiles, nonEmpty)) return PixelBuffer::fullPictureBytes(image.width(), image.height()) + plane;
-    return (nonEmpty ? flat + nonEmpty * PixelBuffer::maxTileBytes(image.height()) : 0) + plane;
+    return (nonEmpty ? flat + nonEmpty * PixelBuffer::maxTileBytes(image.width(), image.height()) : 0) + plane;
 }
 
 // Where the bytes of one base64 string come from.
 struct Source {
     enum class Kind : std::uint8_t {
         bytes, // contiguous bytes (an 8-bit index plane)
-        tile, // a tile's bytes, written whole: zero rows below the picture's edge
+        tile, // a tile's bytes, written whole: zeros outside the picture
         flatPixels, // the picture's row-major RGBA bytes, gathered from its tiles
         wideIndices, // a 16-bit index plane as little-endian bytes
     };
@@ -70,7 +70,7 @@ struct Source {
     const PixelBuffer* image = nullptr;
     const std::uint16_t* wide = nullptr;
     std::size_t size = 0;
-    std::size_t held = 0; // bytes a tile holds; the rest of its `size` reads as zero
+    const PixelTile* tile = nullptr;
 };
 
 struct TraceChunkWriter::Cel {
@@ -147,8 +147,7 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
             if (tile.isEmpty()) continue;
             sink.text(first ? "\"" : ",\"");
             first = false;
-            sink.base64(
-                Source {Source::Kind::tile, tile.data(), nullptr, nullptr, PixelTile::byteCount, tile.byteSize()});
+            sink.base64(Source {Source::Kind::tile, nullptr, nullptr, nullptr, PixelTile::byteCount, &tile});
             sink.text("\"");
         }
         sink.text("]");
@@ -200,14 +199,15 @@ void gatherFlatPixels(const PixelBuffer& image, std::size_t begin, std::size_t e
 {
     const std::size_t rowBytes = std::size_t(image.width()) * 4;
     const std::size_t across = std::size_t(image.tilesAcross());
+    constexpr std::size_t tileRowBytes = PixelTile::fullRowBytes; // of the grid, not of a tile held
     while (begin < end) {
         const std::size_t y = begin / rowBytes;
         const std::size_t x = begin % rowBytes;
-        const std::size_t inTile = x % PixelTile::rowBytes;
-        const std::size_t n = std::min({end - begin, rowBytes - x, PixelTile::rowBytes - inTile});
-        const std::size_t index = y / PixelTile::size * across + x / PixelTile::rowBytes;
-        if (const std::uint8_t* tile = image.tile(index).data())
-            std::memcpy(out, tile + y % PixelTile::size * PixelTile::rowBytes + inTile, n);
+        const std::size_t inTile = x % tileRowBytes;
+        const std::size_t n = std::min({end - begin, rowBytes - x, tileRowBytes - inTile});
+        const PixelTile& tile = image.tile(y / PixelTile::size * across + x / tileRowBytes);
+        if (tile.hasPixels())
+            std::memcpy(out, tile.row(int(y % PixelTile::size)) + inTile, n);
         else
             std::memset(out, 0, n);
         out += n;
@@ -243,12 +243,10 @@ void writePiece(const Piece& piece, std::uint8_t* out, std::size_t base, std::ve
         bytes = s.bytes + piece.begin;
         break;
     case Source::Kind::tile:
-        if (piece.end <= s.held) {
-            bytes = s.bytes + piece.begin;
+        if (s.tile->rows() == PixelTile::size && s.tile->cols() == PixelTile::size) {
+            bytes = s.tile->data() + piece.begin; // a full tile is stored as it is held
         } else {
-            const std::size_t kept = s.held > piece.begin ? s.held - piece.begin : 0;
-            if (kept) std::memcpy(scratch.data(), s.bytes + piece.begin, kept);
-            std::memset(scratch.data() + kept, 0, n - kept);
+            s.tile->copyStored(piece.begin, piece.end, scratch.data());
             bytes = scratch.data();
         }
         break;

@@ -273,7 +273,7 @@ std::string nameOf(const Json& record)
 // Memory a picture's keyed form will take once built: nothing for a picture
 // whose tiles are all empty; else its flat array and its stored tiles (every
 // tile of the grid for the flat forms, a safe bound; a tile holds only the
-// rows inside the picture), and its index plane.
+// part of the picture at its place), and its index plane.
 std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = {})
 {
     if (!image.is_object()) return 0;
@@ -296,7 +296,7 @@ std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = 
     if (indices != image.end() && data != image.end() && data->is_array() && indices->is_array()
         && indices->size() == data->size()) {
         const std::uint64_t tiles = std::min<std::uint64_t>(data->size(), gridTiles);
-        return (tiles ? flat + tiles * PixelBuffer::maxTileBytes(height) : 0) + plane;
+        return (tiles ? flat + tiles * PixelBuffer::maxTileBytes(width, height) : 0) + plane;
     }
     if (image.contains("pixelsData") || image.contains("pixels"))
         return PixelBuffer::fullPictureBytes(width, height) + plane;

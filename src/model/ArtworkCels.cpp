@@ -214,6 +214,29 @@ std::vector<std::optional<CelGroup>> celGroups(const std::vector<Frame>& frames,
     return groups;
 }
 
+std::set<std::size_t> linkedCelsApart(const std::vector<Frame>& frames, const ArtworkLayer& layer)
+{
+    const auto groups = celGroups(frames, layer.id);
+    const auto shows
+        = [&](const std::optional<CelGroup>& g) { return g && (g->byContent || layer.isLinked || layer.isAutoLink); };
+    std::vector<std::pair<CelGroup, Point>> places;
+    std::vector<CelGroup> apart;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (!shows(groups[i])) continue;
+        const Point at = frames[i].trace(layer.id)->position;
+        const auto seen
+            = std::find_if(places.begin(), places.end(), [&](const auto& p) { return p.first == *groups[i]; });
+        if (seen == places.end())
+            places.emplace_back(*groups[i], at);
+        else if (seen->second != at)
+            apart.push_back(*groups[i]);
+    }
+    std::set<std::size_t> out;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (shows(groups[i]) && std::find(apart.begin(), apart.end(), *groups[i]) != apart.end()) out.insert(i);
+    return out;
+}
+
 // ---- Active cel access -------------------------------------------------------
 
 std::optional<Trace> Artwork::activeCelIfExists(const Uuid& layerId) const

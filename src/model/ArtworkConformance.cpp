@@ -2,6 +2,7 @@
 // from (0, 0); tilemap layers get a grid that fits it.
 
 #include "model/Artwork.h"
+#include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
 
 #include <algorithm>
@@ -70,11 +71,29 @@ void Artwork::conformLayersToCanvasSize()
                 cel->position = Point {0, 0};
             }
         } else {
-            for (auto& frame : frames) {
-                Trace* cel = frame.trace(layer.id);
-                if (!cel) continue;
+            // Cels that share one picture (linked cels, shared copies) at one
+            // place go on sharing the placed one: a copy each would leave the
+            // next stroke on one of them to reach its partners only by
+            // propagation, and its undo to put back this cel alone.
+            std::vector<std::pair<PixelBuffer, PixelBuffer>> placed;
+            const auto sharing = [](const PixelBuffer& a, const PixelBuffer& b) {
+                return a.width() == b.width() && a.height() == b.height() && a.sharesTileListWith(b)
+                    && a.sharesPixelsWith(b) && a.pixelIndices() == b.pixelIndices()
+                    && a.pixelIndicesWide() == b.pixelIndicesWide();
+            };
+            std::vector<Point> places;
+            const std::set<std::size_t> apart = linkedCelsApart(frames, layer);
+            for (std::size_t f = 0; f < frames.size(); ++f) {
+                Trace* cel = frames[f].trace(layer.id);
+                if (!cel || apart.count(f)) continue;
                 if (cel->image.width() == w && cel->image.height() == h && cel->position == Point {0, 0}) continue;
-                cel->image = cel->image.placedOnCanvas(w, h, cel->position);
+                std::size_t i = 0;
+                while (i < placed.size() && !(places[i] == cel->position && sharing(placed[i].first, cel->image))) ++i;
+                if (i == placed.size()) {
+                    placed.emplace_back(cel->image, cel->image.placedOnCanvas(w, h, cel->position));
+                    places.push_back(cel->position);
+                }
+                cel->image = placed[i].second;
                 cel->position = Point {0, 0};
             }
         }

@@ -24,6 +24,12 @@ struct CelGroup {
 // frame has no cel of the layer. One pass over the frames.
 std::vector<std::optional<CelGroup>> celGroups(const std::vector<Frame>& frames, const Uuid& layerId);
 
+// The frames whose cels of the layer show one picture with other cels that
+// sit at another place (cels linked, or shared copies of a linked layer,
+// moved apart). No one picture covers the canvas from its origin for each
+// of them: a change of the canvas moves them and keeps their picture whole.
+std::set<std::size_t> linkedCelsApart(const std::vector<Frame>& frames, const ArtworkLayer& layer);
+
 // Copies the picture of the layer's cel in the frame (its image, and a
 // tilemap cel's grid) to the cels that show the same picture, as
 // Artwork::propagateLinkedCel does from the active frame: those of the same

@@ -31,6 +31,15 @@ CowBox<LazyPixelBytes> builtBlock(PixelBytes bytes)
     return CowBox<LazyPixelBytes>::make(std::move(bytes));
 }
 
+// Writable bytes of a tile that holds (at least) `rows` rows of `cols`
+// columns: an empty tile gets that shape, a smaller one is widened first.
+std::uint8_t* writableTile(PixelTile& tile, int rows, int cols)
+{
+    if (tile.hasPixels() && (tile.rows() < rows || tile.cols() < cols))
+        tile = tile.withShape(std::max(rows, tile.rows()), std::max(cols, tile.cols()));
+    return tile.mutableData(rows, cols);
+}
+
 } // namespace
 
 std::size_t PixelBuffer::byteCount(int width, int height)
@@ -47,10 +56,9 @@ std::uint64_t PixelBuffer::fullPictureBytes(std::int64_t width, std::int64_t hei
     if (width <= 0 || height <= 0) return 0;
     const auto w = std::uint64_t(width);
     const auto h = std::uint64_t(height);
-    // Every tile row holds whole 256-byte rows, as many as the picture has.
-    return w * h * 4
-        + std::uint64_t(tilesAcross(int(std::min<std::uint64_t>(w, std::numeric_limits<int>::max())))) * h
-        * PixelTile::rowBytes;
+    if (w > std::numeric_limits<std::uint64_t>::max() / 8 / h) return std::numeric_limits<std::uint64_t>::max();
+    // The tiles hold exactly the picture's pixels, as the flat array does.
+    return w * h * 4 * 2;
 }
 
 bool PixelBuffer::isAcceptableSize(std::int64_t width, std::int64_t height)
@@ -106,10 +114,12 @@ PixelBuffer PixelBuffer::fromTiles(int width, int height, std::vector<PixelTile>
     height = std::max(height, 0);
     const std::size_t bytes = byteCount(width, height);
     tiles.resize(std::size_t(tilesAcross(width)) * std::size_t(tilesDown(height)));
-    // Tiles made elsewhere (a file's, a generator's) are fitted to the rows their place holds.
+    // Tiles made elsewhere (a file's, a generator's) are fitted to the part of the picture their place holds.
     if (const int across = tilesAcross(width))
         for (std::size_t i = 0; i < tiles.size(); ++i)
-            if (tiles[i].hasPixels()) tiles[i] = tiles[i].withRows(tileRowsIn(height, int(i / std::size_t(across))));
+            if (tiles[i].hasPixels())
+                tiles[i] = tiles[i].withShape(
+                    tileRowsIn(height, int(i / std::size_t(across))), tileColsIn(width, int(i % std::size_t(across))));
     const bool anyPixels = std::any_of(tiles.begin(), tiles.end(), [](const PixelTile& t) { return t.hasPixels(); });
     // With every tile empty the flat array is all zeros, which costs nothing to have at once.
     return PixelBuffer(width, height,
@@ -160,9 +170,8 @@ std::vector<PixelTile> PixelBuffer::makeTiles(std::span<const std::uint8_t> pixe
             }
             if (!any) continue;
             PixelTile& tile = tiles[std::size_t(ty) * std::size_t(across) + std::size_t(tx)];
-            std::uint8_t* dst = tile.mutableData(rows);
-            for (int r = 0; r < rows; ++r)
-                std::memcpy(dst + std::size_t(r) * PixelTile::rowBytes, rowStart(r), rowLength);
+            std::uint8_t* dst = tile.mutableData(rows, cols);
+            for (int r = 0; r < rows; ++r) std::memcpy(dst + tile.offsetOf(0, r), rowStart(r), rowLength);
         }
     }
     return tiles;
@@ -178,14 +187,14 @@ PixelBytes PixelBuffer::pixelsFromTiles(std::span<const PixelTile> tiles, int wi
         for (int tx = 0; tx < across; ++tx) {
             const std::size_t index = std::size_t(ty) * std::size_t(across) + std::size_t(tx);
             if (index >= tiles.size()) return out;
-            const std::uint8_t* src = tiles[index].data();
-            if (!src) continue;
-            const int cols = std::min(tileSize, width - tx * tileSize);
-            const int held = std::min(rows, tiles[index].rows());
+            const PixelTile& tile = tiles[index];
+            if (tile.isEmpty()) continue;
+            const int cols = std::min({tileSize, width - tx * tileSize, tile.cols()});
+            const int held = std::min(rows, tile.rows());
             for (int r = 0; r < held; ++r)
                 std::memcpy(
                     out.data() + (std::size_t(ty * tileSize + r) * std::size_t(width) + std::size_t(tx) * tileSize) * 4,
-                    src + std::size_t(r) * PixelTile::rowBytes, std::size_t(cols) * 4);
+                    tile.row(r), std::size_t(cols) * 4);
         }
     }
     return out;
@@ -274,11 +283,7 @@ std::uint32_t PixelBuffer::pixelFromTiles(int x, int y) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     const std::size_t t = tileIndex(x, y);
     if (t >= tiles_->size()) return 0;
-    const PixelTile& tile = (*tiles_)[t];
-    const std::size_t offset = tileByteOffset(x, y);
-    if (offset + 4 > tile.byteSize()) return 0;
-    const std::uint8_t* p = tile.data() + offset;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return pixelOfTile((*tiles_)[t], x, y);
 }
 
 bool PixelBuffer::writePixel(int x, int y, PixelColor color)
@@ -288,8 +293,11 @@ bool PixelBuffer::writePixel(int x, int y, PixelColor color)
     std::memcpy(uniquePixels().data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
 
     const std::size_t t = tileIndex(x, y);
-    if (t < tiles_->size())
-        std::memcpy(uniqueTiles()[t].mutableData(tileRowsIn(height_, y / tileSize)) + tileByteOffset(x, y), rgba, 4);
+    if (t < tiles_->size()) {
+        PixelTile& tile = uniqueTiles()[t];
+        std::uint8_t* bytes = writableTile(tile, tileRowsIn(height_, y / tileSize), tileColsIn(width_, x / tileSize));
+        std::memcpy(bytes + tile.offsetOf(x % tileSize, y % tileSize), rgba, 4);
+    }
     if (t < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[t]) uniqueFlags()[t] = true;
 
     dirty_.include(x, y);
@@ -333,9 +341,9 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
             const std::size_t index = std::size_t(ty) * across + std::size_t(tx);
             if (index >= tiles.size()) continue;
             const int cols = std::min(tileSize, width_ - tx * tileSize);
-            std::uint8_t* dst = tiles[index].mutableData(rows);
+            std::uint8_t* dst = writableTile(tiles[index], rows, cols);
             for (int r = 0; r < rows; ++r)
-                std::memcpy(dst + std::size_t(r) * PixelTile::rowBytes,
+                std::memcpy(dst + tiles[index].offsetOf(0, r),
                     flat + (std::size_t(ty * tileSize + r) * std::size_t(width_) + std::size_t(tx) * tileSize) * 4,
                     std::size_t(cols) * 4);
             if (index < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[index]) uniqueFlags()[index] = true;

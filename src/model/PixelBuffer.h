@@ -5,8 +5,8 @@
 // One picture is kept in two forms: a flat array of straight-alpha RGBA bytes
 // (row-major from the top-left, pixel (x, y) at byte (y * width + x) * 4) that
 // every write reaches first, and a mirror of 64 x 64 tiles in which a tile
-// holding nothing costs no memory and a tile at the bottom edge holds only
-// the rows inside the picture. Beside the pixels the buffer records what
+// holding nothing costs no memory and a tile at the bottom or right edge
+// holds only the rows and columns inside the picture. Beside the pixels the buffer records what
 // changed since the canvas last drew it (dirty rectangle, one flag per tile,
 // the `generation` counter), the area of a running in-place edit, and the
 // optional palette-index planes of indexed colour.
@@ -86,13 +86,16 @@ public:
     static int tilesDown(int height) { return height > 0 ? (height + tileSize - 1) / tileSize : 0; }
     // Rows a tile of tile row `tileRow` holds in a picture of this height.
     static int tileRowsIn(int height, int tileRow) { return std::clamp(height - tileRow * tileSize, 0, tileSize); }
+    // Columns a tile of tile column `tileCol` holds in a picture of this width.
+    static int tileColsIn(int width, int tileCol) { return std::clamp(width - tileCol * tileSize, 0, tileSize); }
     // The bytes a picture of this size takes with every tile holding pixels:
     // its flat array and its tile mirror.
     static std::uint64_t fullPictureBytes(std::int64_t width, std::int64_t height);
-    // The most bytes one tile of a picture of this height holds.
-    static std::uint64_t maxTileBytes(std::int64_t height)
+    // The most bytes one tile of a picture of this size holds.
+    static std::uint64_t maxTileBytes(std::int64_t width, std::int64_t height)
     {
-        return std::uint64_t(std::clamp<std::int64_t>(height, 0, tileSize)) * PixelTile::rowBytes;
+        return std::uint64_t(std::clamp<std::int64_t>(width, 0, tileSize))
+            * std::uint64_t(std::clamp<std::int64_t>(height, 0, tileSize)) * 4;
     }
     // Whether a size read from outside lies within the limits above.
     static bool isAcceptableSize(std::int64_t width, std::int64_t height);
@@ -153,10 +156,14 @@ public:
     {
         return std::size_t(y / tileSize) * std::size_t(tilesAcross()) + std::size_t(x / tileSize);
     }
-    // Byte offset of pixel (x, y) inside its tile.
-    static std::size_t tileByteOffset(int x, int y)
+    // Packed value of pixel (x, y) (inside the buffer) from one tile of a
+    // mirror, the tile at its place: 0 where the tile holds no bytes.
+    static std::uint32_t pixelOfTile(const PixelTile& tile, int x, int y)
     {
-        return (std::size_t(y % tileSize) * tileSize + std::size_t(x % tileSize)) * 4;
+        const int tx = x % tileSize, ty = y % tileSize;
+        if (!tile.holds(tx, ty)) return 0;
+        const std::uint8_t* p = tile.data() + tile.offsetOf(tx, ty);
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
     }
 
     // Copies the flat bytes of every tile that meets the inclusive rectangle
@@ -321,7 +328,8 @@ private:
 
 // Keyed form: "width", "height", the index plane ("pixelIndicesWideData" or
 // "pixelIndicesData") and either the flat "pixelsData" or, when more than a
-// quarter of the tiles are empty, "tilesV2Indices" with "tilesV2Data". The
+// quarter of the tiles are empty, "tilesV2Indices" with "tilesV2Data" (each
+// tile stored whole, 16384 bytes, zeros outside the picture). The
 // reader also takes the older number arrays "pixels" and "pixelIndices".
 // Reading fails with JsonError on a missing or mistyped key, a negative or
 // too large size, flat bytes of the wrong length or a stored tile that is not
@@ -339,15 +347,14 @@ template <class F> void PixelBuffer::walkTiles(F&& f) const
     const int across = tilesAcross();
     if (across == 0) return;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const std::uint8_t* bytes = tiles[i].data();
-        if (!bytes) continue;
+        if (tiles[i].isEmpty()) continue;
         const int tx = int(i % std::size_t(across));
         const int ty = int(i / std::size_t(across));
-        const int cols = std::min(tileSize, width_ - tx * tileSize);
+        const int cols = std::min({tileSize, width_ - tx * tileSize, tiles[i].cols()});
         const int rows = std::min({tileSize, height_ - ty * tileSize, tiles[i].rows()});
         if (cols < 1 || rows < 1) continue;
         for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = bytes + std::size_t(r) * PixelTile::rowBytes;
+            const std::uint8_t* row = tiles[i].row(r);
             for (int c = 0; c < cols; ++c) {
                 const std::uint8_t* px = row + std::size_t(c) * 4;
                 if (px[3] == 0) continue;

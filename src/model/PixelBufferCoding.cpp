@@ -54,9 +54,10 @@ Json JsonCodec<PixelBuffer>::write(const PixelBuffer& buffer)
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             if (tiles[i].isEmpty()) continue;
             indices.push_back(i);
-            // Stored whole: a tile at the bottom edge is written with zero rows below the picture.
-            const PixelTile whole = tiles[i].withRows(PixelTile::size);
-            data.push_back(base64::encode(whole.data(), PixelTile::byteCount));
+            // Stored whole: a tile at the bottom or right edge is written with zeros outside the picture.
+            std::uint8_t whole[PixelTile::byteCount];
+            tiles[i].copyStored(0, PixelTile::byteCount, whole);
+            data.push_back(base64::encode(whole, PixelTile::byteCount));
         }
         w.setJson("tilesV2Indices", std::move(indices));
         w.setJson("tilesV2Data", std::move(data));
@@ -126,14 +127,16 @@ bool decodeFlatIntoTiles(std::string_view text, int width, int height, std::vect
             const int y = y0 + r;
             const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
             for (int tx = 0; tx < across; ++tx) {
-                const std::size_t from = std::size_t(tx) * PixelTile::rowBytes;
-                const std::size_t length = std::min(PixelTile::rowBytes, rowBytes - from);
+                const std::size_t from = std::size_t(tx) * PixelTile::fullRowBytes;
+                const int cols = PixelBuffer::tileColsIn(width, tx);
+                const std::size_t length = std::size_t(cols) * 4;
                 PixelTile& tile = tiles[std::size_t(y / PixelBuffer::tileSize) * std::size_t(across) + std::size_t(tx)];
-                if (tile.isEmpty() && std::all_of(row + from, row + from + length, [](std::uint8_t b) { return b == 0; }))
+                if (tile.isEmpty()
+                    && std::all_of(row + from, row + from + length, [](std::uint8_t b) { return b == 0; }))
                     continue;
-                std::memcpy(tile.mutableData(PixelBuffer::tileRowsIn(height, y / PixelBuffer::tileSize))
-                        + std::size_t(y % PixelBuffer::tileSize) * PixelTile::rowBytes,
-                    row + from, length);
+                std::uint8_t* bytes
+                    = tile.mutableData(PixelBuffer::tileRowsIn(height, y / PixelBuffer::tileSize), cols);
+                std::memcpy(bytes + tile.offsetOf(0, y % PixelBuffer::tileSize), row + from, length);
             }
         }
     }
@@ -158,7 +161,8 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
     const int width = int(width64);
     const int height = int(height64);
     const std::size_t expectedBytes = PixelBuffer::byteCount(width, height);
-    const std::size_t gridTiles = std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height));
+    const std::size_t gridTiles
+        = std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height));
 
     // Index plane: the first key present wins; later ones are not looked at.
     std::optional<std::vector<std::uint16_t>> wide;
@@ -180,9 +184,8 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
         }
     }
 
-    const auto setAsideTile = [&](std::size_t k) {
-        return k < texts.tilesV2Data.size() ? texts.tilesV2Data[k] : std::nullopt;
-    };
+    const auto setAsideTile
+        = [&](std::size_t k) { return k < texts.tilesV2Data.size() ? texts.tilesV2Data[k] : std::nullopt; };
 
     std::optional<PixelBuffer> buffer;
     if (r.has("tilesV2Indices")) {
@@ -200,9 +203,12 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
                     if (tile.isEmpty()) continue;
                     const std::int64_t index = indices[k];
                     if (index < 0 || std::uint64_t(index) >= tiles.size()) continue; // outside the grid: dropped
-                    // Kept with the rows its place holds, so a thin picture never holds whole tiles.
-                    const int tileRow = int(std::size_t(index) / std::size_t(PixelBuffer::tilesAcross(width)));
-                    tiles[std::size_t(index)] = tile.withRows(PixelBuffer::tileRowsIn(height, tileRow));
+                    // Kept with the part of the picture its place holds, so a thin or narrow picture never holds whole
+                    // tiles.
+                    const std::size_t across = std::size_t(PixelBuffer::tilesAcross(width));
+                    tiles[std::size_t(index)]
+                        = tile.withShape(PixelBuffer::tileRowsIn(height, int(std::size_t(index) / across)),
+                            PixelBuffer::tileColsIn(width, int(std::size_t(index) % across)));
                 }
                 buffer = PixelBuffer::fromTiles(width, height, std::move(tiles));
             } else {

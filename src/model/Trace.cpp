@@ -63,11 +63,8 @@ std::uint32_t StrokeSnapshot::pixel(int x, int y) const
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     const std::size_t t
         = std::size_t(y / PixelTile::size) * std::size_t(tilesXCount) + std::size_t(x / PixelTile::size);
-    if (t >= tiles.size() || tiles[t].isEmpty()) return 0;
-    const std::size_t offset
-        = (std::size_t(y % PixelTile::size) * PixelTile::size + std::size_t(x % PixelTile::size)) * 4;
-    const std::uint8_t* p = tiles[t].data() + offset;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    if (t >= tiles.size()) return 0;
+    return PixelBuffer::pixelOfTile(tiles[t], x, y);
 }
 
 Trace JsonCodec<Trace>::read(const Json& j, const std::string& path)

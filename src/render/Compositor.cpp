@@ -1,10 +1,10 @@
 #include "render/Compositor.h"
 
 #include "base/AllocationFaults.h"
+#include "model/Trace.h"
 #include "render/LayerBlend.h"
 #include "render/ParallelRows.h"
 #include "render/TilemapPixels.h"
-#include "model/Trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,13 +40,13 @@ void fillCoverage(const LayerStackEntry& mask, int y, int x0, int x1, std::uint8
     // From the tiles, like the layers: a stack buffer need not have its flat array built.
     const auto& tiles = b.tiles();
     const std::size_t tileRow = std::size_t(my / tileSize) * std::size_t(b.tilesAcross());
-    const std::size_t rowInTile = std::size_t(my % tileSize) * PixelTile::rowBytes;
+    const int rowInTile = int(my % tileSize);
     const std::int64_t la = from - mask.offsetX, lb = to - mask.offsetX;
     for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
-        const std::uint8_t* bytes = tiles[tileRow + std::size_t(tx)].data();
-        if (!bytes) continue; // an empty tile covers nothing
+        const PixelTile& tile = tiles[tileRow + std::size_t(tx)];
+        if (tile.isEmpty()) continue; // an empty tile covers nothing
         const std::int64_t begin = std::max(la, tx * tileSize), end = std::min(lb, (tx + 1) * tileSize);
-        const std::uint8_t* s = bytes + rowInTile + std::size_t(begin - tx * tileSize) * 4 + 3;
+        const std::uint8_t* s = tile.row(rowInTile) + std::size_t(begin - tx * tileSize) * 4 + 3;
         std::uint8_t* o = out + (begin + mask.offsetX - x0);
         for (std::int64_t x = begin; x < end; ++x, s += 4) *o++ = *s;
     }
@@ -89,16 +89,16 @@ bool drawableTilemap(const LayerStack& stack, const LayerStackEntry& e, const Ti
     return true;
 }
 
-// The rows (of a layer's pixel row rowInTile bytes into its tiles) of the
-// tiles [firstTile, firstTile + count) from tile index tileRow on; an empty
-// tile's row reads as zeros.
-void tileRows(const std::vector<PixelTile>& tiles, std::size_t tileRow, std::size_t count, std::size_t rowInTile,
+// Row rowInTile of the tiles [tileRow, tileRow + count); an empty tile's
+// row reads as zeros. A tile at the picture's right edge holds fewer than
+// 64 pixels a row; the runs read none past the picture.
+void tileRows(const std::vector<PixelTile>& tiles, std::size_t tileRow, std::size_t count, int rowInTile,
     const std::uint8_t** out)
 {
-    static const std::uint8_t emptyRow[PixelTile::rowBytes] = {};
+    static const std::uint8_t emptyRow[PixelTile::fullRowBytes] = {};
     for (std::size_t t = 0; t < count; ++t) {
-        const std::uint8_t* bytes = tiles[tileRow + t].data();
-        out[t] = bytes ? bytes + rowInTile : emptyRow;
+        const PixelTile& tile = tiles[tileRow + t];
+        out[t] = tile.hasPixels() ? tile.row(rowInTile) : emptyRow;
     }
 }
 
@@ -137,7 +137,7 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
     const auto& tiles = b.tiles();
     const std::size_t across = std::size_t(b.tilesAcross());
     const std::size_t tileRow = std::size_t(ly / tileSize) * across;
-    const std::size_t rowInTile = std::size_t(ly % tileSize) * PixelTile::rowBytes;
+    const int rowInTile = int(ly % tileSize);
     if (lb - la <= gatheredWidth && la / tileSize != (lb - 1) / tileSize) {
         // A short span across tile edges (a stroke's rectangle) is one run:
         // the lanes take whole groups, and each piece would end in a group
@@ -145,19 +145,20 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
         static_assert(tileSize == layerblend::tiledRowPixels);
         const std::uint8_t* rows[gatheredWidth / tileSize + 2];
         const std::int64_t firstTile = la / tileSize;
-        tileRows(tiles, tileRow + std::size_t(firstTile), std::size_t((lb - 1) / tileSize - firstTile + 1), rowInTile,
-            rows);
+        tileRows(
+            tiles, tileRow + std::size_t(firstTile), std::size_t((lb - 1) / tileSize - firstTile + 1), rowInTile, rows);
         const std::int64_t cx = la + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
-        layerblend::blendRun(mode, layerblend::TiledRow {rows, int(la % tileSize)}, coverage, at(cx), int(lb - la), opacity);
+        layerblend::blendRun(
+            mode, layerblend::TiledRow {rows, int(la % tileSize)}, coverage, at(cx), int(lb - la), opacity);
         return;
     }
     for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
-        const std::uint8_t* bytes = tiles[tileRow + std::size_t(tx)].data();
-        if (!bytes) continue;
+        const PixelTile& tile = tiles[tileRow + std::size_t(tx)];
+        if (tile.isEmpty()) continue;
         const std::int64_t from = std::max(la, tx * tileSize);
         const std::int64_t to = std::min(lb, (tx + 1) * tileSize);
-        const std::uint8_t* s = bytes + rowInTile + std::size_t(from - tx * tileSize) * 4;
+        const std::uint8_t* s = tile.row(rowInTile) + std::size_t(from - tx * tileSize) * 4;
         const std::int64_t cx = from + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
         layerblend::blendRun(mode, s, coverage, at(cx), int(to - from), opacity);
@@ -192,7 +193,8 @@ void compositeCompactRows(const LayerStack& stack, const std::vector<Step>& step
     const std::size_t rowBytes = std::size_t(span) * 4;
     scratch.region.resize(rowBytes * std::size_t(rows));
     std::uint8_t* region = scratch.region.data();
-    const auto canvasRow = [&](int r) { return canvas + (std::size_t(y + r) * std::size_t(canvasWidth) + std::size_t(x0)) * 4; };
+    const auto canvasRow
+        = [&](int r) { return canvas + (std::size_t(y + r) * std::size_t(canvasWidth) + std::size_t(x0)) * 4; };
     for (int r = 0; r < rows; ++r) {
         std::uint8_t* to = region + rowBytes * std::size_t(r);
         if (fromBackground)
@@ -224,7 +226,7 @@ void compositeCompactRows(const LayerStack& stack, const std::vector<Step>& step
         for (std::int64_t r = ra; r < rb; ++r) {
             const std::int64_t ly = y + r - e.offsetY;
             const std::size_t tileRow = std::size_t(ly / tileSize) * tilesAcross + std::size_t(firstTile);
-            const std::size_t rowInTile = std::size_t(ly % tileSize) * PixelTile::rowBytes;
+            const int rowInTile = int(ly % tileSize);
             const std::uint8_t** pointers = scratch.tileRows.data() + across * std::size_t(r - ra);
             tileRows(tiles, tileRow, across, rowInTile, pointers);
             scratch.runs[std::size_t(r - ra)] = layerblend::TiledRow {pointers, int(la % tileSize)};
@@ -353,11 +355,10 @@ std::array<std::uint8_t, 4> entryPixel(const LayerStack& stack, const LayerStack
     if (lx < 0 || ly < 0 || lx >= b.width() || ly >= b.height()) return out;
     // From the tiles, as the compositor reads them: a stack buffer need not
     // have its flat array built.
-    const std::uint8_t* bytes
-        = b.tiles()[std::size_t(ly / tileSize) * std::size_t(b.tilesAcross()) + std::size_t(lx / tileSize)].data();
-    if (bytes)
-        std::memcpy(
-            out.data(), bytes + std::size_t(ly % tileSize) * PixelTile::rowBytes + std::size_t(lx % tileSize) * 4, 4);
+    const std::uint32_t packed = PixelBuffer::pixelOfTile(
+        b.tiles()[std::size_t(ly / tileSize) * std::size_t(b.tilesAcross()) + std::size_t(lx / tileSize)], int(lx),
+        int(ly));
+    std::memcpy(out.data(), &packed, 4);
     return out;
 }
 

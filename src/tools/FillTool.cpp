@@ -34,10 +34,7 @@ public:
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
         const std::size_t t = std::size_t(y / PixelBuffer::tileSize) * across_ + std::size_t(x / PixelBuffer::tileSize);
         if (t >= image_.tileCount()) return 0;
-        const std::uint8_t* d = image_.tile(t).data();
-        if (!d) return 0;
-        d += PixelBuffer::tileByteOffset(x, y);
-        return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
+        return PixelBuffer::pixelOfTile(image_.tile(t), x, y);
     }
 
 private:

@@ -104,6 +104,12 @@ void restoreTextSnapshot(const ToolContext& context, const Uuid& layerId, const 
 {
     Artwork art = context.getArtwork();
     if (ArtworkLayer* layer = findLayer(art, layerId)) {
+        // A name the text gave follows the text back (to "Text" with none);
+        // a name the person chose stays.
+        ArtworkLayer given = *layer;
+        given.name = "Text";
+        nameAfterFirstLine(given);
+        if (layer->name == given.name) layer->name = "Text";
         layer->text = text;
         nameAfterFirstLine(*layer);
     }

@@ -292,8 +292,8 @@ TEST(ArtworkTransforms, ScaledCanvasMemoryCountsWhatTheScaleBuilds)
 {
     Artwork art = Artwork::make(4, 4);
     art.setPixel(0, 1, 1, PixelColor {255, 0, 0, 255});
-    // The flat array, and 2 x 2 tiles: a row of two full ones, a row of two of 36 rows.
-    const std::uint64_t picture = 100 * 100 * 4 + 2 * PixelTile::byteCount + 2 * 36 * PixelTile::rowBytes;
+    // The flat array, and 2 x 2 tiles (the right and bottom ones of 36 columns or rows): the picture's bytes again.
+    const std::uint64_t picture = 2 * 100 * 100 * 4;
     EXPECT_EQ(scaledCanvasMemory(art, 100, 100), picture);
     EXPECT_EQ(scaledCanvasMemory(art, 0, 100), 0u);
     // Sides are clamped first.

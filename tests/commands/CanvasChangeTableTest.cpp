@@ -714,6 +714,42 @@ TEST(CanvasChangeEdges, LinkedCelsKeepSharingOnePictureAfterACrop)
     EXPECT_TRUE(a.sharesPixelsWith(b));
 }
 
+// Linked cels each keep a place of their own: the canvas commands that
+// place the art on a new canvas leave them one picture (a stroke on one
+// reaches the other, and its undo puts back both) and each frame showing
+// what it showed, moved; one undo gives the document back.
+TEST(CanvasChangeEdges, LinkedCelsAtPlacesOfTheirOwnKeepOnePictureThroughEveryPlacement)
+{
+    for (const Command& command : commands) {
+        const std::string name = command.name;
+        if (name != "Canvas Size" && name != "Crop to Selection" && name != "Trim Content") continue;
+        SCOPED_TRACE(name);
+        Artwork art = markedArtwork();
+        art.addLayer("Linked");
+        drawL(art, 1, 0, 9, 6);
+        const Uuid id = art.layers[1].id;
+        art.linkCels(id, {0, 1});
+        art.frames[1].traces.at(id).position = Point {6, 2};
+        command.prepare(art);
+        Fixture f(art);
+        const std::vector<std::uint8_t> original = ArtworkFileCodec::standard().encode(f.art());
+        const Picture before[2] = {shown(f.art(), 0), shown(f.art(), 1)};
+        command.run(f);
+        ASSERT_EQ(f.art().width, command.w);
+        const Trace& a = *f.art().frames[0].trace(id);
+        const Trace& b = *f.art().frames[1].trace(id);
+        EXPECT_EQ(a.traceContentID, b.traceContentID);
+        EXPECT_TRUE(a.image.sharesPixelsWith(b.image)) << "the linked cels hold two pictures";
+        EXPECT_EQ(b.position.x - a.position.x, 6);
+        EXPECT_EQ(b.position.y - a.position.y, 2);
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(shown(f.art(), frame).rgba, mapped(before[frame], command.w, command.h, command.source).rgba)
+                << "frame " << frame + 1;
+        f.session->history().undo();
+        EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
+    }
+}
+
 TEST(CanvasChangeEdges, CanvasScaleByAFactorThatIsNotWhole)
 {
     // 4 x 4 tiles at 150 % are 6 x 6: the tiles scale; 5 x 5 ones cannot.

@@ -24,19 +24,24 @@ constexpr int kSequencesPerShard = 125;
 
 class EditSequences : public ::testing::TestWithParam<int> { };
 
-// FERNO_EDIT_SEQUENCES_EFFECTS_CANVAS lets the run make the steps of that
-// known fault, for a person finding its shortest sequence.
-es::Options runOptions()
-{
-    es::Options options;
-    options.known.effectsAcrossACanvasChange = std::getenv("FERNO_EDIT_SEQUENCES_EFFECTS_CANVAS") != nullptr;
-    return options;
-}
-
 TEST_P(EditSequences, KeepEveryRule)
 {
     const int shard = GetParam();
-    const es::Options options = runOptions();
+    // FERNO_EDIT_SEQUENCES_TALLY prints what the shard played and checked.
+    es::Tally tally;
+    es::Options options;
+    if (std::getenv("FERNO_EDIT_SEQUENCES_TALLY")) options.tally = &tally;
+    struct Printed {
+        const es::Tally& tally;
+        bool on;
+        ~Printed()
+        {
+            if (on)
+                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+                    static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
+                    static_cast<unsigned long long>(tally.checks));
+        }
+    } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
         const std::uint64_t seed = std::uint64_t(shard) * kSequencesPerShard + std::uint64_t(i);
         const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
@@ -59,17 +64,24 @@ TEST_P(EditSequences, KeepEveryRule)
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
 
 // One seed of the run, shrunk and printed, named by FERNO_EDIT_SEQUENCE_SEED
-// (for a person reading a fault of the run).
+// (for a person reading a fault of the run). FERNO_EDIT_SEQUENCE_KNOWN
+// names the known faults' switches to turn on: "tilemap", "text".
 TEST(EditSequences, OneSeedShrunk)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_SEED");
     if (!named) GTEST_SKIP() << "FERNO_EDIT_SEQUENCE_SEED names no seed";
     const std::uint64_t seed = std::strtoull(named, nullptr, 10);
+    es::Options options;
+    if (const char* known = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN")) {
+        const std::string names = known;
+        options.known.tilemapLayerSteps = names.find("tilemap") != std::string::npos;
+        options.known.textLayerSteps = names.find("text") != std::string::npos;
+    }
     const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
-    if (!es::play(input)) return;
-    const es::Bytes shortest = es::shrink(input);
-    const auto fault = es::play(shortest);
-    ADD_FAILURE() << "seed " << seed << ": " << (fault ? es::describeFault(shortest, *fault) : "not shrunk");
+    if (!es::play(input, options)) return;
+    const es::Bytes shortest = es::shrink(input, options);
+    const auto fault = es::play(shortest, options);
+    ADD_FAILURE() << "seed " << seed << ": " << (fault ? es::describeFault(shortest, *fault, options) : "not shrunk");
 }
 
 // The shortest sequences of the faults the driver found, as it printed them.
@@ -83,6 +95,9 @@ struct FaultRow {
     bool strictMemory = false;
     // Played with a colour-mode change to or from Indexed held to rule 4.
     bool indexedSaved = false;
+    // The switches of known faults it is played with: the steps of a kind
+    // that still has open faults.
+    es::KnownFaults known {};
 };
 
 es::Bytes bytes(std::vector<int> values)
@@ -93,7 +108,14 @@ es::Bytes bytes(std::vector<int> values)
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
+    es::KnownFaults text;
+    text.textLayerSteps = true;
     return {
+        // "A" typed at (0, 0) (Add Text Layer, Type text); undo: the typing
+        // undone left the layer named "A", which the redo of Add Text Layer
+        // did not give. The name the text gave now follows it back.
+        {"undo of a typed text keeps the name the text gave its layer",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1, false, false, text},
         // group; hide layer 1 (the group); duplicate layer 0; show layer 1;
         // group: the second group took the duplicate out of the hidden
         // group's place to the top level, and the picture changed.
@@ -188,6 +210,25 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
                 0}),
             4, false, true},
+        // pencil (the linked cels' picture grows in one frame, at another
+        // place than the other's); link layer 1's frames 0 and 1; add layer
+        // below; undo; canvas size 8 x 9; line; undo: the canvas change had
+        // placed each linked cel on the canvas at its own place, two pictures
+        // under one link, and the line's undo gave the other frame the
+        // first one's. Linked cels apart now keep one picture and move.
+        {"a stroke on linked cels after a canvas size undoes on one of them",
+            bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
+                0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
+            1},
+        // a transform edge taken far past the top-left corner (the piece
+        // spreads off the canvas); select all; crop; undo; the bottom-left
+        // corner taken past the top edge, applied: the piece landed above
+        // the canvas over pixels of its own colour, and the driver took the
+        // unchanged frame for a piece lost. It now reads the grown cel.
+        {"a transform applied off the canvas over pixels of its own colour",
+            bytes({1, 0, 0, 1, 170, 0, 1, 0, 48, 0, 0, 0, 0, 11, 0, 0, 0, 0, 35, 0, 0, 0, 0, 41, 0, 0, 0, 0, 48, 213,
+                30, 0, 0}),
+            6},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -198,6 +239,7 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
     for (const FaultRow& row : mendedRows()) {
         SCOPED_TRACE(row.name);
         es::Options options;
+        options.known = row.known;
         options.known.allocationFailureEscapes = row.strictMemory;
         options.known.indexedModeAcrossTheSavedHistory = row.indexedSaved;
         const auto fault = es::play(row.input, options);
@@ -215,34 +257,54 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults linkedCanvas;
-    linkedCanvas.canvasChangesWithLinkedCels = true;
-    es::KnownFaults effectsCanvas;
-    effectsCanvas.effectsAcrossACanvasChange = true;
     es::KnownFaults indexedSaved;
     indexedSaved.indexedModeAcrossTheSavedHistory = true;
+    es::KnownFaults effectsCut;
+    effectsCut.effectsCutAtTheCelEdge = true;
+    effectsCut.effectsAcrossACanvasChange = true; // its cels reach past the canvas too
+    es::KnownFaults effectsPast;
+    effectsPast.effectsAcrossACanvasChange = true;
+    es::KnownFaults text;
+    text.textLayerSteps = true;
+    es::KnownFaults tilemap;
+    tilemap.tilemapLayerSteps = true;
     return {
+        // "A" typed at (0, 0); a fill at (0, 0) on the text layer (refused);
+        // at the end, undo of Add Text Layer leaves two layers.
+        {{"undo of a new text layer leaves the layer", bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 2, 0, 0, 0, 0}),
+             1},
+            text},
+        // undo; a layer above; Convert to Tilemap of layer 0 with 4 x 5
+        // tiles; at the end the undo leaves the tileset the conversion
+        // made (its tiles are kept for the redo).
+        {{"undo of Convert to Tilemap leaves its tileset",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1},
+            tilemap},
         // a layer above, grouped; a pencil line, a Transform moved and
-        // cancelled; an Outline; the canvas grown by 1 x 1 and shrunk back:
-        // the outline's pixels by the cel's edge go.
+        // cancelled (the cel reaches past the canvas's corner); an Outline;
+        // the canvas grown by 1 x 1 and shrunk back: the shrink cuts the
+        // cel at the canvas's edge, and the outline of the pixels past it
+        // goes with them.
         {{"an effect across a canvas grown and shrunk back",
              bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0,
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
-            effectsCanvas},
+            effectsPast},
+        // five layers, cels off the corner; layers deleted, added and merged
+        // down; an Outline on the bottom layer, whose cel stops short of the
+        // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
+        // outline right of the cel's edge, cut before, now shows.
+        {{"an effect cut at the edge of a cel short of the canvas",
+             bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
+                 0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
+             5},
+            effectsCut},
         // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
         // the duplicate leaves its cel out, the picture it names by the cel
         // it copied holding there another index list than the live one.
         {{"a frame duplicated after a change to and from indexed mode in a saved history",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4},
             indexedSaved},
-        // pencil; link layer 1's frames 0 and 1; add layer below; undo;
-        // canvas size 8 x 9; line; undo: the linked frame keeps the line.
-        {{"a stroke on linked cels after a canvas size undoes on one of them",
-             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
-                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
-             1},
-            linkedCanvas},
     };
 }
 

@@ -103,6 +103,9 @@ TEST(ArtworkCelWriter, BytesAreTheKeyedFormTreesForEveryKindOfCel)
                 b.writePixel(390, 130, PixelColor {1, 2, 3, 4});
                 return b;
             }()},
+        {"one column, sparse tiles", sparse(1, 8192)},
+        {"one column past a tile, sparse", sparse(65, 300)},
+        {"three columns, all tiles full", noise(3, 100, 5)},
     };
     for (std::size_t i = 0; i < std::size(pictures); ++i) {
         Frame frame;

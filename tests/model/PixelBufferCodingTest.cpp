@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -259,24 +260,45 @@ TEST(PixelBufferKeyedForm, LargestAcceptedSparseSizeStaysCheap)
 // A stored tile is 64 full rows whatever the picture's height: a tile of a
 // picture one or two rows high is written with zero rows below it, and a
 // file's whole tile reads back into the picture's rows.
-TEST(PixelBufferKeyedForm, TilesOfThinPicturesAreStoredWhole)
+TEST(PixelBufferKeyedForm, TilesOfThinAndNarrowPicturesAreStoredWhole)
 {
-    for (const int height : {1, 2, 65}) {
-        SCOPED_TRACE(height);
-        PixelBuffer b(200, height); // 4 tiles across: one of them written, so the tile layout
-        b.writePixel(130, height - 1, red);
-        b.writePixel(191, 0, PixelColor {1, 2, 3, 4});
+    struct Dot {
+        int x, y;
+        PixelColor color;
+    };
+    const struct {
+        int width, height;
+        std::vector<Dot> dots;
+    } cases[] = {
+        // 4 tiles across (the last 8 columns wide), some written: the tile layout.
+        {200, 1, {{130, 0, red}, {191, 0, PixelColor {1, 2, 3, 4}}, {199, 0, PixelColor {5, 6, 7, 8}}}},
+        {200, 2, {{130, 1, red}, {191, 0, PixelColor {1, 2, 3, 4}}, {192, 1, PixelColor {9, 9, 9, 9}}}},
+        {200, 65, {{130, 64, red}, {191, 0, PixelColor {1, 2, 3, 4}}, {199, 64, PixelColor {5, 6, 7, 8}}}},
+        {1, 300, {{0, 299, red}}},
+        {65, 65, {{64, 64, red}, {64, 0, PixelColor {1, 2, 3, 4}}}},
+        {3, 200, {{2, 199, red}, {1, 3, PixelColor {1, 2, 3, 4}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        PixelBuffer b(c.width, c.height);
+        std::map<std::size_t, std::vector<std::uint8_t>> stored; // tile index -> its 16384 bytes
+        const std::size_t across = std::size_t((c.width + 63) / 64);
+        for (const Dot& d : c.dots) {
+            b.writePixel(d.x, d.y, d.color);
+            auto& tile = stored[std::size_t(d.y / 64) * across + std::size_t(d.x / 64)];
+            tile.resize(PixelTile::byteCount, 0);
+            const std::size_t at = std::size_t(d.y % 64) * 256 + std::size_t(d.x % 64) * 4;
+            tile[at] = d.color.r, tile[at + 1] = d.color.g, tile[at + 2] = d.color.b, tile[at + 3] = d.color.a;
+        }
         const Json j = writeJson(b);
         ASSERT_TRUE(j.contains("tilesV2Data"));
-        std::vector<std::uint8_t> tile(PixelTile::byteCount, 0);
-        const auto put = [&](int x, int y, PixelColor c) {
-            const std::size_t at = std::size_t(y % 64) * 256 + std::size_t(x % 64) * 4;
-            tile[at] = c.r, tile[at + 1] = c.g, tile[at + 2] = c.b, tile[at + 3] = c.a;
-        };
-        if (height <= 64) put(130, height - 1, red);
-        put(191, 0, PixelColor {1, 2, 3, 4});
-        EXPECT_EQ(j["tilesV2Indices"][0], 2);
-        EXPECT_EQ(j["tilesV2Data"][0].get<std::string>(), base64::encode(tile));
+        ASSERT_EQ(j["tilesV2Indices"].size(), stored.size());
+        std::size_t k = 0;
+        for (const auto& [index, bytes] : stored) {
+            EXPECT_EQ(j["tilesV2Indices"][k], index);
+            EXPECT_EQ(j["tilesV2Data"][k].get<std::string>(), base64::encode(bytes));
+            ++k;
+        }
 
         const PixelBuffer back = roundTrip(b);
         EXPECT_EQ(flat(back), flat(b));

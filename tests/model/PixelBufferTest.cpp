@@ -1,4 +1,5 @@
 #include "model/PixelBuffer.h"
+#include "model/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -55,17 +56,25 @@ TEST(PixelBufferGrid, TileGeometry)
 
     PixelBuffer b(65, 65);
     EXPECT_EQ(b.tileIndex(64, 64), 3u);
-    EXPECT_EQ(PixelBuffer::tileByteOffset(64, 64), 0u);
     EXPECT_EQ(b.tileIndex(63, 64), 2u);
-    EXPECT_EQ(PixelBuffer::tileByteOffset(63, 1), (64u + 63u) * 4u);
     ASSERT_TRUE(b.writePixel(64, 64, red));
-    EXPECT_EQ(nonEmptyTiles(b), std::vector<std::size_t> {3});
+    ASSERT_TRUE(b.writePixel(63, 1, red));
+    EXPECT_EQ(nonEmptyTiles(b), (std::vector<std::size_t> {0, 3}));
     EXPECT_EQ(b.pixelFromTiles(64, 64), red.packed());
-    // Only one pixel of tile 3 lies inside the buffer: the tile holds its one
-    // row, and the rest of the row's bytes are zero.
-    const auto t = b.tile(3).pixels();
-    EXPECT_EQ(t.size(), PixelTile::rowBytes);
-    EXPECT_EQ(std::count(t.begin(), t.end(), 0), 256 - 2); // red has two non-zero bytes
+    // Only one pixel of tile 3 lies inside the buffer: the tile holds just
+    // that pixel. Tile 0 is whole: 64 pixels a row.
+    const PixelTile& corner = b.tile(3);
+    EXPECT_EQ(corner.rows(), 1);
+    EXPECT_EQ(corner.cols(), 1);
+    EXPECT_EQ(corner.pixels().size(), 4u);
+    EXPECT_EQ(b.tile(0).stride(), 256u);
+    EXPECT_EQ(b.tile(0).offsetOf(63, 1), (64u + 63u) * 4u);
+    EXPECT_EQ(b.tile(0).pixels()[(64u + 63u) * 4u], 255);
+    // In a picture 65 wide the second tile column holds one column of 64 rows.
+    ASSERT_TRUE(b.writePixel(64, 0, red));
+    EXPECT_EQ(b.tile(1).rows(), 64);
+    EXPECT_EQ(b.tile(1).cols(), 1);
+    EXPECT_EQ(b.tile(1).stride(), 4u);
 }
 
 TEST(PixelBufferGrid, EmptyBufferEdgeCases)
@@ -377,6 +386,50 @@ TEST(PixelTiles, EqualityAndEmptyPixels)
     EXPECT_FALSE(a.sharesStorageWith(b));
 }
 
+// A tile of a few rows and columns holds only those; it equals a larger
+// tile of the same pixels and zeros around them, and is stored as the whole
+// 64 x 64 tile of those pixels.
+TEST(PixelTiles, ShapesCompareAndStoreByTheirPixels)
+{
+    PixelTile small = PixelTile::zeroed(2, 3);
+    EXPECT_EQ(small.stride(), 12u);
+    EXPECT_EQ(small.pixels().size(), 24u);
+    std::fill_n(small.mutableData() + small.offsetOf(2, 1), 4, std::uint8_t(7));
+
+    std::vector<std::uint8_t> stored(PixelTile::byteCount, 0);
+    std::fill_n(stored.begin() + (64 + 2) * 4, 4, std::uint8_t(7));
+    const PixelTile whole = small.withShape(64, 64);
+    EXPECT_EQ(whole, PixelTile::withBytes(stored));
+    EXPECT_EQ(whole, small);
+    EXPECT_EQ(whole.withShape(2, 3), small);
+    EXPECT_EQ(small.withShape(2, 3).sharesStorageWith(small), true);
+    EXPECT_NE(small.withShape(1, 3), small); // the pixel on row 1 is cut away
+    EXPECT_NE(small.withShape(2, 2), small);
+    EXPECT_EQ(small.withShape(2, 2), PixelTile::zeroed(1, 1));
+
+    std::vector<std::uint8_t> out(PixelTile::byteCount, 0xEE);
+    small.copyStored(0, PixelTile::byteCount, out.data());
+    EXPECT_EQ(out, stored);
+    std::vector<std::uint8_t> part(700, 0xEE);
+    small.copyStored(200, 900, part.data());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), stored.begin() + 200));
+    PixelTile().copyStored(0, 700, part.data());
+    EXPECT_EQ(std::count(part.begin(), part.end(), 0), 700);
+
+    PixelTile larger = whole;
+    larger.mutableData()[larger.offsetOf(10, 10)] = 1; // outside the small tile
+    EXPECT_NE(larger, small);
+    EXPECT_NE(small, larger);
+
+    // Copy-on-write keeps the shape.
+    PixelTile copy = small;
+    copy.mutableData()[0] = 1;
+    EXPECT_FALSE(copy.sharesStorageWith(small));
+    EXPECT_EQ(copy.rows(), 2);
+    EXPECT_EQ(copy.cols(), 3);
+    EXPECT_EQ(copy.pixels()[small.offsetOf(2, 1)], 7);
+}
+
 TEST(PixelBufferCopies, CopiesWrittenOnOtherThreadsStayIndependent)
 {
     PixelBuffer original(256, 256);
@@ -422,27 +475,45 @@ std::vector<std::uint8_t> opaqueNoise(int w, int h)
     return bytes;
 }
 
+// The tile at (tx, ty) of a picture as another program stores it: 64 rows
+// of 64 pixels, zeros outside the picture.
+std::vector<std::uint8_t> wholeTile(const std::vector<std::uint8_t>& bytes, int w, int h, int tx, int ty)
+{
+    std::vector<std::uint8_t> tile(PixelTile::byteCount, 0);
+    for (int r = 0; r < 64 && ty * 64 + r < h; ++r)
+        for (int c = 0; c < 64 && tx * 64 + c < w; ++c)
+            std::copy_n(bytes.begin()
+                    + std::ptrdiff_t((std::size_t(ty * 64 + r) * std::size_t(w) + std::size_t(tx * 64 + c)) * 4),
+                4, tile.begin() + std::ptrdiff_t((r * 64 + c) * 4));
+    return tile;
+}
+
 } // namespace
 
-// A picture only a few rows high keeps tiles of those rows, not of 64: its
-// tile mirror holds about its own bytes however it was made (from flat
-// bytes, pixel by pixel, from whole tiles given from outside), and reads
-// back the same pixels.
-TEST(PixelBufferMemory, ThinPicturesHoldTilesOfTheirOwnRows)
+// A picture only a few rows high or a few columns wide keeps tiles of those
+// rows and columns, not of 64: its tile mirror holds its own bytes however
+// it was made (from flat bytes, pixel by pixel, from whole tiles given from
+// outside), and every reader of the tiles reads back the same pixels.
+TEST(PixelBufferMemory, ThinAndNarrowPicturesHoldTilesOfTheirOwnPixels)
 {
     const struct {
         int width, height;
-    } sizes[] = {{8192, 1}, {2048, 2}, {8192, 3}, {130, 65}, {64, 64}};
+    } sizes[] = {{8192, 1}, {2048, 2}, {8192, 3}, {130, 65}, {64, 64}, {1, 8192}, {3, 100}, {65, 65}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         const int w = size.width, h = size.height;
         const auto bytes = opaqueNoise(w, h);
-        // Every tile row holds the picture's rows inside it, in 256-byte rows.
-        const std::size_t expected = std::size_t(PixelBuffer::tilesAcross(w)) * std::size_t(h) * PixelTile::rowBytes;
+        const std::size_t expected = bytes.size();
 
         const PixelBuffer fromFlat(w, h, bytes);
         EXPECT_EQ(tileMirrorBytes(fromFlat), expected);
         EXPECT_EQ(bytesFromTiles(fromFlat), bytes);
+        std::int64_t walked = 0;
+        fromFlat.forEachOpaquePixel([&](int x, int y, std::uint8_t r, std::uint8_t, std::uint8_t, std::uint8_t) {
+            walked += x < w && y < h && r == bytes[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            return true;
+        });
+        EXPECT_EQ(walked, std::int64_t(w) * h);
 
         PixelBuffer drawn(w, h);
         for (int y = 0; y < h; ++y)
@@ -454,19 +525,23 @@ TEST(PixelBufferMemory, ThinPicturesHoldTilesOfTheirOwnRows)
         EXPECT_EQ(tileMirrorBytes(drawn), expected);
         EXPECT_EQ(bytesFromTiles(drawn), flat(drawn));
 
-        // Whole tiles from a generator or a file are cut to the rows their place holds.
+        // Whole tiles from a generator or a file are cut to the part of the picture their place holds.
         std::vector<PixelTile> whole;
-        for (const PixelTile& t : fromFlat.tiles()) {
-            std::vector<std::uint8_t> full(PixelTile::byteCount, 0);
-            std::copy(t.pixels().begin(), t.pixels().end(), full.begin());
-            whole.push_back(PixelTile::withBytes(full));
-        }
+        for (int ty = 0; ty < fromFlat.tilesDown(); ++ty)
+            for (int tx = 0; tx < fromFlat.tilesAcross(); ++tx)
+                whole.push_back(PixelTile::withBytes(wholeTile(bytes, w, h, tx, ty)));
         const PixelBuffer given = PixelBuffer::fromTiles(w, h, whole);
         EXPECT_EQ(tileMirrorBytes(given), expected);
         EXPECT_EQ(flat(given), bytes);
-        for (int x = 0; x < w; x += 61) EXPECT_EQ(given.pixelFromTiles(x, h - 1), fromFlat.pixel(x, h - 1));
+        EXPECT_EQ(given.tiles(), fromFlat.tiles());
+        const StrokeSnapshot snapshot = StrokeSnapshot::of(given);
+        for (int y = 0; y < h; y += std::max(1, h / 5))
+            for (int x = 0; x < w; x += std::max(1, w / 5)) {
+                EXPECT_EQ(given.pixelFromTiles(x, y), fromFlat.pixel(x, y));
+                EXPECT_EQ(snapshot.pixel(x, y), fromFlat.pixel(x, y));
+            }
+        EXPECT_EQ(given.pixelFromTiles(w - 1, h - 1), fromFlat.pixel(w - 1, h - 1));
 
-        // Copy-on-write keeps the shape: a copy written once holds the same bytes.
         PixelBuffer copy = fromFlat;
         copy.writePixel(w - 1, h - 1, red);
         EXPECT_EQ(tileMirrorBytes(copy), expected);

@@ -380,6 +380,11 @@ TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
     add(noisy(200, h, 0, 0), 41, 0, BlendMode::multiply, 0.7).maskLayerID = maskId;
     add(noisy(270, 40, 0, 0), -9, -5, BlendMode::normal, 1.0);
     add(noisy(120, 66, 0, 0), 70, 3, BlendMode::screen, 0.6);
+    // Layers whose last tile holds a column or a few: runs end in it, and
+    // the lanes' groups cross into it from a full tile.
+    add(noisy(65, 50, 0, 0), 30, 4, BlendMode::normal, 0.9);
+    add(noisy(1, h, 0, 0), 90, 0, BlendMode::normal, 1.0);
+    add(noisy(67, 20, 0, 0), 74, 10, BlendMode::normal, 1.0);
 
     const PixelRect regions[] = {{10, 0, 289, h - 1}, {10, 0, 200, h - 1}, {70, 2, 140, h - 3}, {60, 30, 66, 34}};
     for (bool wide : {true, false})

@@ -126,6 +126,27 @@ TEST(TextToolBatches, TypingIsOneStepPerWordAndEachUndoesOnlyItsWord)
     EXPECT_EQ(f.plain(id), "abcd ef");
 }
 
+// The name a commit gives a new text follows its text through undo and
+// redo; a name given in the Layers panel stays.
+TEST(TextToolBatches, TheNameTheTextGaveFollowsItsUndoAndRedo)
+{
+    TextFixture f;
+    const Uuid id = f.typeNewText("abcd ef");
+    f.tool.commitEditing(f.h.context());
+    ASSERT_EQ(f.layer(id).name, "abcd ef");
+    f.h.undo();
+    EXPECT_EQ(f.layer(id).name, "abcd");
+    f.h.undo();
+    EXPECT_EQ(f.layer(id).name, "Text") << "a layer with no text left keeps the name of a text it no longer holds";
+    f.h.redo();
+    f.h.redo();
+    EXPECT_EQ(f.layer(id).name, "abcd ef");
+
+    f.layer(id).name = "Title";
+    f.h.undo();
+    EXPECT_EQ(f.layer(id).name, "Title");
+}
+
 TEST(TextToolBatches, KindChangesPausesAndPunctuationEndSteps)
 {
     struct Case {

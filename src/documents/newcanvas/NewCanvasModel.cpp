@@ -60,9 +60,9 @@ template <class Key, class KeyOf, class Fill> PixelBuffer tiledBuffer(int width,
             const Key key = keyOf(x0, y0, cols, rows);
             auto it = made.find(key);
             if (it == made.end()) {
-                PixelTile tile = PixelTile::zeroed(rows);
+                PixelTile tile = PixelTile::zeroed(rows, cols);
                 // A tile left all clear stays empty, as pixel writes leave it.
-                if (!fill(tile.mutableData(), x0, y0, cols, rows)) tile = PixelTile();
+                if (!fill(tile.mutableData(), tile.stride(), x0, y0, cols, rows)) tile = PixelTile();
                 it = made.emplace(key, std::move(tile)).first;
             }
             tiles[std::size_t(ty) * std::size_t(across) + std::size_t(tx)] = it->second;
@@ -86,9 +86,9 @@ PixelBuffer solidBuffer(int width, int height, PixelColor color)
     const std::uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
     return tiledBuffer<std::pair<int, int>>(
         width, height, [](int, int, int cols, int rows) { return std::pair(cols, rows); },
-        [&](std::uint8_t* bytes, int, int, int cols, int rows) {
+        [&](std::uint8_t* bytes, std::size_t stride, int, int, int cols, int rows) {
             for (int r = 0; r < rows; ++r) {
-                std::uint8_t* row = bytes + std::size_t(r) * PixelTile::rowBytes;
+                std::uint8_t* row = bytes + std::size_t(r) * stride;
                 for (int c = 0; c < cols; ++c) std::memcpy(row + std::size_t(c) * 4, rgba, 4);
             }
             return true;
@@ -109,10 +109,10 @@ PixelBuffer tileCheckBuffer(int width, int height, int cell, PixelColor check)
             if (aligned) return Key(cols, rows, (x0 / cell + y0 / cell) & 1, 0, 0);
             return Key(cols, rows, x0, y0, 1);
         },
-        [&](std::uint8_t* bytes, int x0, int y0, int cols, int rows) {
+        [&](std::uint8_t* bytes, std::size_t stride, int x0, int y0, int cols, int rows) {
             bool any = false;
             for (int r = 0; r < rows; ++r) {
-                std::uint8_t* row = bytes + std::size_t(r) * PixelTile::rowBytes;
+                std::uint8_t* row = bytes + std::size_t(r) * stride;
                 const int cy = (y0 + r) / cell;
                 for (int c = 0; c < cols; ++c)
                     if (((x0 + c) / cell + cy) & 1) {

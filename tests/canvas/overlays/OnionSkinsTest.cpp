@@ -273,7 +273,7 @@ TEST(OnionSkins, CacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed)
 {
     const PixelBuffer picture = PixelBuffer::filled(8, 8, 0xff0000ffu);
     const std::size_t one = OnionImageCache::bytesOf(picture);
-    EXPECT_EQ(one, 8u * 8u * 4u + 8u * PixelTile::rowBytes); // its flat array and one tile of 8 rows
+    EXPECT_EQ(one, 2u * 8u * 8u * 4u); // its flat array and one tile of 8 rows of 8 pixels
     OnionImageCache cache(2 * one);
     auto key = [](int frame) {
         OnionImageCache::Key k;
