@@ -550,15 +550,19 @@ void TextTool::commitEditing(const ToolContext& context)
             return;
         }
     }
-    flushPendingBatch(context);
     Artwork art = context.getArtwork();
     ArtworkLayer* layer = findLayer(art, *id);
     if (layer && layer->text && !layer->text->content.empty()) {
+        // Named and tidied before the typing's step is recorded, so the
+        // step holds the layer as the commit leaves it.
         layer->text->normalizeRuns();
         nameAfterFirstLine(*layer);
+        if (pendingBatch_ && pendingBatch_->layerId == *id) pendingBatch_->after = *layer->text;
         context.updateArtwork(std::move(art));
         if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
+        flushPendingBatch(context);
     } else {
+        flushPendingBatch(context);
         removeLayerIfEmpty(context, *id);
         if (isBrandNewLayer && sessionHistoryMark && context.historyManager)
             context.historyManager->discardEntries(sessionHistoryMark->index);
