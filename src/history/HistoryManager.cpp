@@ -478,6 +478,9 @@ void HistoryManager::discardEntries(std::int64_t index)
     if (static_cast<std::int64_t>(entries_.size()) < currentIndex_)
         setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
     setInt(Property::revision, revision_, revision_ + 1);
+    // The next step starts from the document as it stands, not as the
+    // discarded step left it.
+    settleDocument();
 }
 
 void HistoryManager::replaceEntries(
