@@ -32,6 +32,7 @@
 #include "commands/TimelineToolbarCommands.h"
 #include "editor/CommandFrame.h"
 #include "formats/ArtworkFileCodec.h"
+#include "formats/FileLimits.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryFileFormat.h"
 #include "history/HistoryRestore.h"
@@ -147,6 +148,7 @@ struct DayFigures {
     double saveWithHistoryMs = 0;
     double documentOpenMs = 0;
     double openWithHistoryMs = 0;
+    double historyReadMs = 0; // reading and checking the file, which the editor does off the main thread
 };
 
 class Day {
@@ -236,6 +238,10 @@ public:
         };
         f.documentOpenMs = timedOpen(false);
         f.openWithHistoryMs = timedOpen(true);
+        const auto limits = SavedHistory::readLimits(
+            state_->shownArtwork(), b_.settings.maxHistoryActions(), fileLimits::pixelMemoryBudget());
+        f.historyReadMs
+            = medianMs([&] { benchmark::DoNotOptimize(HistoryFileFormat::decodeFile(historyFile, limits)); });
         if (f.restoredSteps != f.steps)
             f.failure = std::to_string(f.restoredSteps) + " of " + std::to_string(f.steps) + " steps came back";
         return f;
@@ -337,6 +343,7 @@ void BM_HistoryDay60Steps(benchmark::State& state)
     state.counters["document_open_ms"] = f.documentOpenMs;
     state.counters["open_with_history_ms"] = f.openWithHistoryMs;
     state.counters["restore_added_ms"] = restoreAddedMs;
+    state.counters["history_read_ms"] = f.historyReadMs;
 
     const char* setting = granularity == StructuralOpGranularity::fullDiff ? "Full Artwork Diff" : "Surgical Delta";
     std::printf("History day, \"%s\": %zu steps (%zu not kept, %zu back after reopening), %zu frames, %zu layers;"
@@ -351,6 +358,9 @@ void BM_HistoryDay60Steps(benchmark::State& state)
         "  goal: restoring adds <= half the document's open: %.3f ms (%.3f with, %.3f without) vs %.3f ms -> %s\n",
         restoreAddedMs, f.openWithHistoryMs, f.documentOpenMs, f.documentOpenMs / 2,
         verdict(restoreAddedMs <= f.documentOpenMs / 2));
+    std::printf("  of which reading and checking the file (the editor's background reader) %.3f ms, installing the"
+                " steps about %.3f ms\n",
+        f.historyReadMs, restoreAddedMs - f.historyReadMs);
     std::fflush(stdout);
 }
 BENCHMARK(BM_HistoryDay60Steps)->ArgName("surgical")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
