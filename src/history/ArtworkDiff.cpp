@@ -3,9 +3,7 @@
 #include "platform/Digest.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -510,82 +508,6 @@ Json parsed(const std::vector<std::uint8_t>& bytes)
     return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// Steps over the JSON value at `at` without reading it: strings to their
-// closing quote, lists and objects to their closing bracket.
-std::size_t skipValue(std::string_view text, std::size_t at)
-{
-    const auto fail = [] { throw JsonError("", "a structural step does not read"); };
-    // To the first quote after the opening one that an even run of
-    // backslashes (or none) stands before.
-    const auto skipString = [&](std::size_t i) {
-        for (++i;;) {
-            const std::size_t quote = text.find('"', i);
-            if (quote == std::string_view::npos) fail();
-            std::size_t slashes = 0;
-            while (quote - slashes > i && text[quote - slashes - 1] == '\\') ++slashes;
-            if (slashes % 2 == 0) return quote + 1;
-            i = quote + 1;
-        }
-    };
-    if (at >= text.size()) fail();
-    if (text[at] == '"') return skipString(at);
-    if (text[at] != '{' && text[at] != '[') {
-        while (at < text.size() && !std::strchr(",}] \t\r\n", text[at])) ++at;
-        return at;
-    }
-    std::size_t depth = 0;
-    for (std::size_t i = at; i < text.size();) {
-        const char c = text[i];
-        if (c == '"') {
-            i = skipString(i);
-            continue;
-        }
-        if (c == '{' || c == '[') ++depth;
-        if ((c == '}' || c == ']') && --depth == 0) return i + 1;
-        ++i;
-    }
-    fail();
-    return at;
-}
-
-// Only the named members of the step's object, read: the others (its
-// pictures above all, most of its text) are stepped over unread, for the
-// readers that need the structure alone. Throws JsonError when the text
-// is not an object.
-Json parsedMembers(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::string_view> keys)
-{
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const auto fail = [] { throw JsonError("", "a structural step does not read"); };
-    const auto space = [&](std::size_t i) {
-        while (i < text.size() && std::strchr(" \t\r\n", text[i]) && text[i] != '\0') ++i;
-        return i;
-    };
-    Json members = Json::object();
-    std::size_t i = space(0);
-    if (i >= text.size() || text[i] != '{') fail();
-    i = space(i + 1);
-    if (i < text.size() && text[i] == '}') return members;
-    while (true) {
-        const std::size_t keyEnd = skipValue(text, i);
-        const Json key = parseJson(text.substr(i, keyEnd - i));
-        if (!key.is_string()) fail();
-        i = space(keyEnd);
-        if (i >= text.size() || text[i] != ':') fail();
-        i = space(i + 1);
-        const std::size_t valueEnd = skipValue(text, i);
-        const std::string& name = key.get_ref<const std::string&>();
-        if (std::find(keys.begin(), keys.end(), name) != keys.end())
-            members[name] = parseJson(text.substr(i, valueEnd - i));
-        i = space(valueEnd);
-        if (i < text.size() && text[i] == ',') {
-            i = space(i + 1);
-            continue;
-        }
-        if (i < text.size() && text[i] == '}') return members;
-        fail();
-    }
-}
-
 } // namespace
 
 std::string pictureDigest(const PixelBuffer& picture)
@@ -802,7 +724,7 @@ template <class Item> void followOrder(const Json* part, bool undo, std::vector<
 void followStructure(const std::vector<std::uint8_t>& bytes, bool undo, Artwork& artwork)
 {
     try {
-        const Json diff = parsedMembers(bytes, {"layers", "frames"});
+        const Json diff = parsed(bytes);
         followOrder(find(diff, "layers"), undo, artwork.layers);
         followOrder(find(diff, "frames"), undo, artwork.frames);
     } catch (const std::exception&) {
@@ -813,7 +735,7 @@ void followStructure(const std::vector<std::uint8_t>& bytes, bool undo, Artwork&
 Counts countChange(const std::vector<std::uint8_t>& bytes)
 {
     try {
-        const Json diff = parsedMembers(bytes, {"layers", "frames"});
+        const Json diff = parsed(bytes);
         const auto change = [&](const char* key) {
             std::int64_t n = 0;
             if (const Json* part = find(diff, key))

@@ -90,59 +90,6 @@ TEST(ArtworkDiff, PicturesTheStepKeepsAreNamedNotCarried)
     EXPECT_FALSE(artworkdiff::make(before, before, Form::wholeRecords));
 }
 
-// The layer and frame changes are read from the structure alone, past the
-// pictures: wherever the members stand and whatever their strings hold.
-TEST(ArtworkDiff, TheStructureIsReadPastThePictures)
-{
-    const Artwork before = animation(4);
-    Artwork after = before;
-    after.deleteLayer(1);
-    after.insertFrame(2, 100);
-    std::swap(after.frames[0], after.frames[3]);
-    const auto ids = [](const Artwork& a) {
-        std::vector<Uuid> out;
-        for (const auto& l : a.layers) out.push_back(l.id);
-        for (const auto& f : a.frames) out.push_back(f.id);
-        return out;
-    };
-    for (const Form form : {Form::wholeRecords, Form::changedFields}) {
-        const auto text = artworkdiff::make(before, after, form);
-        ASSERT_TRUE(text);
-        // The pictures first, and a member whose strings hold brackets,
-        // quotes and escapes, before the structure.
-        const Json written = parsed(*text);
-        ASSERT_TRUE(written.contains("pictures"));
-        Json moved = Json::object();
-        moved["pictures"] = written["pictures"];
-        moved["odd"] = Json::array({"}]\"{[", "\\", Json::object({{"frames", "not these"}}), 1.5e3, nullptr});
-        for (const auto& [key, value] : written.items())
-            if (key != "pictures") moved[key] = value;
-        const std::string dumped = "  " + dumpJson(moved) + "\n";
-        for (const auto& bytes : {*text, std::vector<std::uint8_t>(dumped.begin(), dumped.end())}) {
-            const auto counts = artworkdiff::countChange(bytes);
-            EXPECT_EQ(counts.layers, -1);
-            EXPECT_EQ(counts.frames, 1);
-            Artwork undone = after;
-            artworkdiff::followStructure(bytes, true, undone);
-            EXPECT_EQ(ids(undone), ids(before));
-            Artwork redone = before;
-            artworkdiff::followStructure(bytes, false, redone);
-            EXPECT_EQ(ids(redone), ids(after));
-        }
-    }
-    // A text that does not read counts nothing and moves nothing.
-    for (const std::string bad : {"", "[]", "{\"frames\":", "{\"pictures\":\"open}", "{\"a\" 1}"}) {
-        SCOPED_TRACE(bad);
-        const std::vector<std::uint8_t> bytes(bad.begin(), bad.end());
-        const auto counts = artworkdiff::countChange(bytes);
-        EXPECT_EQ(counts.layers, 0);
-        EXPECT_EQ(counts.frames, 0);
-        Artwork same = before;
-        artworkdiff::followStructure(bytes, true, same);
-        EXPECT_EQ(ids(same), ids(before));
-    }
-}
-
 TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
 {
     const Artwork before = animation(3);
