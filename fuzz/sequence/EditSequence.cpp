@@ -138,7 +138,14 @@ namespace fs = std::filesystem;
     X(rasterizeEffects)                                                                                                \
     X(addTilemapLayer)                                                                                                 \
     X(convertToTilemap)                                                                                                \
-    X(colourPick)
+    X(colourPick)                                                                                                      \
+    X(brush)                                                                                                           \
+    X(gradient)                                                                                                        \
+    X(rectangleShape)                                                                                                  \
+    X(ellipseShape)                                                                                                    \
+    X(selectEllipse)                                                                                                   \
+    X(selectLasso)                                                                                                     \
+    X(magicWand)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -185,6 +192,10 @@ bool writesActiveCel(Kind k)
     case Kind::deleteSelection:
     case Kind::fillSelection:
     case Kind::cut:
+    case Kind::brush:
+    case Kind::gradient:
+    case Kind::rectangleShape:
+    case Kind::ellipseShape:
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
     case Kind::transformEdgeDragged:
@@ -203,6 +214,13 @@ bool refusesWithoutMemory(Kind k)
     case Kind::eraser:
     case Kind::fillTool:
     case Kind::line:
+    case Kind::brush:
+    case Kind::gradient:
+    case Kind::rectangleShape:
+    case Kind::ellipseShape:
+    case Kind::selectEllipse:
+    case Kind::selectLasso:
+    case Kind::magicWand:
     case Kind::selectRectangle:
     case Kind::turn:
     case Kind::fourQuarterTurns:
@@ -217,7 +235,14 @@ bool refusesWithoutMemory(Kind k)
 // The painting tools: a stroke where the frame has no cel makes one.
 bool paintsOnTheCanvas(Kind k)
 {
-    return k == Kind::pencil || k == Kind::eraser || k == Kind::fillTool || k == Kind::line;
+    return k == Kind::pencil || k == Kind::eraser || k == Kind::fillTool || k == Kind::line || k == Kind::brush
+        || k == Kind::gradient || k == Kind::rectangleShape || k == Kind::ellipseShape;
+}
+
+// The selection tools: a selection needs no cel.
+bool selectsOnTheCanvas(Kind k)
+{
+    return k == Kind::selectRectangle || k == Kind::selectEllipse || k == Kind::selectLasso || k == Kind::magicWand;
 }
 
 // Steps made on the canvas with a tool (each lands a pending Transform by
@@ -229,6 +254,13 @@ bool isToolStep(Kind k)
     case Kind::eraser:
     case Kind::fillTool:
     case Kind::line:
+    case Kind::brush:
+    case Kind::gradient:
+    case Kind::rectangleShape:
+    case Kind::ellipseShape:
+    case Kind::selectEllipse:
+    case Kind::selectLasso:
+    case Kind::magicWand:
     case Kind::selectRectangle:
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
@@ -800,9 +832,16 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::eraser:
     case Kind::line:
     case Kind::selectRectangle:
+    case Kind::brush:
+    case Kind::gradient:
+    case Kind::rectangleShape:
+    case Kind::ellipseShape:
+    case Kind::selectEllipse:
+    case Kind::selectLasso:
         d += " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
         break;
     case Kind::fillTool:
+    case Kind::magicWand:
         d += " at " + pt(r.x(p[0]), r.y(p[1]));
         break;
     case Kind::pasteInPlace:
@@ -1098,7 +1137,7 @@ private:
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
         if (!options_.known.strokesOnAMissingCel && (writesActiveCel(s.kind) || isToolStep(s.kind))
-            && !paintsOnTheCanvas(s.kind) && s.kind != Kind::selectRectangle && !activeCelExists()) {
+            && !paintsOnTheCanvas(s.kind) && !selectsOnTheCanvas(s.kind) && !activeCelExists()) {
             lines_.back() += " (skipped: no cel)";
             return;
         }
@@ -1442,6 +1481,20 @@ private:
             return e.drag(t.lineTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
         case Kind::selectRectangle:
             return e.drag(t.rectangleSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::brush:
+            return e.drag(t.brushTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::gradient:
+            return e.drag(t.gradientTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::rectangleShape:
+            return e.drag(t.rectangleTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::ellipseShape:
+            return e.drag(t.ellipseTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::selectEllipse:
+            return e.drag(t.ellipticalSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::selectLasso:
+            return e.drag(t.lassoSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::magicWand:
+            return e.drag(t.magicWandTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
         case Kind::deleteSelection:
             return selection::deleteSelected(session);
         case Kind::fillSelection:
@@ -1728,9 +1781,15 @@ private:
         view.zoomLevel = 1;
         e.host->zoom = 1;
         e.scheduler.advance(0);
-        // The piece as the canvas shows it, on the canvas.
+        // The piece as the canvas shows it, on the canvas. A reference
+        // layer's picture is resampled into a new one at a place between
+        // pixels, as the canvas draws it: its pixels are not where a pixel
+        // layer's land, and only its undo and redo are held below.
+        const int transformed = t.activeLayerIndex();
+        const bool reference = transformed >= 0 && std::size_t(transformed) < art().layers.size()
+            && art().layers[std::size_t(transformed)].isReference;
         std::set<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> shown;
-        if (const auto piece = tool.previewPiece())
+        if (const auto piece = reference ? std::nullopt : tool.previewPiece())
             for (int py = 0; py < piece->image.height; ++py)
                 for (int px = 0; px < piece->image.width; ++px)
                     if (const auto c = piece->image.pixel(px, py); c[3])
@@ -1761,7 +1820,7 @@ private:
         // Landed off the canvas over pixels of its own colours, the piece
         // leaves the frame's pixels as they were lifted; the cel grown to
         // hold it tells it landed.
-        if (shown.empty() && applied == lifted && celPlaces(after) == celPlaces(before))
+        if (!reference && shown.empty() && applied == lifted && celPlaces(after) == celPlaces(before))
             return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         e.session->shell().undo();
         e.settle();
