@@ -24,6 +24,7 @@
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
 #include "commands/MergeCommands.h"
+#include "commands/OperationCards.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
@@ -137,7 +138,8 @@ namespace fs = std::filesystem;
     X(convertToReference)                                                                                              \
     X(rasterizeEffects)                                                                                                \
     X(addTilemapLayer)                                                                                                 \
-    X(convertToTilemap)
+    X(convertToTilemap)                                                                                                \
+    X(canvasScale)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -322,7 +324,6 @@ Header playedHeader(const Bytes& input, const KnownFaults& known)
 {
     Header h = headerOf(input);
     if (!known.tilemapLayerSteps) h.c &= 0x7f;
-    if (!known.textLayerSteps) h.c &= 0xbf;
     return h;
 }
 
@@ -399,6 +400,16 @@ struct Snapshot {
     // What the kept steps of a saved history replay onto beside the cels:
     // the layers (by id, with their sizes) and the frames, in order.
     std::string order;
+    // Each tileset as the file keeps it (whole), and tile by tile.
+    struct Tiles {
+        std::string id;
+        std::string whole;
+        std::string kind; // name, tile size, categories
+        std::vector<std::string> tiles;
+        std::set<std::int64_t> free;
+        friend bool operator==(const Tiles&, const Tiles&) = default;
+    };
+    std::vector<Tiles> tilesets;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -448,6 +459,22 @@ Snapshot snapshotOf(const Artwork& artwork)
     // The drawing symmetry is a setting the document keeps, not an edit:
     // no step records it and undo leaves it.
     art.symmetry = {};
+    for (const Tileset& tileset : art.tilesets) {
+        Snapshot::Tiles t;
+        t.id = tileset.id.toString();
+        t.whole = JsonCodec<Tileset>::write(tileset).dump();
+        Tileset kind = tileset;
+        kind.tiles.clear();
+        kind.hashToIndex.clear();
+        kind.freeList.clear();
+        t.kind = JsonCodec<Tileset>::write(kind).dump();
+        for (const PixelBuffer& tile : tileset.tiles)
+            t.tiles.push_back(
+                std::to_string(tile.width()) + " x " + std::to_string(tile.height()) + " picture " + pictureHash(tile));
+        t.free.insert(tileset.freeList.begin(), tileset.freeList.end());
+        s.tilesets.push_back(std::move(t));
+    }
+    art.tilesets.clear();
     s.rest = JsonCodec<Artwork>::write(art).dump();
     return s;
 }
@@ -467,10 +494,56 @@ void counted()
     if (tallying) ++tallying->checks;
 }
 
+// How a state reached is held to one remembered: exactly, or as undo and
+// redo give it back.
+enum class Held { exactly, acrossUndo };
+
+// The tilesets of two states. Undo of a step that made a tileset or added
+// tiles to one (a new tilemap layer, a conversion to one) leaves them,
+// kept for its redo, whose cells name them: across undo and redo the
+// document may hold tilesets and tiles past those remembered (in new
+// slots or in slots that were free), every other tile as it was.
+std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held)
+{
+    const auto find = [&](const std::string& id) -> const Snapshot::Tiles* {
+        for (const Snapshot::Tiles& t : got.tilesets)
+            if (t.id == id) return &t;
+        return nullptr;
+    };
+    if (held == Held::exactly) {
+        if (got.tilesets.size() != want.tilesets.size())
+            return std::to_string(got.tilesets.size()) + " tilesets, want " + std::to_string(want.tilesets.size());
+        for (std::size_t i = 0; i < got.tilesets.size(); ++i)
+            if (got.tilesets[i].whole != want.tilesets[i].whole)
+                return firstDifference("tileset " + std::to_string(i), got.tilesets[i].whole, want.tilesets[i].whole);
+        return {};
+    }
+    std::size_t last = 0;
+    for (const Snapshot::Tiles& w : want.tilesets) {
+        const Snapshot::Tiles* g = find(w.id);
+        if (!g) return "tileset " + w.id + " missing";
+        const std::size_t at = std::size_t(g - got.tilesets.data());
+        if (at < last) return "tileset " + w.id + " out of its place";
+        last = at;
+        if (g->kind != w.kind) return firstDifference("tileset " + w.id, g->kind, w.kind);
+        if (g->tiles.size() < w.tiles.size())
+            return "tileset " + w.id + ": " + std::to_string(g->tiles.size()) + " tiles, want "
+                + std::to_string(w.tiles.size());
+        for (std::size_t i = 0; i < w.tiles.size(); ++i) {
+            if (w.free.count(std::int64_t(i))) continue;
+            if (g->free.count(std::int64_t(i)) || g->tiles[i] != w.tiles[i])
+                return "tileset " + w.id + " tile " + std::to_string(i) + ": got " + g->tiles[i] + ", want "
+                    + w.tiles[i];
+        }
+    }
+    return {};
+}
+
 // Empty when equal, else where they first differ.
-std::string differs(const Snapshot& got, const Snapshot& want)
+std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held::exactly)
 {
     counted();
+    if (const std::string d = tilesetsDiffer(got, want, held); !d.empty()) return d;
     if (got.layers.size() != want.layers.size())
         return std::to_string(got.layers.size()) + " layers, want " + std::to_string(want.layers.size());
     for (std::size_t l = 0; l < got.layers.size(); ++l)
@@ -790,6 +863,15 @@ std::string tileSize(std::uint8_t w, std::uint8_t h)
     return std::to_string(tileSide(w)) + " x " + std::to_string(tileSide(h));
 }
 
+// Canvas Scale: sides of 2 pixels up, any ratio, by each resampling the
+// dialog offers.
+int scaledSide(std::uint8_t v, int range)
+{
+    return 2 + v % range;
+}
+constexpr std::array<ScalingAlgorithm, 2> scalings {ScalingAlgorithm::nearestNeighbor, ScalingAlgorithm::scale2x};
+constexpr std::array<const char*, 2> scalingNames {"nearest neighbour", "scale2x"};
+
 std::string describeStep(const Step& s, const Reading& r)
 {
     const auto& p = s.p;
@@ -906,6 +988,10 @@ std::string describeStep(const Step& s, const Reading& r)
         break;
     case Kind::addTilemapLayer:
         d += ", tiles " + tileSize(p[1], p[2]);
+        break;
+    case Kind::canvasScale:
+        d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
+            + scalingNames[p[2] % scalings.size()];
         break;
     default:
         break;
@@ -1087,8 +1173,8 @@ private:
             lines_.back() += " (skipped: no cel)";
             return;
         }
-        if ((!options_.known.tilemapLayerSteps && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap))
-            || (!options_.known.textLayerSteps && s.kind == Kind::typeText)) {
+        if (!options_.known.tilemapLayerSteps
+            && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap)) {
             lines_.back() += " (skipped: a known fault)";
             return;
         }
@@ -1254,7 +1340,7 @@ private:
             return;
         }
         if (const auto* want = stateAt(to)) {
-            if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+            if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                 fail(1, std::string(undo ? "undo" : "redo") + " to step " + std::to_string(to) + ": " + d);
         } else {
             remember();
@@ -1345,10 +1431,10 @@ private:
             if (i == landed && !stateAt(i))
                 states_[std::size_t(i)] = snapshotOf(art());
             else if (const auto* want = stateAt(i))
-                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(8, "undone to step " + std::to_string(i) + ": " + d);
         }
-        if (const std::string d = differs(snapshotOf(art()), start); !d.empty())
+        if (const std::string d = differs(snapshotOf(art()), start, Held::acrossUndo); !d.empty())
             return fail(8, "undone to before the lift: " + d);
         // The same command over the edit once landed gives the same document.
         while (index() < landed) {
@@ -1612,6 +1698,17 @@ private:
             session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
             if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
             return;
+        case Kind::canvasScale: {
+            // The Artwork menu's Canvas Scale card, its sizes typed, confirmed.
+            session.run(command::showCanvasScaleDialog);
+            DialogState& d = session.dialogs();
+            d.scaleSizeLockAspect.set(false);
+            d.scaleSizeTargetWidth.set(scaledSide(p[0], 47));
+            d.scaleSizeTargetHeight.set(scaledSide(p[1], 31));
+            d.scaleSizeAlgorithm.set(scalings[p[2] % scalings.size()]);
+            confirmCanvasScale(session);
+            return;
+        }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -1733,11 +1830,11 @@ private:
             return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         e.session->shell().undo();
         e.settle();
-        if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+        if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())
             return fail(1, "undo of the transform: " + d);
         e.session->shell().redo();
         e.settle();
-        if (const std::string d = differs(snapshotOf(art()), after); !d.empty())
+        if (const std::string d = differs(snapshotOf(art()), after, Held::acrossUndo); !d.empty())
             return fail(1, "redo of the transform: " + d);
     }
 
@@ -1784,7 +1881,8 @@ private:
         };
         const auto check = [&](std::int64_t livePos, const std::string& what) {
             if (const auto* want = stateAt(livePos))
-                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
+                if (const std::string d
+                    = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want), Held::acrossUndo);
                     !d.empty())
                     return fail(4, what + ": " + d), false;
             return true;
@@ -1822,7 +1920,7 @@ private:
             if (index() != i)
                 return fail(1, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
             if (const auto* want = stateAt(i))
-                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(1, "undone to step " + std::to_string(i) + ": " + d);
         }
         for (std::int64_t i = 1; i <= top; ++i) {
@@ -1834,7 +1932,7 @@ private:
             if (index() != i)
                 return fail(1, "redo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
             if (const auto* want = stateAt(i))
-                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(1, "redone to step " + std::to_string(i) + ": " + d);
         }
     }
