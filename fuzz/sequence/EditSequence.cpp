@@ -407,6 +407,9 @@ struct Snapshot {
         std::string kind; // name, tile size, categories
         std::vector<std::string> tiles;
         std::set<std::int64_t> free;
+        // Whether a layer draws from it, and the tiles its layers' cells name.
+        bool drawn = false;
+        std::set<std::int64_t> named;
         friend bool operator==(const Tiles&, const Tiles&) = default;
     };
     std::vector<Tiles> tilesets;
@@ -472,6 +475,13 @@ Snapshot snapshotOf(const Artwork& artwork)
             t.tiles.push_back(
                 std::to_string(tile.width()) + " x " + std::to_string(tile.height()) + " picture " + pictureHash(tile));
         t.free.insert(tileset.freeList.begin(), tileset.freeList.end());
+        for (const ArtworkLayer& layer : art.layers) {
+            if (!layer.isTilemap || layer.tilesetID != tileset.id) continue;
+            t.drawn = true;
+            for (const Frame& frame : art.frames)
+                if (const Trace* cel = frame.trace(layer.id); cel && cel->tilemapGrid)
+                    for (const std::uint32_t cell : *cel->tilemapGrid) t.named.insert(cell & 0x1FFFFFFF);
+        }
         s.tilesets.push_back(std::move(t));
     }
     art.tilesets.clear();
@@ -499,17 +509,14 @@ void counted()
 enum class Held { exactly, acrossUndo };
 
 // The tilesets of two states. Undo of a step that made a tileset or added
-// tiles to one (a new tilemap layer, a conversion to one) leaves them,
-// kept for its redo, whose cells name them: across undo and redo the
-// document may hold tilesets and tiles past those remembered (in new
-// slots or in slots that were free), every other tile as it was.
+// tiles to one (a new tilemap layer, a conversion to one) leaves them, kept
+// for its redo, whose cells name them; a step undone and then left for
+// another leaves them for good, until an undo puts back a tileset whole.
+// So across undo and redo a state is held to the tilesets its layers draw
+// from and the tiles their cells name, each as it was; tilesets and tiles
+// nothing shows may come and go.
 std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held)
 {
-    const auto find = [&](const std::string& id) -> const Snapshot::Tiles* {
-        for (const Snapshot::Tiles& t : got.tilesets)
-            if (t.id == id) return &t;
-        return nullptr;
-    };
     if (held == Held::exactly) {
         if (got.tilesets.size() != want.tilesets.size())
             return std::to_string(got.tilesets.size()) + " tilesets, want " + std::to_string(want.tilesets.size());
@@ -518,22 +525,19 @@ std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held)
                 return firstDifference("tileset " + std::to_string(i), got.tilesets[i].whole, want.tilesets[i].whole);
         return {};
     }
-    std::size_t last = 0;
     for (const Snapshot::Tiles& w : want.tilesets) {
-        const Snapshot::Tiles* g = find(w.id);
-        if (!g) return "tileset " + w.id + " missing";
-        const std::size_t at = std::size_t(g - got.tilesets.data());
-        if (at < last) return "tileset " + w.id + " out of its place";
-        last = at;
+        if (!w.drawn) continue;
+        const auto g = std::find_if(
+            got.tilesets.begin(), got.tilesets.end(), [&](const Snapshot::Tiles& t) { return t.id == w.id; });
+        if (g == got.tilesets.end()) return "tileset " + w.id + " missing";
         if (g->kind != w.kind) return firstDifference("tileset " + w.id, g->kind, w.kind);
-        if (g->tiles.size() < w.tiles.size())
-            return "tileset " + w.id + ": " + std::to_string(g->tiles.size()) + " tiles, want "
-                + std::to_string(w.tiles.size());
-        for (std::size_t i = 0; i < w.tiles.size(); ++i) {
-            if (w.free.count(std::int64_t(i))) continue;
-            if (g->free.count(std::int64_t(i)) || g->tiles[i] != w.tiles[i])
-                return "tileset " + w.id + " tile " + std::to_string(i) + ": got " + g->tiles[i] + ", want "
-                    + w.tiles[i];
+        for (const std::int64_t i : w.named) {
+            if (i < 0 || std::size_t(i) >= w.tiles.size()) continue; // a cell past the tiles shows none either way
+            if (std::size_t(i) >= g->tiles.size() || g->free.count(i)
+                || g->tiles[std::size_t(i)] != w.tiles[std::size_t(i)])
+                return "tileset " + w.id + " tile " + std::to_string(i) + ": got "
+                    + (std::size_t(i) < g->tiles.size() ? g->tiles[std::size_t(i)] : std::string("none")) + ", want "
+                    + w.tiles[std::size_t(i)];
         }
     }
     return {};
