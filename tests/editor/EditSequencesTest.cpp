@@ -249,7 +249,7 @@ std::vector<FaultRow> mendedRows()
         // one link, and the line, writing one of them, changed the other
         // with no step. A scale now resamples such a picture by itself.
         {"a canvas scale of linked cels at places of their own",
-            bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 60, 14, 14,
+            bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 61, 14, 14,
                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
             6},
         // undo; a layer above; Convert to Tilemap of layer 0 with 4 x 5
