@@ -24,6 +24,7 @@
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
 #include "commands/MergeCommands.h"
+#include "commands/OperationCards.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
@@ -139,6 +140,7 @@ namespace fs = std::filesystem;
     X(addTilemapLayer)                                                                                                 \
     X(convertToTilemap)                                                                                                \
     X(colourPick)                                                                                                      \
+    X(canvasScale)                                                                                                     \
     X(brush)                                                                                                           \
     X(gradient)                                                                                                        \
     X(rectangleShape)                                                                                                  \
@@ -355,7 +357,6 @@ Header playedHeader(const Bytes& input, const KnownFaults& known)
 {
     Header h = headerOf(input);
     if (!known.tilemapLayerSteps) h.c &= 0x7f;
-    if (!known.textLayerSteps) h.c &= 0xbf;
     return h;
 }
 
@@ -432,6 +433,19 @@ struct Snapshot {
     // What the kept steps of a saved history replay onto beside the cels:
     // the layers (by id, with their sizes) and the frames, in order.
     std::string order;
+    // Each tileset as the file keeps it (whole), and tile by tile.
+    struct Tiles {
+        std::string id;
+        std::string whole;
+        std::string kind; // name, tile size, categories
+        std::vector<std::string> tiles;
+        std::set<std::int64_t> free;
+        // Whether a layer draws from it, and the tiles its layers' cells name.
+        bool drawn = false;
+        std::set<std::int64_t> named;
+        friend bool operator==(const Tiles&, const Tiles&) = default;
+    };
+    std::vector<Tiles> tilesets;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -481,6 +495,29 @@ Snapshot snapshotOf(const Artwork& artwork)
     // The drawing symmetry is a setting the document keeps, not an edit:
     // no step records it and undo leaves it.
     art.symmetry = {};
+    for (const Tileset& tileset : art.tilesets) {
+        Snapshot::Tiles t;
+        t.id = tileset.id.toString();
+        t.whole = JsonCodec<Tileset>::write(tileset).dump();
+        Tileset kind = tileset;
+        kind.tiles.clear();
+        kind.hashToIndex.clear();
+        kind.freeList.clear();
+        t.kind = JsonCodec<Tileset>::write(kind).dump();
+        for (const PixelBuffer& tile : tileset.tiles)
+            t.tiles.push_back(
+                std::to_string(tile.width()) + " x " + std::to_string(tile.height()) + " picture " + pictureHash(tile));
+        t.free.insert(tileset.freeList.begin(), tileset.freeList.end());
+        for (const ArtworkLayer& layer : art.layers) {
+            if (!layer.isTilemap || layer.tilesetID != tileset.id) continue;
+            t.drawn = true;
+            for (const Frame& frame : art.frames)
+                if (const Trace* cel = frame.trace(layer.id); cel && cel->tilemapGrid)
+                    for (const std::uint32_t cell : *cel->tilemapGrid) t.named.insert(cell & 0x1FFFFFFF);
+        }
+        s.tilesets.push_back(std::move(t));
+    }
+    art.tilesets.clear();
     s.rest = JsonCodec<Artwork>::write(art).dump();
     return s;
 }
@@ -500,10 +537,50 @@ void counted()
     if (tallying) ++tallying->checks;
 }
 
+// How a state reached is held to one remembered: exactly, or as undo and
+// redo give it back.
+enum class Held { exactly, acrossUndo };
+
+// The tilesets of two states. Undo of a step that made a tileset or added
+// tiles to one (a new tilemap layer, a conversion to one) leaves them, kept
+// for its redo, whose cells name them; a step undone and then left for
+// another leaves them for good, until an undo puts back a tileset whole.
+// So across undo and redo a state is held to the tilesets its layers draw
+// from and the tiles their cells name, each as it was; tilesets and tiles
+// nothing shows may come and go.
+std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held)
+{
+    if (held == Held::exactly) {
+        if (got.tilesets.size() != want.tilesets.size())
+            return std::to_string(got.tilesets.size()) + " tilesets, want " + std::to_string(want.tilesets.size());
+        for (std::size_t i = 0; i < got.tilesets.size(); ++i)
+            if (got.tilesets[i].whole != want.tilesets[i].whole)
+                return firstDifference("tileset " + std::to_string(i), got.tilesets[i].whole, want.tilesets[i].whole);
+        return {};
+    }
+    for (const Snapshot::Tiles& w : want.tilesets) {
+        if (!w.drawn) continue;
+        const auto g = std::find_if(
+            got.tilesets.begin(), got.tilesets.end(), [&](const Snapshot::Tiles& t) { return t.id == w.id; });
+        if (g == got.tilesets.end()) return "tileset " + w.id + " missing";
+        if (g->kind != w.kind) return firstDifference("tileset " + w.id, g->kind, w.kind);
+        for (const std::int64_t i : w.named) {
+            if (i < 0 || std::size_t(i) >= w.tiles.size()) continue; // a cell past the tiles shows none either way
+            if (std::size_t(i) >= g->tiles.size() || g->free.count(i)
+                || g->tiles[std::size_t(i)] != w.tiles[std::size_t(i)])
+                return "tileset " + w.id + " tile " + std::to_string(i) + ": got "
+                    + (std::size_t(i) < g->tiles.size() ? g->tiles[std::size_t(i)] : std::string("none")) + ", want "
+                    + w.tiles[std::size_t(i)];
+        }
+    }
+    return {};
+}
+
 // Empty when equal, else where they first differ.
-std::string differs(const Snapshot& got, const Snapshot& want)
+std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held::exactly)
 {
     counted();
+    if (const std::string d = tilesetsDiffer(got, want, held); !d.empty()) return d;
     if (got.layers.size() != want.layers.size())
         return std::to_string(got.layers.size()) + " layers, want " + std::to_string(want.layers.size());
     for (std::size_t l = 0; l < got.layers.size(); ++l)
@@ -823,6 +900,15 @@ std::string tileSize(std::uint8_t w, std::uint8_t h)
     return std::to_string(tileSide(w)) + " x " + std::to_string(tileSide(h));
 }
 
+// Canvas Scale: sides of 2 pixels up, any ratio, by each resampling the
+// dialog offers.
+int scaledSide(std::uint8_t v, int range)
+{
+    return 2 + v % range;
+}
+constexpr std::array<ScalingAlgorithm, 2> scalings {ScalingAlgorithm::nearestNeighbor, ScalingAlgorithm::scale2x};
+constexpr std::array<const char*, 2> scalingNames {"nearest neighbour", "scale2x"};
+
 std::string describeStep(const Step& s, const Reading& r)
 {
     const auto& p = s.p;
@@ -960,6 +1046,10 @@ std::string describeStep(const Step& s, const Reading& r)
         default:
             d += ": foreground and background swapped";
         }
+        break;
+    case Kind::canvasScale:
+        d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
+            + scalingNames[p[2] % scalings.size()];
         break;
     default:
         break;
@@ -1141,8 +1231,8 @@ private:
             lines_.back() += " (skipped: no cel)";
             return;
         }
-        if ((!options_.known.tilemapLayerSteps && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap))
-            || (!options_.known.textLayerSteps && s.kind == Kind::typeText)) {
+        if (!options_.known.tilemapLayerSteps
+            && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap)) {
             lines_.back() += " (skipped: a known fault)";
             return;
         }
@@ -1308,7 +1398,7 @@ private:
             return;
         }
         if (const auto* want = stateAt(to)) {
-            if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+            if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                 fail(1, std::string(undo ? "undo" : "redo") + " to step " + std::to_string(to) + ": " + d);
         } else {
             remember();
@@ -1399,10 +1489,10 @@ private:
             if (i == landed && !stateAt(i))
                 states_[std::size_t(i)] = snapshotOf(art());
             else if (const auto* want = stateAt(i))
-                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(8, "undone to step " + std::to_string(i) + ": " + d);
         }
-        if (const std::string d = differs(snapshotOf(art()), start); !d.empty())
+        if (const std::string d = differs(snapshotOf(art()), start, Held::acrossUndo); !d.empty())
             return fail(8, "undone to before the lift: " + d);
         // The same command over the edit once landed gives the same document.
         while (index() < landed) {
@@ -1697,6 +1787,17 @@ private:
             default:
                 return t.swapForegroundBackground();
             }
+        case Kind::canvasScale: {
+            // The Artwork menu's Canvas Scale card, its sizes typed, confirmed.
+            session.run(command::showCanvasScaleDialog);
+            DialogState& d = session.dialogs();
+            d.scaleSizeLockAspect.set(false);
+            d.scaleSizeTargetWidth.set(scaledSide(p[0], 47));
+            d.scaleSizeTargetHeight.set(scaledSide(p[1], 31));
+            d.scaleSizeAlgorithm.set(scalings[p[2] % scalings.size()]);
+            confirmCanvasScale(session);
+            return;
+        }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -1824,11 +1925,11 @@ private:
             return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         e.session->shell().undo();
         e.settle();
-        if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+        if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())
             return fail(1, "undo of the transform: " + d);
         e.session->shell().redo();
         e.settle();
-        if (const std::string d = differs(snapshotOf(art()), after); !d.empty())
+        if (const std::string d = differs(snapshotOf(art()), after, Held::acrossUndo); !d.empty())
             return fail(1, "redo of the transform: " + d);
     }
 
@@ -1887,7 +1988,8 @@ private:
         };
         const auto check = [&](std::int64_t livePos, const std::string& what) {
             if (const auto* want = stateAt(livePos))
-                if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want));
+                if (const std::string d
+                    = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want), Held::acrossUndo);
                     !d.empty())
                     return fail(4, what + ": " + d), false;
             return true;
@@ -1925,7 +2027,7 @@ private:
             if (index() != i)
                 return fail(1, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
             if (const auto* want = stateAt(i))
-                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(1, "undone to step " + std::to_string(i) + ": " + d);
         }
         for (std::int64_t i = 1; i <= top; ++i) {
@@ -1937,7 +2039,7 @@ private:
             if (index() != i)
                 return fail(1, "redo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
             if (const auto* want = stateAt(i))
-                if (const std::string d = differs(snapshotOf(art()), **want); !d.empty())
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(1, "redone to step " + std::to_string(i) + ": " + d);
         }
     }

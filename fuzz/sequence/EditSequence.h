@@ -76,13 +76,11 @@ struct KnownFaults {
     // effects reaches past the canvas.
     bool effectsAcrossACanvasChange = false;
     // Tilemap layers (one in the starting document, New Tilemap Layer,
-    // Convert to Tilemap, and the strokes on them): undo leaves tilesets,
-    // cells and cels the steps made. Off, no tilemap layer is made.
+    // Convert to Tilemap, and the strokes on them): a saved tilemap stroke
+    // that made its cel leaves the cel when undone after reopening, and
+    // the effects of a layer converted to a tilemap show less. Off, no
+    // tilemap layer is made.
     bool tilemapLayerSteps = false;
-    // Text layers (one in the starting document, and the Text tool's
-    // clicks and typing): undo leaves the layer or the text a step made.
-    // Off, no text layer is made or typed in.
-    bool textLayerSteps = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

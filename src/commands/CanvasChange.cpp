@@ -779,10 +779,12 @@ bool changeCanvas(Artwork& artwork, const CanvasChange& change, const CanvasChan
     std::size_t done = 0;
     PictureChanges pictures;
     // Linked cels at places of their own keep their one picture whole and
-    // move with the art: placed on the canvas each, they would show one
-    // picture no more.
+    // move with the art (a scale resamples it by itself and scales its
+    // place): placed on the canvas each, they would show one picture no
+    // more.
+    PictureChanges wholePictures;
     std::vector<std::set<std::size_t>> apart;
-    if (change.orientation == Orientation::none && !map.scales())
+    if (change.orientation == Orientation::none)
         for (const ArtworkLayer& layer : artwork.layers) apart.push_back(linkedCelsApart(artwork.frames, layer));
     for (std::size_t f = 0; f < artwork.frames.size(); ++f)
         for (std::size_t l = 0; l < artwork.layers.size(); ++l) {
@@ -795,7 +797,24 @@ bool changeCanvas(Artwork& artwork, const CanvasChange& change, const CanvasChan
             }
             if (context.isCancelled && context.isCancelled()) return false;
             if (!apart.empty() && apart[l].count(f)) {
-                cel->position = Point {cel->position.x + change.offsetX, cel->position.y + change.offsetY};
+                if (!map.scales()) {
+                    cel->position = Point {cel->position.x + change.offsetX, cel->position.y + change.offsetY};
+                    continue;
+                }
+                const CelPicture whole {cel->image, Point {0, 0}};
+                cel->image
+                    = wholePictures
+                          .take(layer.id, whole,
+                              [&] {
+                                  CelPicture to = whole;
+                                  to.image = resampled(whole.image,
+                                      std::max(1, int(std::lround(map.sx.of(whole.image.width())))),
+                                      std::max(1, int(std::lround(map.sy.of(whole.image.height())))), change.scale);
+                                  return to;
+                              })
+                          .image;
+                cel->position = Point {std::round(map.sx.of(cel->position.x)), std::round(map.sy.of(cel->position.y))};
+                if (context.report && total) context.report(double(++done) / double(total));
                 continue;
             }
             const CelPicture from {cel->image, cel->position};

@@ -14,6 +14,7 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <sstream>
 
@@ -160,6 +161,22 @@ bool isConvertible(const ArtworkLayer& layer)
     return !layer.isTilemap && !layer.isReference && !layer.isGroup;
 }
 
+// Whether a cel of the layer shows a pixel on the canvas right of `width`
+// or below `height`.
+bool drawsPastWholeTiles(const Artwork& art, const Uuid& layerId, int width, int height)
+{
+    for (const Frame& f : art.frames) {
+        const Trace* cel = f.trace(layerId);
+        if (!cel) continue;
+        const PixelBuffer& image = cel->image;
+        const int left = int(std::floor(cel->position.x)), top = int(std::floor(cel->position.y));
+        for (int y = std::max(0, -top); y < image.height() && top + y < art.height; ++y)
+            for (int x = std::max(0, -left); x < image.width() && left + x < art.width; ++x)
+                if ((left + x >= width || top + y >= height) && (image.pixel(x, y) >> 24) != 0) return true;
+    }
+    return false;
+}
+
 // Turns layer i into a tilemap layer: each frame's cel is cut into the
 // target tileset by its own picture, so no frame loses its drawing.
 bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeight, std::optional<Uuid> tilesetId)
@@ -176,6 +193,12 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
     }
     const auto gridSize = tilemapGridSize(art.width, art.height, tileWidth, tileHeight);
     if (!gridSize) return false;
+    // A tilemap shows whole tiles only: a drawing in the strip past the
+    // last of them would be lost, so the conversion is refused instead.
+    if (drawsPastWholeTiles(art, layerId, gridSize->first * tileWidth, gridSize->second * tileHeight)) {
+        frame.warn(convertToTilemapPastWholeTilesWarning(art.layers[std::size_t(i)].name, tileWidth, tileHeight));
+        return false;
+    }
     if (!target) {
         art.tilesets.push_back(
             Tileset::make("Tileset " + std::to_string(art.tilesets.size() + 1), tileWidth, tileHeight));
@@ -321,6 +344,13 @@ void cancelNewTilemapLayer(DialogState& dialogs)
     dialogs.showNewTilemapDialog.set(false);
 }
 
+std::string convertToTilemapPastWholeTilesWarning(const std::string& layerName, int tileWidth, int tileHeight)
+{
+    return "Convert to Tilemap would drop the pixels of “" + layerName + "” past its last whole "
+        + std::to_string(tileWidth) + " × " + std::to_string(tileHeight)
+        + " tiles: choose a tile size that fits the drawing.";
+}
+
 bool applyTilemapFromImage(EditorSession& session)
 {
     DialogState& dialogs = session.dialogs();
@@ -342,7 +372,8 @@ bool applyTilemapFromImage(EditorSession& session)
     const std::optional<std::int64_t> index = dialogs.tilemapConvertSourceIndex.get();
     if (index && *index >= 0 && std::size_t(*index) < art.layers.size()
         && isConvertible(art.layers[std::size_t(*index)])) {
-        convertLayerStep(session, int(*index), int(tw), int(th), tileset);
+        // Refused, the card stays open for another tile size.
+        if (!convertLayerStep(session, int(*index), int(tw), int(th), tileset)) return false;
     } else {
         const TileSource source {&pixels, int(w), int(h)};
         addTilemapLayerStep(session, tilemapLayerNameFrom(dialogs.tilemapLayerName.get()), int(tw), int(th), tileset,

@@ -36,8 +36,12 @@ void cancelNewTilemapLayer(DialogState& dialogs);
 // Create or Convert of the image card: converts the layer being converted
 // ("Convert to Tilemap"), else adds a layer showing the picture ("Tilemap
 // from File"), then closes the card. Tile sizes below 4 or no picture
-// change nothing and leave the card open.
+// change nothing and leave the card open; so does a conversion that would
+// drop a drawing past the last whole tiles, with a canvas warning.
 bool applyTilemapFromImage(EditorSession& session);
+// "Convert to Tilemap would drop the pixels of “Hero” past its last whole
+// 16 × 16 tiles: choose a tile size that fits the drawing."
+std::string convertToTilemapPastWholeTilesWarning(const std::string& layerName, int tileWidth, int tileHeight);
 void cancelTilemapFromImage(DialogState& dialogs);
 
 // The name a layer gets from the card: trimmed, none when blank.

@@ -96,22 +96,33 @@ void nameAfterFirstLine(ArtworkLayer& layer)
     }
 }
 
-// The text of the layer with that id set to `text`, the artwork written back
+// A text and the name its layer had with it.
+struct NamedText {
+    TextContent text;
+    std::string name;
+    // The name shown with the text: a commit that names the layer after a
+    // step was recorded does so with no step of its own, so a layer under
+    // the default name is named again, as the commit named it.
+    std::string shownName() const
+    {
+        ArtworkLayer layer;
+        layer.name = name;
+        layer.text = text;
+        nameAfterFirstLine(layer);
+        return layer.name;
+    }
+};
+
+// The layer with that id taken from `from` to `to`, the artwork written back
 // in any case: the body of every undo and redo of the tool's text steps. The
-// commit's naming is not a step of its own, so a redo of the typing into a
-// new layer names it again.
-void restoreTextSnapshot(const ToolContext& context, const Uuid& layerId, const TextContent& text)
+// name follows only from the one the step left: a name the person chose
+// since stays.
+void restoreTextSnapshot(const ToolContext& context, const Uuid& layerId, const NamedText& from, const NamedText& to)
 {
     Artwork art = context.getArtwork();
     if (ArtworkLayer* layer = findLayer(art, layerId)) {
-        // A name the text gave follows the text back (to "Text" with none);
-        // a name the person chose stays.
-        ArtworkLayer given = *layer;
-        given.name = "Text";
-        nameAfterFirstLine(given);
-        if (layer->name == given.name) layer->name = "Text";
-        layer->text = text;
-        nameAfterFirstLine(*layer);
+        if (layer->name == from.shownName()) layer->name = to.shownName();
+        layer->text = to.text;
     }
     context.updateArtwork(std::move(art));
     if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
@@ -140,16 +151,22 @@ HistoryManager::HistoryMark markOf(const HistoryManager& history)
 }
 
 // One step of the tool that gives the layer's text `before` on undo and
-// `after` on redo.
+// `after` on redo, each with the layer's name as it was with that text: the
+// name it has now after, `nameBefore` (when a commit has just named it) or
+// the same before.
 void recordTextStep(const ToolContext& context, TextTool::TextEditBatch::Kind kind, const Uuid& layerId,
-    const TextContent& before, const TextContent& after)
+    const TextContent& before, const TextContent& after, const std::optional<std::string>& nameBefore = std::nullopt)
 {
     if (!context.historyManager) return;
+    const Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, layerId);
+    const std::string nameAfter = layer ? layer->name : std::string("Text");
     const ToolContext kept = stepCallbacks(context);
+    const NamedText was {before, nameBefore.value_or(nameAfter)}, is {after, nameAfter};
     context.historyManager->record(
         TextTool::actionName(kind), "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
-        [kept, layerId, before] { restoreTextSnapshot(kept, layerId, before); },
-        [kept, layerId, after] { restoreTextSnapshot(kept, layerId, after); });
+        [kept, layerId, was, is] { restoreTextSnapshot(kept, layerId, is, was); },
+        [kept, layerId, was, is] { restoreTextSnapshot(kept, layerId, was, is); });
 }
 
 // A frame that moved is one step of its own, like any other edit of the
@@ -554,13 +571,21 @@ void TextTool::commitEditing(const ToolContext& context)
     ArtworkLayer* layer = findLayer(art, *id);
     if (layer && layer->text && !layer->text->content.empty()) {
         // Named and tidied before the typing's step is recorded, so the
-        // step holds the layer as the commit leaves it.
+        // step holds the layer as the commit leaves it, and its undo the
+        // name before.
         layer->text->normalizeRuns();
+        const std::string nameBefore = layer->name;
         nameAfterFirstLine(*layer);
         if (pendingBatch_ && pendingBatch_->layerId == *id) pendingBatch_->after = *layer->text;
         context.updateArtwork(std::move(art));
         if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
-        flushPendingBatch(context);
+        if (pendingBatch_) {
+            const TextEditBatch batch = std::move(*pendingBatch_);
+            pendingBatch_.reset();
+            recordTextStep(context, batch.kind, batch.layerId, batch.before, batch.after,
+                batch.layerId == *id ? std::optional(nameBefore) : std::nullopt);
+            if (context.invalidateTextRaster) context.invalidateTextRaster(batch.layerId);
+        }
     } else {
         flushPendingBatch(context);
         removeLayerIfEmpty(context, *id);

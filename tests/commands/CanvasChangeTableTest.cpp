@@ -715,14 +715,15 @@ TEST(CanvasChangeEdges, LinkedCelsKeepSharingOnePictureAfterACrop)
 }
 
 // Linked cels each keep a place of their own: the canvas commands that
-// place the art on a new canvas leave them one picture (a stroke on one
+// place or scale the art on a new canvas leave them one picture (a stroke on one
 // reaches the other, and its undo puts back both) and each frame showing
 // what it showed, moved; one undo gives the document back.
 TEST(CanvasChangeEdges, LinkedCelsAtPlacesOfTheirOwnKeepOnePictureThroughEveryPlacement)
 {
     for (const Command& command : commands) {
         const std::string name = command.name;
-        if (name != "Canvas Size" && name != "Crop to Selection" && name != "Trim Content") continue;
+        if (name != "Canvas Size" && name != "Crop to Selection" && name != "Trim Content" && name != "Canvas Scale")
+            continue;
         SCOPED_TRACE(name);
         Artwork art = markedArtwork();
         art.addLayer("Linked");
@@ -740,8 +741,10 @@ TEST(CanvasChangeEdges, LinkedCelsAtPlacesOfTheirOwnKeepOnePictureThroughEveryPl
         const Trace& b = *f.art().frames[1].trace(id);
         EXPECT_EQ(a.traceContentID, b.traceContentID);
         EXPECT_TRUE(a.image.sharesPixelsWith(b.image)) << "the linked cels hold two pictures";
-        EXPECT_EQ(b.position.x - a.position.x, 6);
-        EXPECT_EQ(b.position.y - a.position.y, 2);
+        // A scale scales the places apart too.
+        const int times = command.w / (name == "Canvas Scale" ? side : command.w);
+        EXPECT_EQ(b.position.x - a.position.x, 6 * times);
+        EXPECT_EQ(b.position.y - a.position.y, 2 * times);
         for (int frame = 0; frame < 2; ++frame)
             EXPECT_EQ(shown(f.art(), frame).rgba, mapped(before[frame], command.w, command.h, command.source).rgba)
                 << "frame " << frame + 1;

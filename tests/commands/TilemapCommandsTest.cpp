@@ -244,6 +244,41 @@ TEST(ConvertToTilemap, EachFrameKeepsItsOwnPictureAndUndoRestoresBoth)
     EXPECT_EQ(tilePixel(s, 1, 2, 0), blue);
 }
 
+// A tilemap shows whole tiles only: a drawing in the strip past them is
+// not dropped by a conversion, which is refused with the card left open.
+TEST(ConvertToTilemap, ADrawingPastTheLastWholeTilesIsRefused)
+{
+    struct Case {
+        const char* name;
+        int x, y; // the one drawn pixel on an 18 x 9 canvas, cut into 4 x 4 tiles
+        bool converts;
+    };
+    for (const Case& c : std::vector<Case> {
+             {"inside the tiles", 15, 7, true}, {"right of them", 16, 0, false}, {"below them", 0, 8, false}}) {
+        SCOPED_TRACE(c.name);
+        TilemapSession s;
+        // Drawn in the second frame; the first, active, draws inside the tiles.
+        Artwork art = artworkWith({"Hero"}, 2, 18, 9);
+        art.setPixel(0, 1, 1, blue);
+        art.activeFrameIndex = 1;
+        art.setPixel(0, c.x, c.y, red);
+        art.activeFrameIndex = 0;
+        s.load(art);
+        const Artwork before = s.art();
+        ASSERT_TRUE(openConvertToTilemap(*s.session, 0));
+        s.dialogs().tilemapTileWidth.set(4);
+        s.dialogs().tilemapTileHeight.set(4);
+        EXPECT_EQ(applyTilemapFromImage(*s.session), c.converts);
+        EXPECT_EQ(s.art().layers[0].isTilemap, c.converts);
+        EXPECT_EQ(s.steps(), c.converts ? 1u : 0u);
+        if (c.converts) continue;
+        EXPECT_EQ(s.lastWarning(), convertToTilemapPastWholeTilesWarning("Hero", 4, 4));
+        EXPECT_TRUE(s.dialogs().showNewTilemapFromFileDialog.get());
+        EXPECT_EQ(s.art().tilesets.size(), before.tilesets.size());
+        EXPECT_EQ(s.art().frames[1].trace(s.art().layers[0].id)->image.pixelColor(c.x, c.y), red);
+    }
+}
+
 TEST(ConvertToTilemap, AGoneLayerAddsANewOneInstead)
 {
     TilemapSession s;

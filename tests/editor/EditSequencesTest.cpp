@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
 
 // One seed of the run, shrunk and printed, named by FERNO_EDIT_SEQUENCE_SEED
 // (for a person reading a fault of the run). FERNO_EDIT_SEQUENCE_KNOWN
-// names the known faults' switches to turn on: "tilemap", "text".
+// names the known faults' switches to turn on: "tilemap".
 TEST(EditSequences, OneSeedShrunk)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_SEED");
@@ -75,7 +75,6 @@ TEST(EditSequences, OneSeedShrunk)
     if (const char* known = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN")) {
         const std::string names = known;
         options.known.tilemapLayerSteps = names.find("tilemap") != std::string::npos;
-        options.known.textLayerSteps = names.find("text") != std::string::npos;
     }
     const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
     if (!es::play(input, options)) return;
@@ -108,14 +107,21 @@ es::Bytes bytes(std::vector<int> values)
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
-    es::KnownFaults text;
-    text.textLayerSteps = true;
+    es::KnownFaults tilemap;
+    tilemap.tilemapLayerSteps = true;
     return {
         // "A" typed at (0, 0) (Add Text Layer, Type text); undo: the typing
         // undone left the layer named "A", which the redo of Add Text Layer
         // did not give. The name the text gave now follows it back.
         {"undo of a typed text keeps the name the text gave its layer",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1, false, false, text},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
+        // "A" typed at (0, 0); a fill at (0, 0) on the text layer, refused
+        // with the card that offers to convert it: the card took the
+        // release, the press never ended, and every later write (the undo
+        // of Add Text Layer at the end) went to a working copy the document
+        // never got. The release under a card now ends the press.
+        {"undo of a new text layer after a tool refused on it",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 2, 0, 0, 0, 0}), 1},
         // group; hide layer 1 (the group); duplicate layer 0; show layer 1;
         // group: the second group took the duplicate out of the hidden
         // group's place to the top level, and the picture changed.
@@ -229,6 +235,45 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 1, 170, 0, 1, 0, 48, 0, 0, 0, 0, 11, 0, 0, 0, 0, 35, 0, 0, 0, 0, 41, 0, 0, 0, 0, 48, 213,
                 30, 0, 0}),
             6},
+        // "AH" typed at (0, 0), then "A" typed into it at (0, 0) (the text
+        // "AAH", the layer still named "AH"); at the end, the redo of the
+        // second typing named the layer "AAH": a name the text gave was
+        // taken to follow every later text. The steps now give back the
+        // name the layer had with each text.
+        {"a redo of an edit of a named text renames the layer",
+            bytes({95, 0, 0, 0, 0, 0, 0, 0, 37, 0, 0, 0, 0, 41, 0, 0, 0, 0, 55, 0, 0, 1, 0, 55, 0, 0, 0, 0}), 1},
+        // pencil (the linked cels' picture grows in one frame, at another
+        // place than the other's); link layer 1's frames 0 and 1; add layer
+        // below; undo; Canvas Scale to 16 x 16; line: the scale placed each
+        // linked cel on the canvas before resampling it, two pictures under
+        // one link, and the line, writing one of them, changed the other
+        // with no step. A scale now resamples such a picture by itself.
+        {"a canvas scale of linked cels at places of their own",
+            bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 61, 14, 14,
+                0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
+            6},
+        // undo; a layer above; Convert to Tilemap of layer 0 with 4 x 5
+        // tiles; at the end its undo left the tileset the conversion made.
+        // No fault: undo of a conversion or a new tilemap layer keeps the
+        // tileset and the tiles it added, which its redo's cells name; the
+        // comparison of states across undo knows that one rule.
+        {"undo of Convert to Tilemap keeps its tileset for the redo",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1, false, false,
+            tilemap},
+        // two mirrors; merge down; add layer below; Convert to Tilemap of
+        // layer 0; undo; group: the tileset the undone conversion left is
+        // in the state the group made, and no redo brings it back after an
+        // undo past it. No fault: a tileset no layer draws from, as a tile
+        // no cell names, may come and go across undo.
+        {"a tileset left by an undone conversion, past a later step",
+            bytes({0, 0, 0, 3, 0, 0, 0, 0, 39, 0, 0, 0, 0, 25, 0, 0, 0, 0, 18, 0, 0, 0, 0, 59, 0, 218, 23, 0, 41, 0, 0,
+                0, 0, 22, 0, 0, 0, 0}),
+            1, false, false, tilemap},
+        // Convert to Tilemap of layer 0 of an 8 x 9 canvas with 4 x 5
+        // tiles: the rows below the last whole tile were dropped from the
+        // picture. The conversion now refuses such a drawing, with a reason.
+        {"Convert to Tilemap of a drawing past the last whole tiles",
+            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, false, false, tilemap},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
     };
@@ -264,21 +309,23 @@ std::vector<KnownRow> knownRows()
     effectsCut.effectsAcrossACanvasChange = true; // its cels reach past the canvas too
     es::KnownFaults effectsPast;
     effectsPast.effectsAcrossACanvasChange = true;
-    es::KnownFaults text;
-    text.textLayerSteps = true;
     es::KnownFaults tilemap;
     tilemap.tilemapLayerSteps = true;
     return {
-        // "A" typed at (0, 0); a fill at (0, 0) on the text layer (refused);
-        // at the end, undo of Add Text Layer leaves two layers.
-        {{"undo of a new text layer leaves the layer", bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 2, 0, 0, 0, 0}),
-             1},
-            text},
-        // undo; a layer above; Convert to Tilemap of layer 0 with 4 x 5
-        // tiles; at the end the undo leaves the tileset the conversion
-        // made (its tiles are kept for the redo).
-        {{"undo of Convert to Tilemap leaves its tileset",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1},
+        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
+        // whose frame has no cel: the stroke makes one. Saved and reopened,
+        // the kept stroke's undo leaves the cel: a tilemap step's saved
+        // form does not say it made it, as a pixel stroke's does.
+        {{"a saved tilemap stroke that made its cel",
+             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
+            tilemap},
+        // an Outline on layer 0; layers deleted, duplicated, added, merged
+        // down and grouped; Convert to Tilemap of layer 0 with 5 x 4 tiles:
+        // the outline drawn from the converted layer shows less.
+        {{"Convert to Tilemap of a layer with an effect",
+             bytes({0, 0, 0, 67, 0, 0, 0, 83, 49, 0, 0, 0, 0, 20, 1, 0, 0, 0, 19, 98, 0, 0, 0, 19, 1, 0, 0, 0, 17, 0, 0,
+                 0, 0, 25, 0, 0, 0, 0, 22, 0, 0, 0, 0, 59, 0, 63, 74, 0}),
+             5},
             tilemap},
         // a layer above, grouped; a pencil line, a Transform moved and
         // cancelled (the cel reaches past the canvas's corner); an Outline;

@@ -147,6 +147,29 @@ TEST(TextToolBatches, TheNameTheTextGaveFollowsItsUndoAndRedo)
     EXPECT_EQ(f.layer(id).name, "Title");
 }
 
+// A text edited again keeps the name its first commit gave it, and so do
+// the undo and the redo of the edit.
+TEST(TextToolBatches, AnEditOfANamedTextKeepsTheNameThroughUndoAndRedo)
+{
+    TextFixture f;
+    const Uuid id = f.typeNewText("ah");
+    f.tool.commitEditing(f.h.context());
+    ASSERT_EQ(f.layer(id).name, "ah");
+    const IntPoint first = f.cellOf(id, 0);
+    f.click(first.x, first.y);
+    ASSERT_EQ(f.tool.editingLayerId(), id);
+    f.type("zz");
+    f.tool.commitEditing(f.h.context());
+    ASSERT_NE(f.plain(id), "ah");
+    EXPECT_EQ(f.layer(id).name, "ah");
+    f.h.undo();
+    EXPECT_EQ(f.plain(id), "ah");
+    EXPECT_EQ(f.layer(id).name, "ah");
+    f.h.redo();
+    EXPECT_NE(f.plain(id), "ah");
+    EXPECT_EQ(f.layer(id).name, "ah") << "the redo named the layer after the edited text";
+}
+
 TEST(TextToolBatches, KindChangesPausesAndPunctuationEndSteps)
 {
     struct Case {

@@ -758,7 +758,29 @@ void CanvasInput::mouseUp(const PointerEvent& event)
 {
     if (event.synthesizedFromPen) return;
     if (event.device == PointerDevice::mouse && (penStroke_ || (penStrokeEnded_ && !isMousePressed_))) return;
-    if (model_.isModalBlocking()) return;
+    if (model_.isModalBlocking()) {
+        // A card raised while the button was down (a tool refused on a text
+        // layer opens one) keeps the release from the tool, but the press
+        // ends all the same: held, every later edit, an undo too, would go
+        // to a working copy waiting for a release that never comes.
+        if (std::exchange(isMousePressed_, false)) {
+            // A gesture under way that recorded nothing is taken back whole.
+            if (toolGesture_ && historySteps() == toolGesture_->steps) takeBackGesture();
+            toolGesture_.reset();
+            gestureEndedEarly_ = false;
+            penStrokeEnded_ = penStroke_ || event.device != PointerDevice::mouse;
+            penStroke_ = false;
+            lastMousePosition_.reset();
+            cursorSpeed_ = 0;
+            if (document_) {
+                deferBindingFlush_ = true;
+                scheduleFinishStroke();
+            } else {
+                editsBeforeGesture_.reset();
+            }
+        }
+        return;
+    }
 
     if (std::exchange(isMousePressed_, false)) reportHeldPointer(event.location, true);
     std::optional<ToolGesture> releasedGesture = std::exchange(toolGesture_, std::nullopt);
@@ -849,6 +871,17 @@ bool CanvasInput::toolStepWithinMemory(const std::function<void()>& step)
 
 void CanvasInput::abandonGesture()
 {
+    takeBackGesture();
+    // The rest of the press reaches no tool.
+    gestureEndedEarly_ = isMousePressed_;
+    editsBeforeGesture_.reset();
+    host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
+    host_.syncRenderer();
+    host_.redraw();
+}
+
+void CanvasInput::takeBackGesture()
+{
     // A lifted piece stays with its tool (Move, Transform): only a stroke starts afresh.
     if (Tool* tool = toolGesture_ ? toolGesture_->tool : nullptr;
         tool && tool->name() != "Move" && tool->name() != "Transform")
@@ -865,12 +898,6 @@ void CanvasInput::abandonGesture()
         setAsideDirty_.clear();
     }
     toolGesture_.reset();
-    // The rest of the press reaches no tool.
-    gestureEndedEarly_ = isMousePressed_;
-    editsBeforeGesture_.reset();
-    host_.showCanvasWarning(std::string(editWithoutMemoryMessage));
-    host_.syncRenderer();
-    host_.redraw();
 }
 
 void CanvasInput::toolSwitched()

@@ -198,6 +198,9 @@ private:
     // starts afresh and the rest of the press reaches no tool; the canvas
     // says why.
     void abandonGesture();
+    // abandonGesture without the warning and with the press left as it is:
+    // the tool afresh, the working copy back to the press.
+    void takeBackGesture();
     // Steps recorded and being prepared: a gesture that changed it recorded one.
     std::int64_t historySteps();
     void finishStrokeDeferred();

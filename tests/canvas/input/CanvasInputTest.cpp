@@ -213,6 +213,34 @@ TEST(CanvasInput, ABrushOnATextLayerAsksForAConversion)
     EXPECT_TRUE(brush.calls.empty());
 }
 
+TEST(CanvasInput, AReleaseUnderACardRaisedByThePressStillEndsThePress)
+{
+    // The press on a text layer raises the card that offers a conversion;
+    // the card blocks the canvas before the button comes up.
+    Artwork art = Artwork::make(16, 16);
+    art.layers[0].isText = true;
+    InputFixture f(art);
+    RecordingTool brush("Brush");
+    f.tools.selectTool(brush);
+    auto watch = f.center.observe(
+        std::string(command::requestTextLayerConvert), [&](const Notification&) { f.model.setIsModalBlocking(true); });
+    f.input->mouseDown(f.event(1, 1));
+    f.input->mouseUp(f.event(1, 1));
+    EXPECT_TRUE(brush.calls.empty());
+    EXPECT_FALSE(f.input->isMousePressed());
+    f.model.setIsModalBlocking(false);
+    f.h.settle();
+    // A write from outside a stroke (an undo, a command) reaches the
+    // document at once, not a working copy awaiting the release.
+    const int writes = f.host.writes;
+    Artwork edited = f.h.artwork();
+    edited.layers[0].name = "Edited";
+    f.input->makeToolContext({}, false, nullptr, false)->updateArtwork(std::move(edited));
+    EXPECT_EQ(f.host.writes, writes + 1);
+    EXPECT_EQ(f.h.artwork().layers[0].name, "Edited");
+    EXPECT_FALSE(f.input->holdsUncommittedStroke());
+}
+
 // ---- The stroke --------------------------------------------------------------
 
 TEST(CanvasInput, EveryDragEventReachesTheToolWithItsOwnPressure)
