@@ -147,6 +147,11 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
     StepKeeping keeping)
 {
+    // An undo or redo gives a document back; what follows it while it runs
+    // (the tool colours that a colour mode it gives back turns grey) is part
+    // of that state, not a step: recorded, it would cut away the steps to
+    // redo, the running one among them.
+    if (moving_) return;
     // A stroke that ended before this edit must be undone after it.
     const std::int64_t recordedBefore = actionsRecordedTotal_;
     const bool pending = !pendingStrokes_.empty();

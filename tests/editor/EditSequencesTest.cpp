@@ -110,6 +110,13 @@ std::vector<FaultRow> mendedRows()
     es::KnownFaults tilemap;
     tilemap.tilemapLayerSteps = true;
     return {
+        // Color Mode to Grayscale; the colour panel's foreground set to red;
+        // Color Mode to RGBA; at the end, the undo of the RGBA step gave the
+        // document its grey mode back, which turned the tool colours grey
+        // with a step of their own: it cut away the steps to redo and undo
+        // stood still. Nothing records while an undo or redo runs.
+        {"undo of a colour mode after a colour pick in grey",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 0, 0, 0, 0, 60, 1, 0, 0, 0, 51, 1, 0, 0, 0}), 1},
         // "A" typed at (0, 0) (Add Text Layer, Type text); undo: the typing
         // undone left the layer named "A", which the redo of Add Text Layer
         // did not give. The name the text gave now follows it back.

@@ -122,6 +122,37 @@ TEST(HistoryManager, ClosedOrInterruptedCoalescingStartsANewStep)
     EXPECT_EQ(f.names(), (std::vector<std::string> {"Drag 1", "Drag 2", "Drag 3"}));
 }
 
+// What an undo or redo sets off while it runs (the tool colours that the
+// colour mode it gives back turns grey) records no step: the steps to redo
+// stay, and the one running is not taken away under it.
+TEST(HistoryManager, AnUndoOrRedoRecordsNoStepWhileItRuns)
+{
+    Fixture f;
+    f.add("A");
+    bool follow = true;
+    f.history.record(
+        "Mode", "icon", C::colorMode, std::nullopt, std::nullopt,
+        [&] {
+            if (follow) f.add("Colour during undo");
+        },
+        [&] {
+            if (follow) f.add("Colour during redo");
+        });
+    f.history.undo();
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"A", "Mode"}));
+    EXPECT_EQ(f.history.currentIndex(), 1);
+    f.history.redo();
+    EXPECT_EQ(f.history.currentIndex(), 2);
+    f.history.jump(0);
+    f.history.jump(2);
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"A", "Mode"}));
+    EXPECT_EQ(f.history.currentIndex(), 2);
+    // Once it has run, recording is as before.
+    follow = false;
+    f.add("B");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"A", "Mode", "B"}));
+}
+
 TEST(HistoryManager, SwitchedOffCategoryChangesNothing)
 {
     Fixture f;
