@@ -273,7 +273,7 @@ void HistoryDiskStore::clearAll()
 // ---- Saved history ---------------------------------------------------------
 
 void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex,
-    const Artwork& artwork, std::vector<std::string> notKept) const
+    const Artwork& artwork, std::vector<std::string> notKept, std::int64_t prunedCount) const
 {
     fs::create_directories(persistedHistoryDirectory());
     HistoryFileFormat::Header header;
@@ -285,10 +285,11 @@ void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntr
     header.frameCount = static_cast<std::int64_t>(artwork.frames.size());
     header.createdAt = Date::now();
     header.entryCount = static_cast<std::int64_t>(entries.size());
-    header.baseSnapshotIncluded = false;
+    header.baseSnapshotIncluded = !entries.empty() && entries.front().payload.is<HistoryPayload::BaseSnapshot>();
     header.currentIndex = currentIndex;
     header.documentDigest = fileDigest_;
     header.notKept = std::move(notKept);
+    if (prunedCount > 0) header.prunedCount = prunedCount;
     const auto bytes = HistoryFileFormat::encode(header, entries);
     writeFileAtomically(historyFilePath(), bytes);
 }
@@ -371,20 +372,42 @@ void HistoryDiskStore::cleanupOldCaches(std::int64_t days, Date now)
     for (const auto& path : doomed) removeTreeQuietly(path);
 }
 
-std::int64_t HistoryDiskStore::cacheDiskUsage()
+namespace {
+
+// The bytes of the files under the spill root, those in `skip` left out.
+std::int64_t spillBytes(const fs::path& skip)
 {
     std::error_code error;
-    fs::recursive_directory_iterator walk(spillRoot(), error);
+    fs::recursive_directory_iterator walk(HistoryDiskStore::spillRoot(), error);
     if (error) return 0;
     std::int64_t total = 0;
     for (auto it = walk; it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (error) break;
         std::error_code itemError;
+        if (!skip.empty() && it->path() == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(itemError) || it->is_symlink(itemError)) continue;
         const auto size = it->file_size(itemError);
         if (!itemError) total += static_cast<std::int64_t>(size);
     }
     return total;
+}
+
+} // namespace
+
+std::int64_t HistoryDiskStore::cacheDiskUsage()
+{
+    return spillBytes({});
+}
+
+std::int64_t HistoryDiskStore::otherDocumentsDiskBytes() const
+{
+    // Measured once: the walk is not for every step, and what the other
+    // documents spill meanwhile counts at the next opening.
+    if (!otherDocumentsBytes_) otherDocumentsBytes_ = spillBytes(cacheDir_);
+    return *otherDocumentsBytes_;
 }
 
 void HistoryDiskStore::clearAllCaches()

@@ -60,12 +60,13 @@ public:
     void clearAll() override;
     bool isSpilled(std::int64_t index) const override { return spilledEntries_.contains(index); }
     std::int64_t currentMemoryUsage() const override { return currentMemoryUsage_; }
+    std::int64_t otherDocumentsDiskBytes() const override;
 
     // Writes this document's saved history whole, with the names of the
     // steps it does not keep. Throws the error of the folder creation, the
     // encoding or the write; the store does not change.
     void saveHistoryFile(const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex,
-        const Artwork& artwork, std::vector<std::string> notKept = {}) const;
+        const Artwork& artwork, std::vector<std::string> notKept = {}, std::int64_t prunedCount = 0) const;
     std::filesystem::path historyFilePath() const { return historyFilePath(documentID_); }
 
     // The SHA-256 of the artwork file as this editor last read or wrote it.
@@ -141,6 +142,7 @@ private:
     std::map<Uuid, PendingSpill> pendingSpills_;
     std::optional<std::string> fileDigest_;
     bool keepsUnrestoredHistory_ = false;
+    mutable std::optional<std::int64_t> otherDocumentsBytes_;
 };
 
 } // namespace ferno

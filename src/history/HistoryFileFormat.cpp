@@ -2,13 +2,16 @@
 
 #include "base/AtomicFile.h"
 #include "history/ArtworkDiff.h"
+#include "history/BaseSnapshot.h"
 #include "history/HistoryByteIO.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace ferno::HistoryFileFormat {
@@ -117,7 +120,8 @@ Json encodeHeader(const Header& h)
         .set("baseSnapshotIncluded", h.baseSnapshotIncluded)
         .setOptional("currentIndex", h.currentIndex)
         .setOptional("documentDigest", h.documentDigest)
-        .setOptional("contentDigest", h.contentDigest);
+        .setOptional("contentDigest", h.contentDigest)
+        .setOptional("prunedCount", h.prunedCount);
     if (h.notKept) w.set("notKept", boundedNotKept(*h.notKept));
     return w.take();
 }
@@ -138,6 +142,7 @@ Header decodeHeader(const Json& json)
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
     h.documentDigest = r.optional<std::string>("documentDigest");
     h.contentDigest = r.optional<std::string>("contentDigest");
+    h.prunedCount = r.optional<std::int64_t>("prunedCount");
     if (auto notKept = r.optional<std::vector<std::string>>("notKept")) h.notKept = boundedNotKept(std::move(*notKept));
     return h;
 }
@@ -183,7 +188,24 @@ std::string readString(ByteView bytes, std::size_t& offset)
     return std::string(text.begin(), text.end());
 }
 
+namespace {
+
+// One record; with `damage`, a record whose framing reads but whose payload
+// does not comes back with no payload and the payload's error in `damage`.
+SerializableHistoryEntry decodeRecord(
+    ByteView bytes, std::size_t& offset, const ReadLimits& limits, std::exception_ptr* damage);
+
+} // namespace
+
 SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const ReadLimits& limits)
+{
+    return decodeRecord(bytes, offset, limits, nullptr);
+}
+
+namespace {
+
+SerializableHistoryEntry decodeRecord(
+    ByteView bytes, std::size_t& offset, const ReadLimits& limits, std::exception_ptr* damage)
 {
     std::size_t at = offset;
     need(bytes, at, 1);
@@ -206,14 +228,24 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
     entry.timestamp = Date::fromUnix(static_cast<double>(ms) / 1000.0);
     const auto length = readBig<std::uint32_t>(bytes, at);
     need(bytes, at, length);
-    const Bytes payload = lzfse::decode(bytes.subspan(at, length), limits.maxPayloadBytes);
+    const ByteView packed = bytes.subspan(at, length);
     at += length;
-    entry.payload = decodePayload(entryType, payload, limits);
+    try {
+        const Bytes payload = lzfse::decode(packed, limits.maxPayloadBytes);
+        entry.payload = decodePayload(entryType, payload, limits);
+    } catch (const HistoryFileError& error) {
+        // Past what the history may hold is no damage: the whole read stops.
+        if (!damage || error.kind() == HistoryFileError::Kind::tooLarge) throw;
+        *damage = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        if (!damage) throw;
+        *damage = std::current_exception();
+    }
     offset = at;
     return entry;
 }
-
-namespace {
 
 // A step that places or grows a cel names it by layer and frame; one naming
 // a layer or frame the history's document lacks came from another document
@@ -236,6 +268,10 @@ void checkNamedCel(const HistoryPayload& payload, const artworkdiff::Counts& cou
 // structural steps add and take away, undone before it and redone after.
 void checkNamedCels(const DecodedHistoryFile& file)
 {
+    // A damaged step's change is not known: the counts stop at it.
+    const auto damaged = [&](std::int64_t i) {
+        return std::binary_search(file.damaged.begin(), file.damaged.end(), static_cast<std::size_t>(i));
+    };
     const auto count = static_cast<std::int64_t>(file.entries.size());
     const std::int64_t current
         = file.header.currentIndex && *file.header.currentIndex >= 0 && *file.header.currentIndex <= count
@@ -248,12 +284,14 @@ void checkNamedCels(const DecodedHistoryFile& file)
     };
     artworkdiff::Counts counts = saved;
     for (std::int64_t i = current; i-- > 0;) {
+        if (damaged(i)) break;
         const artworkdiff::Counts d = change(i);
         counts = {counts.layers - d.layers, counts.frames - d.frames};
         checkNamedCel(file.entries[static_cast<std::size_t>(i)].payload, counts);
     }
     counts = saved;
     for (std::int64_t i = current; i < count; ++i) {
+        if (damaged(i)) break;
         checkNamedCel(file.entries[static_cast<std::size_t>(i)].payload, counts);
         const artworkdiff::Counts d = change(i);
         counts = {counts.layers + d.layers, counts.frames + d.frames};
@@ -284,15 +322,26 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     // can: each payload decompresses within its own cap, and the reading
     // stops at the first one past the total.
     std::uint64_t payloadBytes = 0;
+    // A record whose payload is damaged is kept as such only in a history
+    // with a base snapshot of its own to rebuild from; else it fails the read.
+    std::exception_ptr firstDamage;
+    bool snapshotRead = false;
     while (offset < bytes.size()) {
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
-        file.entries.push_back(decodeEntry(bytes, offset, limits));
+        std::exception_ptr damage;
+        file.entries.push_back(decodeRecord(bytes, offset, limits, &damage));
+        if (damage) {
+            file.damaged.push_back(file.entries.size() - 1);
+            if (!firstDamage) firstDamage = damage;
+        }
+        snapshotRead = snapshotRead || basesnapshot::isOurs(file.entries.back().payload);
         payloadBytes
             += static_cast<std::uint64_t>(std::max<std::int64_t>(file.entries.back().payload.estimatedByteSize(), 0));
         if (payloadBytes > limits.maxTotalPayloadBytes)
             throw HistoryFileError::tooLarge("payload bytes", payloadBytes, limits.maxTotalPayloadBytes);
     }
+    if (firstDamage && !snapshotRead) std::rethrow_exception(firstDamage);
     checkNamedCels(file);
     return file;
 }

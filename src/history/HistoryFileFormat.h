@@ -55,6 +55,9 @@ struct Header {
     // document as saved). Every writer names them, none or more; a file
     // without them (an earlier version's) cannot show that its steps replay.
     std::optional<std::vector<std::string>> notKept;
+    // How many steps before the first one were pruned (the History panel
+    // marks the start); none when the history starts at the document's start.
+    std::optional<std::int64_t> prunedCount;
 
     friend bool operator==(const Header&, const Header&) = default;
 };
@@ -70,6 +73,9 @@ std::vector<std::string> boundedNotKept(std::vector<std::string> names);
 struct DecodedHistoryFile {
     Header header;
     std::vector<SerializableHistoryEntry> entries;
+    // Records (ascending) whose payload could not be read; such an entry
+    // holds no payload. Only a history that holds a base snapshot keeps them.
+    std::vector<std::size_t> damaged;
 };
 
 // Caps on what one decompression may produce, and on what a whole stream

@@ -1,6 +1,7 @@
 #include "history/HistoryManager.h"
 
 #include "history/ArtworkDiff.h"
+#include "history/BaseSnapshot.h"
 #include "history/HeldWorkingCopy.h"
 #include "history/StepRule.h"
 
@@ -336,8 +337,9 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     }
 
     settleDocument();
-    enforceMemoryBudget();
     countTowardBaseSnapshot();
+    enforceDiskBudget();
+    enforceMemoryBudget();
     setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
     if (onActionRecorded_) onActionRecorded_(currentIndex_);
 }
@@ -372,26 +374,123 @@ void HistoryManager::removeEntryAt(std::int64_t position)
     }
 }
 
+namespace {
+
+// Megabytes as bytes; none for a budget that is off (below 1) or too large
+// to be one.
+std::optional<std::int64_t> budgetBytes(std::int64_t megabytes)
+{
+    std::int64_t bytes = 0;
+    if (megabytes < 1 || __builtin_mul_overflow(megabytes, std::int64_t(1048576), &bytes)) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
 void HistoryManager::enforceMemoryBudget()
 {
     if (!diskStore_) return;
-    const std::int64_t budgetMB = settings_.historyMemoryBudgetMB();
-    if (budgetMB < 1) return;
-    std::int64_t budget = 0;
-    if (__builtin_mul_overflow(budgetMB, std::int64_t(1048576), &budget)) return;
-    if (diskStore_->currentMemoryUsage() <= budget) return;
+    const auto budget = budgetBytes(settings_.historyMemoryBudgetMB());
+    if (!budget) return;
+    // Snapshots stay in memory; only step payloads are handed to disk.
+    const auto usage = [this] { return diskStore_->currentMemoryUsage() + baseSnapshotBytes(); };
+    if (usage() <= *budget) return;
     for (std::int64_t i = 0; i < currentIndex_; ++i) {
         if (!diskStore_->isSpilled(i) && i < static_cast<std::int64_t>(serializablePayloads_.size())
             && serializablePayloads_[static_cast<std::size_t>(i)])
             diskStore_->spillEntry(*serializablePayloads_[static_cast<std::size_t>(i)], i);
-        if (diskStore_->currentMemoryUsage() <= budget) return;
+        if (usage() <= *budget) return;
     }
+}
+
+void HistoryManager::enforceDiskBudget()
+{
+    if (!diskStore_) return;
+    // Without a RAM budget nothing goes to disk; without a disk budget
+    // there is no end to what may.
+    const auto ram = budgetBytes(settings_.historyMemoryBudgetMB());
+    auto disk = budgetBytes(settings_.maxHistoryDiskMB());
+    if (!ram || !disk) return;
+    // Shared by every document, the budget leaves this one what the
+    // others' spilled history does not take.
+    if (settings_.diskBudgetScope() == DiskBudgetScope::global)
+        *disk = std::max<std::int64_t>(0, *disk - diskStore_->otherDocumentsDiskBytes());
+    while (entries_.size() > 1 && currentIndex_ >= 1 && payloadBytes() - *ram > *disk) pruneOldest();
+}
+
+void HistoryManager::pruneOldest()
+{
+    removeEntryAt(0);
+    setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
+    setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
+}
+
+std::int64_t HistoryManager::payloadBytes() const
+{
+    std::int64_t bytes = baseSnapshotBytes();
+    for (const auto& twin : serializablePayloads_)
+        if (twin) bytes += std::max<std::int64_t>(0, twin->payload.estimatedByteSize());
+    return bytes;
 }
 
 void HistoryManager::countTowardBaseSnapshot()
 {
-    if (settings_.baseSnapshotFrequency() >= 1)
-        setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, baseSnapshotCounter_ + 1);
+    // Snapshots whose position went (pruned, dropped, merged into) go too.
+    std::erase_if(snapshots_, [](const HeldSnapshot& s) { return !s.at->index_; });
+    const std::int64_t every = settings_.baseSnapshotFrequency();
+    if (every < 1) return;
+    setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, baseSnapshotCounter_ + 1);
+    if (baseSnapshotCounter_ % every == 0) takeBaseSnapshot();
+}
+
+void HistoryManager::takeBaseSnapshot()
+{
+    // Only a history that follows its document knows what it holds.
+    if (!settledDocument_) return;
+    std::erase_if(
+        snapshots_, [this](const HeldSnapshot& s) { return !s.at->index_ || *s.at->index_ == currentIndex_; });
+    auto at = std::make_shared<PositionMark>();
+    at->index_ = currentIndex_;
+    std::erase_if(marks_, [](const std::weak_ptr<PositionMark>& m) { return m.expired(); });
+    marks_.push_back(at);
+    snapshots_.push_back({std::move(at), basesnapshot::make(*settledDocument_)});
+}
+
+std::vector<HistoryManager::BaseSnapshot> HistoryManager::baseSnapshots() const
+{
+    std::vector<BaseSnapshot> out;
+    for (const auto& s : snapshots_)
+        if (s.at->index_) out.push_back({*s.at->index_, s.payload});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    return out;
+}
+
+void HistoryManager::restoreBaseSnapshots(std::vector<BaseSnapshot> snapshots)
+{
+    snapshots_.clear();
+    std::erase_if(marks_, [](const std::weak_ptr<PositionMark>& m) { return m.expired(); });
+    for (auto& s : snapshots) {
+        if (s.index < 0 || s.index > static_cast<std::int64_t>(entries_.size())
+            || !s.payload.is<HistoryPayload::BaseSnapshot>())
+            continue;
+        auto at = std::make_shared<PositionMark>();
+        at->index_ = s.index;
+        marks_.push_back(at);
+        snapshots_.push_back({std::move(at), std::move(s.payload)});
+    }
+}
+
+std::int64_t HistoryManager::baseSnapshotBytes() const
+{
+    std::int64_t bytes = 0;
+    for (const auto& s : snapshots_)
+        if (s.at->index_) bytes += s.payload.estimatedByteSize();
+    return bytes;
+}
+
+void HistoryManager::markPrunedStart(std::int64_t count)
+{
+    setInt(Property::totalPrunedCount, totalPrunedCount_, std::max<std::int64_t>(0, count));
 }
 
 bool HistoryManager::isEntrySpilled(std::int64_t index) const
@@ -401,7 +500,7 @@ bool HistoryManager::isEntrySpilled(std::int64_t index) const
 
 std::string HistoryManager::memoryUsageText() const
 {
-    const std::int64_t n = diskStore_ ? diskStore_->currentMemoryUsage() : 0;
+    const std::int64_t n = diskStore_ ? diskStore_->currentMemoryUsage() + baseSnapshotBytes() : 0;
     char text[64];
     if (n >= 1048576) {
         // One decimal, rounded to nearest as "%.1f" does, without the C locale.
@@ -529,6 +628,7 @@ void HistoryManager::clear()
     setInt(Property::totalPrunedCount, totalPrunedCount_, 0);
     if (diskStore_) diskStore_->clearAll();
     setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, 0);
+    snapshots_.clear();
     settleDocument();
     setInt(Property::revision, revision_, revision_ + 1);
 }

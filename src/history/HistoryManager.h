@@ -184,8 +184,18 @@ public:
     void replaceEntries(std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps, std::int64_t index);
 
     // ---- Memory ------------------------------------------------------------
+    // Spills the oldest applied payloads while the memory count (the spill
+    // store's, with the base snapshots) is above the RAM budget.
     void enforceMemoryBudget();
+    // Counts a recorded step; every baseSnapshotFrequency steps the history
+    // takes a base snapshot of the document as the step left it.
     void countTowardBaseSnapshot();
+    // Drops the oldest steps while the history's payloads and snapshots
+    // need more disk than the disk budget leaves them (what passes the RAM
+    // budget goes to disk); the newest step always stays.
+    void enforceDiskBudget();
+    // Every payload and snapshot the history holds, spilled or not.
+    std::int64_t payloadBytes() const;
     bool isEntrySpilled(std::int64_t index) const;
     std::string memoryUsageText() const;
 
@@ -274,6 +284,24 @@ public:
         const CelGeometry* geometry = nullptr);
     static void applyOffset(
         const GetArtwork& getArtwork, const CelTarget& target, const UpdateArtwork& updateArtwork, double x, double y);
+
+    // ---- Base snapshots ----------------------------------------------------
+    // The whole document at a position of the history (history/BaseSnapshot.h),
+    // from which a restored history rebuilds states whose steps cannot be
+    // read. A snapshot follows its position as a mark does (PositionMark)
+    // and goes when its position does.
+    struct BaseSnapshot {
+        std::int64_t index = 0;
+        HistoryPayload payload;
+    };
+    // The snapshots held, by position, ascending.
+    std::vector<BaseSnapshot> baseSnapshots() const;
+    // Puts back the snapshots of a restored history (after replaceEntries).
+    void restoreBaseSnapshots(std::vector<BaseSnapshot> snapshots);
+    std::int64_t baseSnapshotBytes() const;
+    // Marks that `count` steps before the first one are gone for good, as
+    // pruning does (a restored history whose oldest steps could not be read).
+    void markPrunedStart(std::int64_t count);
 
     // ---- Marked positions --------------------------------------------------
     // A position of the history (the document as saved or opened there),
@@ -368,6 +396,8 @@ private:
     // Applies `moveTo` (old index to new index, or none) to every live mark.
     void moveMarks(const std::function<std::optional<std::int64_t>(std::int64_t)>& moveTo);
     void endMove();
+    void takeBaseSnapshot();
+    void pruneOldest();
 
     AppSettings& settings_;
     StrokeServices services_;
@@ -390,6 +420,11 @@ private:
     GetArtwork document_;
     std::optional<Artwork> settledDocument_;
     std::int64_t baseSnapshotCounter_ = 0;
+    struct HeldSnapshot {
+        std::shared_ptr<PositionMark> at;
+        HistoryPayload payload;
+    };
+    std::vector<HeldSnapshot> snapshots_;
     std::shared_ptr<StrokeRecording> pendingStrokeRecordTail_;
     std::deque<std::shared_ptr<PendingStroke>> pendingStrokes_;
     struct HeldGrowth {

@@ -1,6 +1,7 @@
 #include "history/HistoryRestore.h"
 
 #include "history/ArtworkDiff.h"
+#include "history/BaseSnapshot.h"
 
 #include <algorithm>
 #include <functional>
@@ -237,9 +238,12 @@ HistoryRestore::KeptSteps keptRun(std::int64_t count, std::int64_t current,
     std::int64_t to = current;
     while (to < count && !changedAt(to) && keeping(to) != Keeping::stops) ++to;
     HistoryRestore::KeptSteps kept;
+    kept.from = from;
+    kept.to = to;
     for (std::int64_t i = from; i < to; ++i) {
         if (keeping(i) != Keeping::kept) continue;
         kept.entries.push_back(twin(i));
+        kept.sources.push_back(i);
         if (i < current) ++kept.currentIndex;
     }
     return kept;
@@ -314,6 +318,55 @@ HistoryRestore::KeptSteps HistoryRestore::replayableSteps(std::vector<Serializab
     for (std::int64_t i = 0; i < count; ++i)
         if (keeping(i) == Keeping::stops) addName(kept.notKept, entries[static_cast<std::size_t>(i)].actionName);
     return kept;
+}
+
+HistoryRestore::KeptSteps HistoryRestore::withBaseSnapshots(KeptSteps kept, const HistoryManager& manager)
+{
+    if (kept.entries.empty()) return kept;
+    const std::int64_t current = manager.currentIndex();
+    std::vector<SerializableHistoryEntry> records;
+    std::int64_t applied = kept.currentIndex;
+    std::size_t next = 0;
+    const auto snapshots = manager.baseSnapshots();
+    const auto placeUpTo = [&](std::int64_t source) {
+        for (; next < snapshots.size() && snapshots[next].index <= source; ++next) {
+            const auto& s = snapshots[next];
+            if (s.index < kept.from || s.index > kept.to) continue;
+            records.push_back(SerializableHistoryEntry {Uuid::random(), "Base Snapshot", "doc", std::nullopt, 0,
+                HistoryActionCategory::general, Date::now(), s.payload});
+            if (s.index <= current) ++applied;
+        }
+    };
+    for (std::size_t i = 0; i < kept.entries.size(); ++i) {
+        placeUpTo(kept.sources[i]);
+        records.push_back(std::move(kept.entries[i]));
+    }
+    placeUpTo(kept.to);
+    kept.entries = std::move(records);
+    kept.currentIndex = applied;
+    return kept;
+}
+
+HistoryRestore::SplitHistory HistoryRestore::splitBaseSnapshots(
+    std::vector<SerializableHistoryEntry> records, std::int64_t applied, const std::vector<std::size_t>& damaged)
+{
+    SplitHistory split;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto& record = records[i];
+        const bool isApplied = static_cast<std::int64_t>(i) < applied;
+        if (basesnapshot::isOurs(record.payload)) {
+            split.snapshots.push_back({static_cast<std::int64_t>(split.steps.size()), std::move(record.payload)});
+            continue;
+        }
+        if (std::binary_search(damaged.begin(), damaged.end(), i)) {
+            split.damaged.push_back(static_cast<std::int64_t>(split.steps.size()));
+            // What it did is not known: the run stops at it.
+            record.payload = HistoryPayload(HistoryPayload::Structural {});
+        }
+        split.steps.push_back(std::move(record));
+        if (isApplied) ++split.applied;
+    }
+    return split;
 }
 
 std::int64_t HistoryRestore::serializableCurrentIndex(const HistoryManager& manager)

@@ -61,6 +61,11 @@ public:
         // For the History panel after reopening: the names of what is not
         // kept, those an earlier restore left out first.
         std::vector<std::string> notKept;
+        // The positions of the history the run spans (from its first step
+        // to after its last), and the position each kept step has there.
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        std::vector<std::int64_t> sources;
     };
     static KeptSteps keptSteps(const HistoryManager& manager);
     // The names keptSteps gives as not kept (where undo stops): those of
@@ -77,6 +82,23 @@ public:
     // document, and is given that frame there.
     static KeptSteps replayableSteps(std::vector<SerializableHistoryEntry> entries, std::int64_t index,
         std::vector<std::string> notKept, std::int64_t frameCount);
+
+    // The records of a saved history: the kept steps with the history's
+    // base snapshots of positions the run spans between them, each before
+    // the first step at or after its position; the index counts records.
+    static KeptSteps withBaseSnapshots(KeptSteps kept, const HistoryManager& manager);
+
+    // The other way: a history read back split into its steps and the
+    // snapshots between them (a base snapshot another writer made stays a
+    // step, as before), with damaged records as steps that stop the run.
+    struct SplitHistory {
+        std::vector<SerializableHistoryEntry> steps;
+        std::int64_t applied = 0;
+        std::vector<HistoryManager::BaseSnapshot> snapshots; // positions among steps
+        std::vector<std::int64_t> damaged; // step indices, ascending
+    };
+    static SplitHistory splitBaseSnapshots(
+        std::vector<SerializableHistoryEntry> records, std::int64_t applied, const std::vector<std::size_t>& damaged);
 
     // How many applied steps have a twin: the position within the storable
     // list that matches the history's position, so that undone steps are

@@ -27,6 +27,9 @@ public:
 
     virtual bool isSpilled(std::int64_t index) const = 0;
     virtual std::int64_t currentMemoryUsage() const = 0;
+    // Bytes the spilled history of the other documents takes on disk, for
+    // a disk budget shared by all of them.
+    virtual std::int64_t otherDocumentsDiskBytes() const { return 0; }
 };
 
 } // namespace ferno

@@ -83,12 +83,31 @@ std::int64_t appliedCount(const HistoryFileFormat::DecodedHistoryFile& decoded)
 bool installReplayable(HistoryManager& manager, const HistoryFileFormat::DecodedHistoryFile& decoded,
     const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
 {
-    auto kept = HistoryRestore::replayableSteps(decoded.entries, appliedCount(decoded),
+    auto split = HistoryRestore::splitBaseSnapshots(decoded.entries, appliedCount(decoded), decoded.damaged);
+    auto kept = HistoryRestore::replayableSteps(std::move(split.steps), split.applied,
         decoded.header.notKept.value_or(std::vector<std::string> {}),
         static_cast<std::int64_t>(getArtwork().frames.size()));
     HistoryRestore::restoreEntries(manager, kept.entries, kept.currentIndex, updateArtwork, getArtwork);
+    std::vector<HistoryManager::BaseSnapshot> snapshots;
+    for (auto& s : split.snapshots)
+        if (!kept.entries.empty() && s.index >= kept.from && s.index <= kept.to)
+            snapshots.push_back({s.index - kept.from, std::move(s.payload)});
+    manager.restoreBaseSnapshots(std::move(snapshots));
+    // Steps pruned before the saved ones, and the oldest steps when they
+    // could not be read: gone for good, the start is marked.
+    const std::int64_t pruned = decoded.header.prunedCount.value_or(0);
+    if (kept.from == 0 && pruned > 0)
+        manager.markPrunedStart(pruned);
+    else if (kept.from > 0 && std::binary_search(split.damaged.begin(), split.damaged.end(), kept.from - 1))
+        manager.markPrunedStart(std::max<std::int64_t>(pruned, 0) + kept.from);
     manager.setLeftOutSteps(HistoryFileFormat::boundedNotKept(std::move(kept.notKept)));
     return !kept.entries.empty();
+}
+
+// The steps pruned before a saved run that starts where the history does.
+std::int64_t prunedStart(const HistoryManager& manager, const HistoryRestore::KeptSteps& kept)
+{
+    return kept.from == 0 ? manager.totalPrunedCount() : 0;
 }
 
 std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
@@ -131,14 +150,15 @@ bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
     const auto store = diskStoreOf(manager);
     if (!store) return false;
     manager.flushPendingStrokes();
-    auto kept = HistoryRestore::keptSteps(manager);
+    auto kept = HistoryRestore::withBaseSnapshots(HistoryRestore::keptSteps(manager), manager);
     // With nothing to bring back and nothing to tell, no file.
     if (kept.entries.empty() && kept.notKept.empty()) {
         HistoryDiskStore::deleteHistoryFile(store->documentID());
         return false;
     }
     try {
-        store->saveHistoryFile(kept.entries, kept.currentIndex, artwork, std::move(kept.notKept));
+        store->saveHistoryFile(
+            kept.entries, kept.currentIndex, artwork, std::move(kept.notKept), prunedStart(manager, kept));
         return true;
     } catch (const std::exception&) {
         // The document itself was saved; its history simply does not outlive it.
@@ -209,7 +229,7 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
 void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork, const fs::path& file)
 {
     manager.flushPendingStrokes();
-    auto kept = HistoryRestore::keptSteps(manager);
+    auto kept = HistoryRestore::withBaseSnapshots(HistoryRestore::keptSteps(manager), manager);
     const auto& entries = kept.entries;
     HistoryFileFormat::Header header;
     const auto store = diskStoreOf(manager);
@@ -225,6 +245,7 @@ void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork
     header.currentIndex = kept.currentIndex;
     header.notKept = std::move(kept.notKept);
     header.contentDigest = contentDigest(artwork);
+    if (const std::int64_t pruned = prunedStart(manager, kept); pruned > 0) header.prunedCount = pruned;
     writeFileAtomically(file, HistoryFileFormat::encode(header, entries));
 }
 

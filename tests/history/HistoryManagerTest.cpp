@@ -408,6 +408,62 @@ TEST(HistoryManager, OverTheBudgetTheOldestAppliedPayloadsAreSpilled)
     EXPECT_FALSE(none.history.isEntrySpilled(0));
 }
 
+// What passes the RAM budget goes to disk; what passes the disk budget
+// too costs the oldest steps, never the newest.
+TEST(HistoryManager, PastTheDiskBudgetTheOldestStepsArePruned)
+{
+    const std::int64_t mb = 1048576;
+    const struct {
+        const char* name;
+        std::int64_t ramMB;
+        std::int64_t diskMB;
+        DiskBudgetScope scope;
+        std::int64_t otherDocuments;
+        std::vector<std::string> kept;
+    } cases[] = {
+        // Four steps of 0.6 MB pass 1 MB in memory and 1 MB on disk; three fit.
+        {"per document", 1, 1, DiskBudgetScope::perDocument, 5 * mb, {"b", "c", "d"}},
+        // The other documents' spilled history leaves this one 0.5 MB.
+        {"global", 1, 1, DiskBudgetScope::global, mb / 2, {"c", "d"}},
+        {"global, all taken", 1, 1, DiskBudgetScope::global, 5 * mb, {"d"}},
+        {"no disk budget", 1, 0, DiskBudgetScope::perDocument, 0, {"a", "b", "c", "d"}},
+        {"no RAM budget", 0, 1, DiskBudgetScope::perDocument, 0, {"a", "b", "c", "d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto store = std::make_shared<FakeSpillStore>();
+        store->otherDocuments = c.otherDocuments;
+        f.history.setDiskStore(store);
+        f.settings.setHistoryMemoryBudgetMB(c.ramMB);
+        f.settings.setMaxHistoryDiskMB(c.diskMB);
+        f.settings.setDiskBudgetScope(c.scope);
+        // Structural steps of 0.6 MB each.
+        for (const char* name : {"a", "b", "c", "d"})
+            f.add(name, C::layerOperation, std::nullopt,
+                HistoryPayload::ArtworkChange {std::vector<std::uint8_t>(std::size_t(mb * 6 / 10), '{')});
+        EXPECT_EQ(f.names(), c.kept);
+        EXPECT_EQ(f.history.totalPrunedCount(), std::int64_t(4 - c.kept.size()));
+        EXPECT_EQ(f.history.currentIndex(), f.history.entryCount());
+        EXPECT_EQ(store->sizes.size() + store->spilled.size(), c.kept.size());
+        f.history.undo();
+        EXPECT_EQ(f.log.back(), "undo d");
+    }
+}
+
+// Every step of its own is larger than the budgets: the newest still stays.
+TEST(HistoryManager, TheNewestStepStaysPastEveryBudget)
+{
+    Fixture f;
+    f.history.setDiskStore(std::make_shared<FakeSpillStore>());
+    f.settings.setHistoryMemoryBudgetMB(1);
+    f.settings.setMaxHistoryDiskMB(1);
+    f.settings.setDiskBudgetScope(DiskBudgetScope::perDocument);
+    for (const char* name : {"a", "b"}) f.add(name, C::layerOperation, std::nullopt, bytesPayload(3 * 1048576));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"b"}));
+    EXPECT_EQ(f.history.totalPrunedCount(), 1);
+}
+
 TEST(HistoryManager, BaseSnapshotCounterFollowsTheFrequencySetting)
 {
     Fixture f;

@@ -56,6 +56,8 @@ public:
         return sum;
     }
     std::int64_t extraUsage = 0;
+    std::int64_t otherDocumentsDiskBytes() const override { return otherDocuments; }
+    std::int64_t otherDocuments = 0;
 };
 
 struct SettingsFixture {
