@@ -110,6 +110,9 @@ std::vector<FaultRow> mendedRows()
 {
     es::KnownFaults text;
     text.textLayerSteps = true;
+    // Its cels reach past the canvas too: held to the picture only so.
+    es::KnownFaults effectsPastTheCanvas;
+    effectsPastTheCanvas.effectsAcrossACanvasChange = true;
     return {
         // "A" typed at (0, 0) (Add Text Layer, Type text); undo: the typing
         // undone left the layer named "A", which the redo of Add Text Layer
@@ -231,6 +234,16 @@ std::vector<FaultRow> mendedRows()
             6},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
+        // five layers, cels off the corner; layers deleted, added and merged
+        // down; an Outline on the bottom layer, whose cel stops short of the
+        // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
+        // outline right of the cel's edge, cut before, showed once the cel
+        // covered the canvas. Effects now draw past a cel's edge as far as
+        // they reach inside the canvas.
+        {"an effect cut at the edge of a cel short of the canvas",
+            bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
+                0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
+            5, false, false, effectsPastTheCanvas},
     };
 }
 
@@ -259,9 +272,6 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults indexedSaved;
     indexedSaved.indexedModeAcrossTheSavedHistory = true;
-    es::KnownFaults effectsCut;
-    effectsCut.effectsCutAtTheCelEdge = true;
-    effectsCut.effectsAcrossACanvasChange = true; // its cels reach past the canvas too
     es::KnownFaults effectsPast;
     effectsPast.effectsAcrossACanvasChange = true;
     es::KnownFaults text;
@@ -290,15 +300,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsPast},
-        // five layers, cels off the corner; layers deleted, added and merged
-        // down; an Outline on the bottom layer, whose cel stops short of the
-        // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
-        // outline right of the cel's edge, cut before, now shows.
-        {{"an effect cut at the edge of a cel short of the canvas",
-             bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
-                 0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
-             5},
-            effectsCut},
         // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
         // the duplicate leaves its cel out, the picture it names by the cel
         // it copied holding there another index list than the live one.
