@@ -13,6 +13,7 @@
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/ShortcutManager.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace ferno::bench {
@@ -25,17 +26,35 @@ struct BenchSession {
     CommandRoutes routes;
     ShortcutManager shortcuts {keys, center};
 
-    // A new document holding the artwork, past its load grace, in a session.
-    std::shared_ptr<EditorSession> open(Artwork artwork, BackgroundWorker* tasks = nullptr)
+    DocumentEnvironment environment()
     {
         DocumentEnvironment env;
         env.scheduler = &scheduler;
         env.settings = &settings;
         env.notifications = &center;
-        auto state = std::make_shared<DocumentState>(std::move(env));
+        return env;
+    }
+
+    // A new document holding the artwork, past its load grace, in a session.
+    std::shared_ptr<EditorSession> open(Artwork artwork, BackgroundWorker* tasks = nullptr)
+    {
+        auto state = std::make_shared<DocumentState>(environment());
         state->loadNewArtwork(std::move(artwork), std::nullopt);
-        scheduler.advance(DocumentState::loadGracePeriod);
-        scheduler.runPending();
+        return edit(pastGrace(std::move(state)), tasks);
+    }
+
+    // A document opened from its file (with its saved history when the
+    // settings keep it), past its load grace.
+    std::shared_ptr<DocumentState> load(const std::filesystem::path& file)
+    {
+        auto state = std::make_shared<DocumentState>(environment());
+        state->load(file);
+        return pastGrace(std::move(state));
+    }
+
+    // A session editing the document.
+    std::shared_ptr<EditorSession> edit(std::shared_ptr<DocumentState> state, BackgroundWorker* tasks = nullptr)
+    {
         EditorServices services;
         services.scheduler = &scheduler;
         services.notifications = &center;
@@ -43,7 +62,15 @@ struct BenchSession {
         services.routes = &routes;
         services.shortcuts = &shortcuts;
         services.tasks = tasks;
-        return EditorSession::make(state, services);
+        return EditorSession::make(std::move(state), services);
+    }
+
+private:
+    std::shared_ptr<DocumentState> pastGrace(std::shared_ptr<DocumentState> state)
+    {
+        scheduler.advance(DocumentState::loadGracePeriod);
+        scheduler.runPending();
+        return state;
     }
 };
 

@@ -137,7 +137,8 @@ namespace fs = std::filesystem;
     X(convertToReference)                                                                                              \
     X(rasterizeEffects)                                                                                                \
     X(addTilemapLayer)                                                                                                 \
-    X(convertToTilemap)
+    X(convertToTilemap)                                                                                                \
+    X(colourPick)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -907,6 +908,20 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::addTilemapLayer:
         d += ", tiles " + tileSize(p[1], p[2]);
         break;
+    case Kind::colourPick:
+        switch (p[0] % 4) {
+        case 0:
+            d += " with the eyedropper at " + pt(r.x(p[1]), r.y(p[2]));
+            break;
+        case 1:
+        case 2:
+            d += std::string(p[0] % 4 == 1 ? " of the foreground" : " of the background") + " from the panel, colour "
+                + std::to_string(p[1] % colours.size());
+            break;
+        default:
+            d += ": foreground and background swapped";
+        }
+        break;
     default:
         break;
     }
@@ -1607,6 +1622,23 @@ private:
             session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
             if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
             return;
+        case Kind::colourPick:
+            switch (p[0] % 4) {
+            case 0:
+                return e.drag(t.eyedropperTool, r.x(p[1]), r.y(p[2]), r.x(p[1]), r.y(p[2]));
+            case 1:
+            case 2:
+                // As the colour panel's drag sets it: one step at its end.
+                t.beginColorDrag();
+                if (p[0] % 4 == 1)
+                    t.setForegroundColor(colours[p[1] % colours.size()]);
+                else
+                    t.setBackgroundColor(colours[p[1] % colours.size()]);
+                t.endColorDrag();
+                return;
+            default:
+                return t.swapForegroundBackground();
+            }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -1743,6 +1775,16 @@ private:
         const fs::path file = editor_.home.root / "sequence.frn";
         const std::int64_t live = index();
         const Snapshot now = snapshotOf(art());
+        // Every step the editor records is kept with the file, or passed
+        // over when it changes nothing a kept step replays onto: none stops
+        // the saved history.
+        if (!indexedModeChanged_ || options_.known.indexedModeAcrossTheSavedHistory) {
+            std::string names;
+            for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
+                names += (names.empty() ? "\"" : ", \"") + name + "\"";
+            if (!names.empty()) return fail(4, "not kept with the file: " + names);
+        }
+        const std::int64_t keptLive = HistoryRestore::keptSteps(editor_.history()).currentIndex;
         try {
             editor_.session->document().writeAs(file);
         } catch (const std::exception& e) {
@@ -1762,8 +1804,10 @@ private:
         if (indexedModeChanged_ && !options_.known.indexedModeAcrossTheSavedHistory) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
-        if (kept > live)
-            return fail(4, "the reopened history holds " + std::to_string(kept) + " steps of " + std::to_string(live));
+        if (kept != keptLive)
+            return fail(4,
+                "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
+                    + " kept of " + std::to_string(live));
         // Each restored step is a step of the live history (its saved twin
         // keeps the live step's id; steps passed over are not restored):
         // undoing it gives what the live history had before that step,

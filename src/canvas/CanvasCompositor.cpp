@@ -1,10 +1,10 @@
 #include "canvas/CanvasCompositor.h"
 
 #include "base/AllocationFaults.h"
-#include "render/BakedGeneration.h"
 #include "render/EffectBakeCache.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ferno {
 
@@ -68,9 +68,38 @@ bool sameTilesets(const LayerStack& a, const LayerStack& b)
     return true;
 }
 
-// The bounds of the tiles whose storage differs between two pictures of one
-// size (copy-on-write: a written tile has storage of its own), within the
-// new picture's dirty rectangle when it has one. Empty when nothing differs.
+// The pixels that differ between two tiles at one place, `width` x `height`
+// of them inside the picture, in the tile's own coordinates.
+PixelRect differingPixels(const PixelTile& a, const PixelTile& b, int width, int height)
+{
+    PixelRect area;
+    const auto rowBytes = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        int first = -1, last = -1;
+        if (a.holds(width - 1, y) && b.holds(width - 1, y)) {
+            const std::uint8_t* ra = a.row(y);
+            const std::uint8_t* rb = b.row(y);
+            if (std::memcmp(ra, rb, rowBytes) == 0) continue;
+            for (first = 0; std::memcmp(ra + first * 4, rb + first * 4, 4) == 0; ++first) { }
+            for (last = width - 1; std::memcmp(ra + last * 4, rb + last * 4, 4) == 0; --last) { }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                if (PixelBuffer::pixelOfTile(a, x, y) == PixelBuffer::pixelOfTile(b, x, y)) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first >= 0) area.unite(PixelRect {first, y, last, y});
+    }
+    return area;
+}
+
+// The bounds of the pixels that differ between two pictures of one size,
+// looked for in the tiles whose storage differs (copy-on-write: a written
+// tile has storage of its own). Empty when nothing differs. A picture's
+// dirty rectangle is not enough: a cel given another picture (a link, an
+// undo) carries the rectangle of that picture's last stroke, not of what
+// the change covers.
 PixelRect changedArea(const PixelBuffer& before, const PixelBuffer& after)
 {
     PixelRect area;
@@ -78,23 +107,14 @@ PixelRect changedArea(const PixelBuffer& before, const PixelBuffer& after)
     const auto& a = before.tiles();
     const auto& b = after.tiles();
     const int across = after.tilesAcross();
+    const int size = PixelTile::size;
     for (std::size_t i = 0; i < b.size(); ++i) {
         if (a[i].sharesStorageWith(b[i]) || (a[i].isEmpty() && b[i].isEmpty())) continue;
-        const int tx = int(i) % across, ty = int(i) / across;
-        const int size = PixelTile::size;
-        area.unite(PixelRect {tx * size, ty * size, std::min((tx + 1) * size, after.width()) - 1,
-            std::min((ty + 1) * size, after.height()) - 1});
-    }
-    // The dirty rectangle tells what was drawn into a cel. Between a cel and
-    // a picture baked from it (an effect added or taken away) it tells
-    // nothing: the effect reaches beyond what was drawn.
-    if (isBakedGeneration(before.generation()) || isBakedGeneration(after.generation())) return area;
-    const PixelRect dirty = after.dirtyRect();
-    if (!area.isEmpty() && !dirty.isEmpty()) {
-        const PixelRect within {std::max(area.minX, dirty.minX), std::max(area.minY, dirty.minY),
-            std::min(area.maxX, dirty.maxX), std::min(area.maxY, dirty.maxY)};
-        // A dirty rectangle that misses the written tiles is not trusted.
-        if (within.minX <= within.maxX && within.minY <= within.maxY) return within;
+        const int tx = int(i) % across * size, ty = int(i) / across * size;
+        const PixelRect within
+            = differingPixels(a[i], b[i], std::min(size, after.width() - tx), std::min(size, after.height() - ty));
+        if (!within.isEmpty())
+            area.unite(PixelRect {within.minX + tx, within.minY + ty, within.maxX + tx, within.maxY + ty});
     }
     return area;
 }

@@ -804,13 +804,13 @@ TEST(CompositorTest, ANewerBuildOfTheStackRecompositesOnlyTheTilesThatChanged)
         expectShowsTheDocument("after a stroke");
     }
 
-    // A dirty rectangle that kept growing (never cleared) is held to the written tiles.
+    // A dirty rectangle that kept growing (never cleared) is held to the pixels written.
     PixelBuffer image = s.cel(0).image;
     image.includeInDirtyRect({0, 0, 149, 129}); // as if dirty over the whole canvas since it was made
     image.writePixel(140, 120, PixelColor {1, 2, 3, 255});
     s.cel(0).image = image;
     canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
-    EXPECT_EQ(canvas.compositeDirtyRect(), (PixelRect {128, 64, 149, 127}));
+    EXPECT_EQ(canvas.compositeDirtyRect(), (PixelRect {140, 120, 140, 120}));
     canvas.composite();
     expectShowsTheDocument("after a stroke on an old picture");
 
@@ -824,6 +824,38 @@ TEST(CompositorTest, ANewerBuildOfTheStackRecompositesOnlyTheTilesThatChanged)
     EXPECT_TRUE(canvas.fullCompositePending());
     canvas.composite();
     expectShowsTheDocument("after field changes");
+}
+
+TEST(CompositorTest, ACelGivenAnotherPictureRecompositesWhatEitherPictureShows)
+{
+    // Two frames' pictures, each drawn with a stroke of its own (row 13 on
+    // the shown cel, row 8 and row 70 on the other). The shown cel then takes
+    // the other's picture (linked to it, or an undo): the row the old picture
+    // held must go, though the new picture's dirty rectangle names row 70 alone.
+    Scene s(100, 80);
+    s.add(PixelBuffer(100, 80));
+    const auto stroke = [](PixelBuffer image, int y) {
+        for (int x = 3; x <= 12; ++x) image.writePixel(x, y, PixelColor {255, 0, 0, 255});
+        image.advanceGeneration();
+        return image;
+    };
+    s.cel(0).image = stroke(PixelBuffer(100, 80), 13);
+    PixelBuffer other = stroke(PixelBuffer(100, 80), 8);
+    other.clearDirtyState();
+    other = stroke(other, 70);
+
+    CanvasCompositor canvas;
+    const auto show = [&] {
+        canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+        canvas.composite();
+        const auto full = compositeStack(buildLayerStack(s.artwork, 0), {.drawReferenceLayers = true});
+        const auto shown = canvas.pixels();
+        return std::equal(shown.begin(), shown.end(), full.begin(), full.end());
+    };
+    ASSERT_TRUE(show());
+    s.cel(0).image = other;
+    EXPECT_TRUE(show()) << "with the other picture";
+    EXPECT_EQ(canvas.pixels()[(13 * 100 + 5) * 4 + 3], 0) << "the old row is still shown";
 }
 
 TEST(CompositorTest, TakingAnEffectAwayRecompositesAllItCovered)

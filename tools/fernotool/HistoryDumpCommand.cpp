@@ -1,13 +1,21 @@
 // fernotool history-dump FILE.fernohist: the header and one line per entry
-// (name, icon, category, priority, key, payload kind and sizes).
+// (name, icon, category, priority, key, payload kind and sizes). Given a
+// document instead, it dumps the history saved for that document, which the
+// editor keeps in its own folder, not inside the document file.
 #include "FernoTool.h"
 
 #include "base/Json.h"
 #include "formats/FileLimits.h"
+#include "history/HistoryDiskStore.h"
 #include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -18,9 +26,46 @@ const char* categoryName(ferno::HistoryActionCategory c)
     return names[static_cast<int>(c)];
 }
 
+bool startsAsHistoryFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::equal(magic, magic + 4, "IXHS");
+}
+
+bool isDocumentName(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(
+        extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".frn";
+}
+
+// The file to read for `path`: itself when it is a history file; for a
+// document, the history saved for it (found by the document's path, as the
+// editor finds it when it opens the document); none after saying why.
+std::optional<std::string> historyFileFor(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || startsAsHistoryFile(path)) return path;
+    const auto saved = ferno::HistoryDiskStore::historyFilePath(ferno::HistoryDiskStore::documentIDForFile(path));
+    if (std::filesystem::is_regular_file(saved, error)) {
+        std::cout << "saved history of " << path << ": " << saved.string() << "\n";
+        return saved.string();
+    }
+    // Anything else goes to the reader, which says what it is not.
+    if (!isDocumentName(path)) return path;
+    ferno::tool::fail(path + " is a document; its saved history would be " + saved.string()
+        + ", and there is none (one is written when the document is saved with"
+          " \"Persist history across close/reopen\" on)");
+    return std::nullopt;
+}
+
 int run(const ferno::tool::Args& args)
 {
-    if (args.size() != 1) return ferno::tool::fail("usage: fernotool history-dump FILE.fernohist");
+    if (args.size() != 1) return ferno::tool::fail("usage: fernotool history-dump FILE.fernohist|DOCUMENT.frn");
+    const auto path = historyFileFor(args[0]);
+    if (!path) return 1;
     // Judged by its first bytes and its size before it is read; without a
     // document to bound it, a history may take a quarter of the memory.
     ferno::HistoryFileFormat::ReadLimits limits;
@@ -28,9 +73,9 @@ int run(const ferno::tool::Args& args)
     limits.maxTotalPayloadBytes = limits.maxFileBytes;
     ferno::HistoryFileFormat::DecodedHistoryFile file;
     try {
-        file = ferno::HistoryFileFormat::decodeFile(args[0], limits);
+        file = ferno::HistoryFileFormat::decodeFile(*path, limits);
     } catch (const std::exception& e) {
-        return ferno::tool::fail(args[0] + ": " + e.what());
+        return ferno::tool::fail(*path + ": " + e.what());
     }
     const auto& h = file.header;
     std::cout << "document " << h.documentID.toString() << "\n"
@@ -76,6 +121,6 @@ int run(const ferno::tool::Args& args)
     return 0;
 }
 
-ferno::tool::Registration reg {"history-dump", "history-dump FILE.fernohist", run};
+ferno::tool::Registration reg {"history-dump", "history-dump FILE.fernohist|DOCUMENT.frn", run};
 
 } // namespace
