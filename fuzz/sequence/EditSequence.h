@@ -59,11 +59,6 @@ struct KnownFaults {
     // a frame where the active layer has no cel: off, the driver skips such
     // steps (the painting tools are played there).
     bool strokesOnAMissingCel = false;
-    // A colour-mode change to or from Indexed in a saved history: after
-    // reopening, its undo changes nothing (the reopened cels carry other
-    // index lists than the live ones, and their pictures' digests differ).
-    // Off, a sequence with such a step is not held to rule 4.
-    bool indexedModeAcrossTheSavedHistory = false;
     // A canvas made smaller cuts the pixels of a cel that lie past it, as
     // Canvas Size and Crop do; an effect drawn from them by the canvas's
     // edge goes with them, so a canvas grown and shrunk back shows less.
