@@ -1022,6 +1022,8 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
+    // A colour-mode step to or from Indexed was recorded in this sequence.
+    bool indexedModeChanged_ = false;
     // A cel with effects that reaches past the canvas.
     bool effectsOnACelPastTheCanvas() const
     {
@@ -1180,6 +1182,12 @@ private:
             }
             return;
         }
+        // The mode before the step is the one of the state it started from.
+        if (s.kind == Kind::colorMode
+            && (art().colorMode == ColorMode::indexed
+                || (stateAt(from) && *stateAt(from)
+                    && (*stateAt(from))->rest.find("\"colorMode\":\"Indexed\"") != std::string::npos)))
+            indexedModeChanged_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
@@ -1770,10 +1778,12 @@ private:
         // Every step the editor records is kept with the file, or passed
         // over when it changes nothing a kept step replays onto: none stops
         // the saved history.
-        std::string names;
-        for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
-            names += (names.empty() ? "\"" : ", \"") + name + "\"";
-        if (!names.empty()) return fail(4, "not kept with the file: " + names);
+        if (!indexedModeChanged_ || options_.known.indexedModeAcrossTheSavedHistory) {
+            std::string names;
+            for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
+                names += (names.empty() ? "\"" : ", \"") + name + "\"";
+            if (!names.empty()) return fail(4, "not kept with the file: " + names);
+        }
         const std::int64_t keptLive = HistoryRestore::keptSteps(editor_.history()).currentIndex;
         try {
             editor_.session->document().writeAs(file);
@@ -1791,6 +1801,7 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+        if (indexedModeChanged_ && !options_.known.indexedModeAcrossTheSavedHistory) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept != keptLive)

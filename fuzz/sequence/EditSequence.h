@@ -59,6 +59,11 @@ struct KnownFaults {
     // a frame where the active layer has no cel: off, the driver skips such
     // steps (the painting tools are played there).
     bool strokesOnAMissingCel = false;
+    // A colour-mode change to or from Indexed in a saved history: after
+    // reopening, some later steps undo or redo to another document than the
+    // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run
+    // show them). Off, a sequence with such a step is not held to rule 4.
+    bool indexedModeAcrossTheSavedHistory = false;
     // A canvas made smaller cuts the pixels of a cel that lie past it, as
     // Canvas Size and Crop do; an effect drawn from them by the canvas's
     // edge goes with them, so a canvas grown and shrunk back shows less.

@@ -93,6 +93,8 @@ struct FaultRow {
     // Played with a memory error let out of a step held a fault, not
     // passed over.
     bool strictMemory = false;
+    // Played with a colour-mode change to or from Indexed held to rule 4.
+    bool indexedSaved = false;
     // The switches of known faults it is played with: the steps of a kind
     // that still has open faults.
     es::KnownFaults known {};
@@ -116,7 +118,7 @@ std::vector<FaultRow> mendedRows()
         // undone left the layer named "A", which the redo of Add Text Layer
         // did not give. The name the text gave now follows it back.
         {"undo of a typed text keeps the name the text gave its layer",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1, false, text},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 55, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1, false, false, text},
         // group; hide layer 1 (the group); duplicate layer 0; show layer 1;
         // group: the second group took the duplicate out of the hidden
         // group's place to the top level, and the picture changed.
@@ -210,7 +212,7 @@ std::vector<FaultRow> mendedRows()
         {"a change to and from indexed mode in a saved history",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
                 0}),
-            4},
+            4, false, true},
         // pencil (the linked cels' picture grows in one frame, at another
         // place than the other's); link layer 1's frames 0 and 1; add layer
         // below; undo; canvas size 8 x 9; line; undo: the canvas change had
@@ -241,7 +243,7 @@ std::vector<FaultRow> mendedRows()
         {"an effect cut at the edge of a cel short of the canvas",
             bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
                 0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
-            5, false, effectsPastTheCanvas},
+            5, false, false, effectsPastTheCanvas},
         // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
         // the duplicate left its cel out, the picture it names by the cel it
         // copied holding there the index list the change to RGBA had taken
@@ -249,7 +251,7 @@ std::vector<FaultRow> mendedRows()
         // taken for one that changes no picture. A picture given another
         // index list now counts as changed.
         {"a frame duplicated after a change to and from indexed mode in a saved history",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4, false, true},
     };
 }
 
@@ -260,6 +262,7 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
         es::Options options;
         options.known = row.known;
         options.known.allocationFailureEscapes = row.strictMemory;
+        options.known.indexedModeAcrossTheSavedHistory = row.indexedSaved;
         const auto fault = es::play(row.input, options);
         EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault, options);
     }
