@@ -1153,9 +1153,8 @@ private:
     }
     // A colour-mode step to or from Indexed was recorded in this sequence.
     bool indexedModeChanged_ = false;
-    // A cel with effects that leaves part of the canvas uncovered (short)
-    // or reaches past it (past).
-    bool effectsOnACelOffTheCanvas(bool past) const
+    // A cel with effects that reaches past the canvas.
+    bool effectsOnACelPastTheCanvas() const
     {
         const Artwork& a = art();
         for (const ArtworkLayer& layer : a.layers)
@@ -1164,9 +1163,7 @@ private:
                 if (!cel || (layer.effects.empty() && (!cel->effects || cel->effects->empty()))) continue;
                 const int left = cel->position.x, top = cel->position.y;
                 const int right = left + cel->image.width(), bottom = top + cel->image.height();
-                if (past ? (left < 0 || top < 0 || right > a.width || bottom > a.height)
-                         : (left > 0 || top > 0 || right < a.width || bottom < a.height))
-                    return true;
+                if (left < 0 || top < 0 || right > a.width || bottom > a.height) return true;
             }
         return false;
     }
@@ -1261,11 +1258,9 @@ private:
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
         // Back to RGBA from another mode the picture stays as it was.
-        const bool holdsPicture
-            = (keepsPicture(s.kind)
-                  && (!changesCanvas(s.kind)
-                      || ((options_.known.effectsCutAtTheCelEdge || !effectsOnACelOffTheCanvas(false))
-                          && (options_.known.effectsAcrossACanvasChange || !effectsOnACelOffTheCanvas(true)))))
+        const bool holdsPicture = (keepsPicture(s.kind)
+                                      && (!changesCanvas(s.kind) || options_.known.effectsAcrossACanvasChange
+                                          || !effectsOnACelPastTheCanvas()))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();

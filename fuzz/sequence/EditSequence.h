@@ -60,15 +60,10 @@ struct KnownFaults {
     // steps (the painting tools are played there).
     bool strokesOnAMissingCel = false;
     // A colour-mode change to or from Indexed in a saved history: after
-    // reopening, its undo changes nothing (the reopened cels carry other
-    // index lists than the live ones, and their pictures' digests differ).
-    // Off, a sequence with such a step is not held to rule 4.
+    // reopening, some later steps undo or redo to another document than the
+    // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run
+    // show them). Off, a sequence with such a step is not held to rule 4.
     bool indexedModeAcrossTheSavedHistory = false;
-    // An effect drawn from a cel that does not cover the canvas is cut at
-    // the cel's edge; a canvas change that grows the cel over the canvas
-    // shows the part cut before. Off, the picture is not held for a canvas
-    // change while such a cel has effects.
-    bool effectsCutAtTheCelEdge = false;
     // A canvas made smaller cuts the pixels of a cel that lie past it, as
     // Canvas Size and Crop do; an effect drawn from them by the canvas's
     // edge goes with them, so a canvas grown and shrunk back shows less.

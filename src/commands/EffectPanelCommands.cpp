@@ -9,6 +9,7 @@
 #include "effects/EffectsPipeline.h"
 #include "formats/FernoFileDocument.h"
 #include "model/EffectClipboard.h"
+#include "render/LayerStack.h"
 
 #include <memory>
 #include <optional>
@@ -86,6 +87,8 @@ struct RasterizedCel {
     Trace before;
     std::vector<LayerEffect> effects; // the visible ones, keyframes applied
     Trace after;
+    // The cel grows by the room the effects showed in past its edge.
+    EffectRoom room;
 };
 
 void putCels(Artwork& art, const Uuid& layerId, const std::vector<std::pair<Uuid, Trace>>& cels)
@@ -119,7 +122,9 @@ void recordRasterize(EditorSession& session, const Uuid& layerId, std::vector<La
 bool rasterize(RasterizedCel& c, const std::vector<PixelColor>* palette, const std::function<bool()>& isCancelled)
 {
     if (isCancelled && isCancelled()) return false;
-    c.after.image = applyLayerEffects(c.effects, c.before.image, palette, c.before.position.x, c.before.position.y);
+    const Point at {c.before.position.x - double(c.room.left), c.before.position.y - double(c.room.top)};
+    c.after.image = applyLayerEffects(c.effects, withRoom(c.before.image, c.room), palette, at.x, at.y);
+    c.after.position = at;
     return true;
 }
 
@@ -226,7 +231,8 @@ bool rasterizeEffects(EditorSession& session, int i)
         after.effects = LayerEffectList(std::vector<LayerEffect> {});
         after.isShared = false;
         after.sharedSourceID.reset();
-        cels.push_back({art.frames[f].id, *cel, std::move(visible), std::move(after)});
+        const EffectRoom room = celEffectRoom(art, layer, visible, cel->image, cel->position);
+        cels.push_back({art.frames[f].id, *cel, std::move(visible), std::move(after), room});
     }
     if (cels.empty() && layer.effects.empty()) return false;
     const Uuid layerId = layer.id;

@@ -129,6 +129,59 @@ PixelBuffer applyLayerEffects(const std::vector<LayerEffect>& effects, const Pix
     return current;
 }
 
+std::int64_t effectReach(const std::vector<LayerEffect>& effects, int width, int height)
+{
+    // Past this a reach covers any canvas; kept small enough to add up.
+    static constexpr std::int64_t far = std::int64_t(1) << 20;
+    const auto reach = [](std::optional<std::int64_t> v, std::int64_t absent) {
+        return std::clamp<std::int64_t>(v ? (*v < 0 ? -*v : *v) : absent, 0, far);
+    };
+    std::int64_t total = 0;
+    for (const LayerEffect& e : effects) {
+        if (!e.isVisible) continue;
+        switch (e.type) {
+        case LayerEffectType::outline:
+            total += reach(e.outlineThickness, 1);
+            break;
+        case LayerEffectType::blur:
+            total += reach(e.blurRadius, 1);
+            break;
+        case LayerEffectType::dropShadow:
+            // The kernel's own offsets when none are given.
+            total += std::max(reach(e.shadowOffsetX, 2), reach(e.shadowOffsetY, 2)) + reach(e.shadowBlur, 0);
+            break;
+        case LayerEffectType::mirror:
+            // Reflected beside the drawn pixels, at most their extent away.
+            total += std::max<std::int64_t>(width, height) + 2 * total;
+            break;
+        default:
+            break;
+        }
+        total = std::min(total, far);
+    }
+    return total;
+}
+
+EffectRoom effectRoom(
+    const std::vector<LayerEffect>& effects, int width, int height, IntPoint origin, int canvasWidth, int canvasHeight)
+{
+    if (width < 1 || height < 1) return {};
+    const std::int64_t reach = effectReach(effects, width, height);
+    if (reach == 0) return {};
+    // Room toward each side as far as the effects reach, up to the canvas's
+    // edge: a picture that already covers the canvas there gets none.
+    const auto side = [reach](std::int64_t gap) { return int(std::clamp<std::int64_t>(gap, 0, reach)); };
+    const std::int64_t right = std::int64_t(origin.x) + width, bottom = std::int64_t(origin.y) + height;
+    return {side(origin.x), side(origin.y), side(canvasWidth - right), side(canvasHeight - bottom)};
+}
+
+PixelBuffer withRoom(const PixelBuffer& image, const EffectRoom& room)
+{
+    if (room.isEmpty()) return image;
+    return image.cropped(Rect {Point {-double(room.left), -double(room.top)},
+        Size {double(image.width() + room.left + room.right), double(image.height() + room.top + room.bottom)}});
+}
+
 const std::vector<PixelColor>* effectPaletteColors(const Artwork& artwork)
 {
     if (!artwork.activePaletteIndex) return nullptr;

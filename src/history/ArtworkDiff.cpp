@@ -278,13 +278,16 @@ Json celRecord(const Trace& cel)
 
 bool samePicture(const PixelBuffer& a, const PixelBuffer& b)
 {
+    // The index lists first: a colour-mode step keeps the pixels, shared,
+    // and gives or takes away only the list.
+    const auto sameList = [](const auto* x, const auto* y) { return (!x && !y) || (x && y && *x == *y); };
+    if (!sameList(a.pixelIndices(), b.pixelIndices()) || !sameList(a.pixelIndicesWide(), b.pixelIndicesWide()))
+        return false;
     if (a.sharesPixelsWith(b) && a.sharesTileListWith(b)) return true;
     if (a.width() != b.width() || a.height() != b.height()) return false;
     const auto pa = a.pixels();
     const auto pb = b.pixels();
-    if (!std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) return false;
-    const auto sameList = [](const auto* x, const auto* y) { return (!x && !y) || (x && y && *x == *y); };
-    return sameList(a.pixelIndices(), b.pixelIndices()) && sameList(a.pixelIndicesWide(), b.pixelIndicesWide());
+    return std::equal(pa.begin(), pa.end(), pb.begin(), pb.end());
 }
 
 bool sameCel(const Trace& a, const Trace& b)

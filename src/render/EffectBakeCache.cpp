@@ -18,6 +18,24 @@ std::size_t mix(std::size_t seed, std::size_t value)
 
 std::atomic<std::uint64_t> bakedCounter {0};
 
+// A bake is good for one room around its picture.
+std::size_t withRoomHash(std::size_t hash, const EffectRoom& room)
+{
+    if (room.isEmpty()) return hash;
+    for (const int side : {room.left, room.top, room.right, room.bottom}) hash = mix(hash, std::hash<int>()(side));
+    return hash;
+}
+
+// The baker over the picture given its room, the position moved with it.
+PixelBuffer bakeInRoom(const LayerEffectsBaker& baker, const std::vector<LayerEffect>& effects,
+    const PixelBuffer& image, const std::optional<std::vector<PixelColor>>& palette, Point celPosition,
+    const EffectRoom& room)
+{
+    if (room.isEmpty()) return baker(effects, image, palette, celPosition);
+    return baker(effects, withRoom(image, room), palette,
+        Point {celPosition.x - double(room.left), celPosition.y - double(room.top)});
+}
+
 } // namespace
 
 PixelBuffer bakeLayerEffects(const std::vector<LayerEffect>& effects, const PixelBuffer& image,
@@ -80,24 +98,25 @@ const EffectBakeCache::Entry* EffectBakeCache::goodEntry(
 }
 
 PixelBuffer EffectBakeCache::baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
-    const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette, Point celPosition)
+    const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette, Point celPosition,
+    const EffectRoom& room)
 {
     const EffectCacheKey key {layerId, frameIndex};
-    const std::size_t hash = effectsHash(effects, palette);
+    const std::size_t hash = withRoomHash(effectsHash(effects, palette), room);
     const BakeSource source = BakeSource::of(image, celPosition);
     if (const Entry* entry = goodEntry(key, hash, source)) return entry->buffer;
-    PixelBuffer result = baker_(effects, image, palette, celPosition);
+    PixelBuffer result = bakeInRoom(baker_, effects, image, palette, celPosition, room);
     store(key, result, hash, source);
     return entries_[key].buffer;
 }
 
 EffectBakeCache::Lookup EffectBakeCache::pictureFor(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
     const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette, Point celPosition,
-    const PixelBuffer& meanwhile)
+    const PixelBuffer& meanwhile, const EffectRoom& room)
 {
-    if (!background_) return {baked(layerId, frameIndex, image, effects, palette, celPosition), false};
+    if (!background_) return {baked(layerId, frameIndex, image, effects, palette, celPosition, room), false};
     const EffectCacheKey key {layerId, frameIndex};
-    const std::size_t hash = effectsHash(effects, palette);
+    const std::size_t hash = withRoomHash(effectsHash(effects, palette), room);
     const BakeSource source = BakeSource::of(image, celPosition);
     if (const Entry* entry = goodEntry(key, hash, source)) return {entry->buffer, false};
     if (const auto it = pending_.find(layerId); it != pending_.end()) {
@@ -109,17 +128,22 @@ EffectBakeCache::Lookup EffectBakeCache::pictureFor(const Uuid& layerId, int fra
     Pending& p = pending_[layerId];
     p = Pending {key, hash, source, ++request_, std::make_shared<std::atomic<bool>>(false)};
     // The job holds copies only: the document may change meanwhile.
-    auto job = [baker = baker_, effects, image, palette, celPosition, dropped = p.dropped,
+    auto job = [baker = baker_, effects, image, palette, celPosition, room, dropped = p.dropped,
                    scheduler = background_->scheduler, alive = std::weak_ptr<bool>(alive_), this, layerId,
                    request = p.request] {
         std::shared_ptr<PixelBuffer> result;
         if (!*dropped) {
             try {
-                result = std::make_shared<PixelBuffer>(baker(effects, image, palette, celPosition));
+                result = std::make_shared<PixelBuffer>(bakeInRoom(baker, effects, image, palette, celPosition, room));
             } catch (const std::exception&) {
                 // Too large to bake: the layer shows without its effects
-                // rather than asking for the same bake again.
-                result = std::make_shared<PixelBuffer>(image);
+                // rather than asking for the same bake again (in its room,
+                // where the canvas places it).
+                try {
+                    result = std::make_shared<PixelBuffer>(withRoom(image, room));
+                } catch (const std::exception&) {
+                    result.reset(); // nothing lands: the canvas keeps what it shows
+                }
             }
         }
         scheduler->post([this, alive, layerId, request, result] {

@@ -21,6 +21,7 @@
 #include "base/Geometry.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
+#include "effects/EffectsPipeline.h"
 #include "history/BackgroundWorker.h"
 #include "model/LayerEffect.h"
 #include "model/PixelBuffer.h"
@@ -93,11 +94,13 @@ public:
     EffectBakeCache& operator=(const EffectBakeCache&) = delete;
 
     // The baked picture of the layer's cel in that frame: the cached one when
-    // effects, palette, source picture and position are unchanged, else a
-    // new bake, made now whatever the mode.
+    // effects, palette, source picture, position and room are unchanged,
+    // else a new bake, made now whatever the mode. The bake is of the
+    // picture with `room` around it (its top-left pixel `room.left` and
+    // `room.top` before the cel's).
     PixelBuffer baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
         const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette,
-        Point celPosition);
+        Point celPosition, const EffectRoom& room = {});
 
     // What the canvas shows of a layer with effects: the cached bake when it
     // is good. Otherwise, baking in the background, `meanwhile` (pending),
@@ -110,7 +113,7 @@ public:
     };
     Lookup pictureFor(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
         const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette,
-        Point celPosition, const PixelBuffer& meanwhile);
+        Point celPosition, const PixelBuffer& meanwhile, const EffectRoom& room = {});
 
     // From now on pictureFor() bakes on the worker; each result is stored on
     // the main thread, then `landed` runs (the canvas recomposites).

@@ -103,9 +103,21 @@ const LayerStackEntry* LayerStack::maskOf(const LayerStackEntry& e) const
 
 namespace {
 
-// The picture a drawn layer with effects shows: (layer, cel picture, effects, palette, cel position).
-using BakeStep = std::function<PixelBuffer(const ArtworkLayer&, const PixelBuffer&, const std::vector<LayerEffect>&,
-    const std::optional<std::vector<PixelColor>>&, Point)>;
+// The picture a drawn layer with effects shows and the canvas pixel of its
+// top-left corner.
+struct BakedPicture {
+    PixelBuffer buffer;
+    IntPoint offset;
+};
+// (layer, cel picture, effects, palette, cel position, the picture's pixel
+// offset, the room its effects draw in).
+using BakeStep = std::function<BakedPicture(const ArtworkLayer&, const PixelBuffer&, const std::vector<LayerEffect>&,
+    const std::optional<std::vector<PixelColor>>&, Point, IntPoint, const EffectRoom&)>;
+
+IntPoint inRoom(IntPoint offset, const EffectRoom& room)
+{
+    return {offset.x - room.left, offset.y - room.top};
+}
 
 LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& bake);
 
@@ -117,8 +129,11 @@ LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCac
     EffectBakeCache& cache = bakes ? *bakes : oneOff;
     return buildStack(artwork, frameIndex,
         [&](const ArtworkLayer& layer, const PixelBuffer& image, const std::vector<LayerEffect>& effects,
-            const std::optional<std::vector<PixelColor>>& palette,
-            Point position) { return cache.baked(layer.id, frameIndex, image, effects, palette, position); });
+            const std::optional<std::vector<PixelColor>>& palette, Point position, IntPoint offset,
+            const EffectRoom& room) {
+            return BakedPicture {
+                cache.baked(layer.id, frameIndex, image, effects, palette, position, room), inRoom(offset, room)};
+        });
 }
 
 LayerStack buildCanvasLayerStack(
@@ -127,12 +142,16 @@ LayerStack buildCanvasLayerStack(
     bool pending = false;
     LayerStack stack = buildStack(artwork, frameIndex,
         [&](const ArtworkLayer& layer, const PixelBuffer& image, const std::vector<LayerEffect>& effects,
-            const std::optional<std::vector<PixelColor>>& palette, Point position) {
+            const std::optional<std::vector<PixelColor>>& palette, Point position, IntPoint offset,
+            const EffectRoom& room) {
+            // Until the bake lands, what the canvas shows stays where it is.
             const LayerStackEntry* before = shown.entry(layer.id);
             auto lookup = bakes.pictureFor(
-                layer.id, frameIndex, image, effects, palette, position, before ? before->buffer : image);
+                layer.id, frameIndex, image, effects, palette, position, before ? before->buffer : image, room);
             pending = pending || lookup.isPending;
-            return std::move(lookup.buffer);
+            if (!lookup.isPending) return BakedPicture {std::move(lookup.buffer), inRoom(offset, room)};
+            return BakedPicture {
+                std::move(lookup.buffer), before ? IntPoint {before->offsetX, before->offsetY} : offset};
         });
     if (pending) {
         // A picture with a bake still to come is not what the signature names:
@@ -182,11 +201,14 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
                 const bool baked = !effects.empty() && e.isVisible && !layer.isReference;
                 TextLayerPicture picture = TextRasterCache::shared().picture(
                     layer.id, *text, stack.width, stack.height, baked ? textEffectPadding(effects) : 0);
-                e.offsetX = picture.origin.x;
-                e.offsetY = picture.origin.y;
-                e.buffer = baked ? bake(layer, picture.buffer, effects, palette,
-                               Point {double(picture.origin.x), double(picture.origin.y)})
-                                 : std::move(picture.buffer);
+                // The text's picture carries its margin already.
+                BakedPicture shownText {std::move(picture.buffer), picture.origin};
+                if (baked)
+                    shownText = bake(layer, shownText.buffer, effects, palette,
+                        Point {double(picture.origin.x), double(picture.origin.y)}, picture.origin, EffectRoom {});
+                e.buffer = std::move(shownText.buffer);
+                e.offsetX = shownText.offset.x;
+                e.offsetY = shownText.offset.y;
             }
             stack.entries.push_back(std::move(e));
             continue;
@@ -198,10 +220,16 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
         e.isMask = layer.isMask;
         e.maskLayerID = layer.maskLayerID;
         const auto effects = artwork.resolvedEffects(index, frameIndex);
-        if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask)
+        if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask) {
             e.buffer = cel->image; // effects of what is never composited are not baked
-        else
-            e.buffer = bake(layer, cel->image, effects, palette, cel->position);
+        } else {
+            const EffectRoom room = celEffectRoom(artwork, layer, effects, cel->image, cel->position);
+            BakedPicture shownCel
+                = bake(layer, cel->image, effects, palette, cel->position, IntPoint {e.offsetX, e.offsetY}, room);
+            e.buffer = std::move(shownCel.buffer);
+            e.offsetX = shownCel.offset.x;
+            e.offsetY = shownCel.offset.y;
+        }
         if (layer.isTilemap && layer.tilesetID) {
             e.tilesetID = layer.tilesetID;
             if (cel->tilemapGrid) e.tilemapGrid = std::make_shared<const std::vector<std::uint32_t>>(*cel->tilemapGrid);
@@ -292,6 +320,14 @@ std::uint64_t selectionSignature(const Artwork& artwork)
         h.integer(selection->alphaMap ? std::int64_t(selection->alphaMap->size()) : 0);
     }
     return h.value();
+}
+
+EffectRoom celEffectRoom(const Artwork& artwork, const ArtworkLayer& layer, const std::vector<LayerEffect>& effects,
+    const PixelBuffer& image, Point position)
+{
+    if (layer.isTilemap) return {};
+    return effectRoom(effects, image.width(), image.height(),
+        IntPoint {celPixelOffset(position.x), celPixelOffset(position.y)}, artwork.width, artwork.height);
 }
 
 std::optional<std::vector<PixelColor>> activeEffectPalette(const Artwork& artwork)

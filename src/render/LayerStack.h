@@ -10,10 +10,10 @@
 // children, only its visibility.
 
 #include "base/Uuid.h"
-#include "render/EffectBakeCache.h"
 #include "model/Artwork.h"
 #include "model/BlendMode.h"
 #include "model/PixelBuffer.h"
+#include "render/EffectBakeCache.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,7 @@ namespace ferno {
 
 struct LayerStackEntry {
     Uuid id;
-    PixelBuffer buffer; // the cel's picture with its effects baked in
+    PixelBuffer buffer; // the cel's picture with its effects baked in, in the room they draw in
     int offsetX = 0; // canvas position of the buffer's top-left pixel
     int offsetY = 0;
     double opacity = 1.0; // 0...1
@@ -94,6 +94,13 @@ LayerStack buildCanvasLayerStack(
 // The colours of the artwork's active palette, which effects bake with; none
 // without one.
 std::optional<std::vector<PixelColor>> activeEffectPalette(const Artwork& artwork);
+
+// The room a cel's effects draw in past its picture's edge: as far as they
+// reach, inside the canvas. The baked picture starts room.left and room.top
+// pixels before the cel's. A tilemap draws its cells at the cel's own place
+// and gets none.
+EffectRoom celEffectRoom(const Artwork& artwork, const ArtworkLayer& layer, const std::vector<LayerEffect>& effects,
+    const PixelBuffer& image, Point position);
 
 // A cel position to a whole canvas pixel (truncated toward zero); positions
 // beyond any canvas are held where they can no longer reach it.

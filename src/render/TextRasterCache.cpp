@@ -1,5 +1,6 @@
 #include "render/TextRasterCache.h"
 
+#include "effects/EffectsPipeline.h"
 #include "model/ArtworkLayer.h"
 #include "text/FontManager.h"
 #include "text/TextRasterizer.h"
@@ -98,27 +99,10 @@ TextLayerPicture drawnPart(
 
 int textEffectPadding(const std::vector<LayerEffect>& effects)
 {
-    const auto reach = [](std::optional<std::int64_t> v, std::int64_t absent) {
-        return std::clamp<std::int64_t>(v ? std::llabs(*v) : absent, 0, maxTextEffectPadding);
-    };
-    std::int64_t total = 0;
-    for (const LayerEffect& e : effects) {
-        if (!e.isVisible) continue;
-        switch (e.type) {
-        case LayerEffectType::outline:
-            total += reach(e.outlineThickness, 1);
-            break;
-        case LayerEffectType::blur:
-            total += reach(e.blurRadius, 1);
-            break;
-        case LayerEffectType::dropShadow:
-            total += std::max(reach(e.shadowOffsetX, 0), reach(e.shadowOffsetY, 0)) + reach(e.shadowBlur, 0);
-            break;
-        default:
-            break;
-        }
-    }
-    return int(std::min<std::int64_t>(total, maxTextEffectPadding));
+    // A text layer draws every effect but the mirror.
+    std::vector<LayerEffect> drawn = effects;
+    std::erase_if(drawn, [](const LayerEffect& e) { return e.type == LayerEffectType::mirror; });
+    return int(std::min<std::int64_t>(effectReach(drawn, 0, 0), maxTextEffectPadding));
 }
 
 TextLayerPicture TextRasterCache::picture(

@@ -66,9 +66,8 @@ private:
 };
 
 // The margin a text picture needs around it for these effects to draw
-// whole: the largest reach of a visible outline (its thickness), blur (its
-// radius) or drop shadow (its longer offset plus its blur); held to
-// maxTextEffectPadding.
+// whole: their reach (effectReach), mirrors left out as the text draws
+// none; held to maxTextEffectPadding.
 inline constexpr int maxTextEffectPadding = 256;
 int textEffectPadding(const std::vector<LayerEffect>& effects);
 

@@ -7,6 +7,7 @@
 #include "history/BackgroundWorker.h"
 #include "model/EffectClipboard.h"
 #include "panels/layers/LayersController.h"
+#include "render/FlattenFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,36 @@ TEST(RasterizeEffects, DrawsVisibleEffectsIntoEveryCelAndEmptiesTheLists)
     EXPECT_FALSE(f.cel(0)->effects);
     f.s.history().redo();
     EXPECT_EQ(pixelOf(f.s.art(), 0, 2), blue);
+}
+
+TEST(RasterizeEffects, KeepsWhatTheEffectsDrawPastTheEdgeOfACelShortOfTheCanvas)
+{
+    // A 2 x 2 cel at (1, 5) of a 6 x 8 canvas with an outline: it showed
+    // around the cel, and the cel grows to hold it, as far as the canvas.
+    Artwork art = artworkWith({"fx"}, 1, 6, 8);
+    Trace cel;
+    cel.image = PixelBuffer::filled(2, 2, red.packed());
+    cel.position = Point {1, 5};
+    art.frames[0].traces.insert_or_assign(art.layers[0].id, cel);
+    art.layers[0].effects = {effect(LayerEffectType::outline)};
+    LayerSession s;
+    s.load(art);
+    const auto shown = flattenFrame(0, s.art());
+
+    ASSERT_TRUE(rasterizeEffects(*s.session, 0));
+    EXPECT_EQ(flattenFrame(0, s.art()), shown);
+    const Trace* drawn = s.art().frames[0].trace(s.art().layers[0].id);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->position, (Point {0, 4}));
+    EXPECT_EQ(drawn->image.width(), 4);
+    EXPECT_EQ(drawn->image.height(), 4);
+
+    s.history().undo();
+    const Trace* back = s.art().frames[0].trace(s.art().layers[0].id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->position, (Point {1, 5}));
+    EXPECT_EQ(back->image.width(), 2);
+    EXPECT_EQ(flattenFrame(0, s.art()), shown);
 }
 
 TEST(RasterizeEffects, DoesNothingOnALockedLayerOrWithNothingToDraw)

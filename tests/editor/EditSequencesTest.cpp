@@ -109,6 +109,9 @@ std::vector<FaultRow> mendedRows()
 {
     es::KnownFaults tilemap;
     tilemap.tilemapLayerSteps = true;
+    // Its cels reach past the canvas too: held to the picture only so.
+    es::KnownFaults effectsPastTheCanvas;
+    effectsPastTheCanvas.effectsAcrossACanvasChange = true;
     return {
         // Color Mode to Grayscale; the colour panel's foreground set to red;
         // Color Mode to RGBA; at the end, the undo of the RGBA step gave the
@@ -283,6 +286,24 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, false, false, tilemap},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
+        // five layers, cels off the corner; layers deleted, added and merged
+        // down; an Outline on the bottom layer, whose cel stops short of the
+        // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
+        // outline right of the cel's edge, cut before, showed once the cel
+        // covered the canvas. Effects now draw past a cel's edge as far as
+        // they reach inside the canvas.
+        {"an effect cut at the edge of a cel short of the canvas",
+            bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
+                0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
+            5, false, false, effectsPastTheCanvas},
+        // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
+        // the duplicate left its cel out, the picture it names by the cel it
+        // copied holding there the index list the change to RGBA had taken
+        // away: the saved change to RGBA, which keeps the pixels, had been
+        // taken for one that changes no picture. A picture given another
+        // index list now counts as changed.
+        {"a frame duplicated after a change to and from indexed mode in a saved history",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4, false, true},
     };
 }
 
@@ -309,11 +330,6 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults indexedSaved;
-    indexedSaved.indexedModeAcrossTheSavedHistory = true;
-    es::KnownFaults effectsCut;
-    effectsCut.effectsCutAtTheCelEdge = true;
-    effectsCut.effectsAcrossACanvasChange = true; // its cels reach past the canvas too
     es::KnownFaults effectsPast;
     effectsPast.effectsAcrossACanvasChange = true;
     es::KnownFaults tilemap;
@@ -344,21 +360,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
              5},
             effectsPast},
-        // five layers, cels off the corner; layers deleted, added and merged
-        // down; an Outline on the bottom layer, whose cel stops short of the
-        // canvas's right edge; the canvas grown by 1 x 1 and shrunk back: the
-        // outline right of the cel's edge, cut before, now shows.
-        {{"an effect cut at the edge of a cel short of the canvas",
-             bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
-                 0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
-             5},
-            effectsCut},
-        // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
-        // the duplicate leaves its cel out, the picture it names by the cel
-        // it copied holding there another index list than the live one.
-        {{"a frame duplicated after a change to and from indexed mode in a saved history",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4},
-            indexedSaved},
     };
 }
 

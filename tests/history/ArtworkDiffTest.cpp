@@ -90,6 +90,35 @@ TEST(ArtworkDiff, PicturesTheStepKeepsAreNamedNotCarried)
     EXPECT_FALSE(artworkdiff::make(before, before, Form::wholeRecords));
 }
 
+TEST(ArtworkDiff, AnIndexListGivenOrTakenAwayOverTheSamePixelsIsCarried)
+{
+    // A change to RGBA keeps each cel's pixels, shared, and takes away its
+    // index list; a change to Indexed over colours already on the palette
+    // gives one. Either way the step changes the pictures.
+    Artwork plain = animation(2);
+    plain.colorMode = ColorMode::rgba;
+    Artwork indexed = plain;
+    indexed.colorMode = ColorMode::indexed;
+    for (Frame& f : indexed.frames)
+        for (auto& [layer, cel] : f.traces) cel.image.setPixelIndices(std::vector<std::uint8_t>(32 * 32, 1));
+    const std::pair<const char*, std::pair<const Artwork*, const Artwork*>> steps[]
+        = {{"to RGBA", {&indexed, &plain}}, {"to Indexed", {&plain, &indexed}}};
+    for (const auto& [name, sides] : steps)
+        for (const Form form : {Form::wholeRecords, Form::changedFields}) {
+            SCOPED_TRACE(name);
+            const Artwork& before = *sides.first;
+            const Artwork& after = *sides.second;
+            const auto text = artworkdiff::make(before, after, form);
+            ASSERT_TRUE(text);
+            Artwork undone = after;
+            ASSERT_TRUE(artworkdiff::apply(*text, true, undone));
+            EXPECT_EQ(stored(undone), stored(before));
+            Artwork redone = undone;
+            ASSERT_TRUE(artworkdiff::apply(*text, false, redone));
+            EXPECT_EQ(stored(redone), stored(after));
+        }
+}
+
 TEST(ArtworkDiff, ASideGoesOnlyOntoTheOtherSidesState)
 {
     const Artwork before = animation(3);

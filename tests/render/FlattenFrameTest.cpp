@@ -1,4 +1,5 @@
 #include "render/FlattenFrame.h"
+#include "render/Compositor.h"
 
 #include "canvas/CanvasTestSupport.h"
 
@@ -63,4 +64,59 @@ TEST(FlattenFrameTest, CelEffectListsReplaceTheLayersAndHiddenEffectsDrawNothing
     Scene hidden = s;
     hidden.artwork.layers[0].effects[0].isVisible = false;
     EXPECT_EQ(flattenFrame(0, hidden.artwork), without);
+}
+
+TEST(FlattenFrameTest, EffectsOfACelShortOfTheCanvasDrawPastItsEdge)
+{
+    // A 2 x 2 picture in a cel of its own size, once inside a 9 x 9 canvas
+    // and once by its top-left corner: the effects draw as they do when the
+    // cel is widened over the whole canvas with transparent pixels.
+    const PixelColor red {255, 0, 0, 255};
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineColor = PixelColor {0, 255, 0, 255};
+    LayerEffect thick = outline;
+    thick.outlineThickness = 2;
+    LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+    shadow.shadowOffsetX = -2;
+    shadow.shadowOffsetY = 1;
+    shadow.shadowBlur = 1;
+    LayerEffect defaultShadow = LayerEffect::make(LayerEffectType::dropShadow);
+    LayerEffect blur = LayerEffect::make(LayerEffectType::blur);
+    LayerEffect mirror = LayerEffect::make(LayerEffectType::mirror);
+    mirror.mirrorAxis = "+x";
+    const std::pair<const char*, std::vector<LayerEffect>> chains[]
+        = {{"outline", {outline}}, {"thick outline", {thick}}, {"shadow", {shadow}},
+            {"shadow at its own offset", {defaultShadow}}, {"blur", {blur}}, {"mirror", {mirror}},
+            {"outline then shadow", {outline, shadow}}, {"outline then mirror", {outline, mirror}}};
+    const IntPoint places[] = {{3, 3}, {0, 0}, {7, 7}, {-1, 4}};
+    for (const auto& [name, effects] : chains)
+        for (const IntPoint at : places) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+            Scene tight(9, 9);
+            tight.add(PixelBuffer::filled(2, 2, red.packed()), Point {double(at.x), double(at.y)}).effects = effects;
+            // The same pixels in a cel over the whole canvas (and as far past
+            // it as the picture reaches).
+            const IntPoint from {std::min(at.x, 0), std::min(at.y, 0)};
+            PixelBuffer wide(std::max(at.x + 2, 9) - from.x, std::max(at.y + 2, 9) - from.y);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x) wide.writePixel(at.x - from.x + x, at.y - from.y + y, red);
+            Scene widened(9, 9);
+            widened.add(wide, Point {double(from.x), double(from.y)}).effects = effects;
+
+            const auto drawn = flattenFrame(0, tight.artwork);
+            EXPECT_EQ(drawn, flattenFrame(0, widened.artwork));
+            // The canvas draws what the export draws.
+            EffectBakeCache bakes;
+            EXPECT_EQ(compositeStack(buildCanvasLayerStack(tight.artwork, 0, bakes, LayerStack {}),
+                          CompositeOptions {true, {0, 0, 0, 0}}),
+                drawn);
+        }
+
+    // The outline right of the cel's edge shows, inside the canvas.
+    Scene s(9, 9);
+    s.add(PixelBuffer::filled(2, 2, red.packed()), Point {3, 3}).effects = {outline};
+    const auto drawn = flattenFrame(0, s.artwork);
+    EXPECT_EQ(pixelAt(drawn, 9, 5, 3), (Rgba {0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 9, 3, 2), (Rgba {0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 9, 4, 4), (Rgba {255, 0, 0, 255}));
 }

@@ -343,14 +343,15 @@ void CanvasView::previewLayerEffects(const Artwork& art, int layerIndex)
         updateLayerPixels(layer.id, *image, position);
         return;
     }
+    const EffectRoom room = celEffectRoom(art, layer, effects, *image, position);
     EffectBakeCache::Lookup lookup = model_.effectBufferCache().pictureFor(
-        layer.id, art.activeFrameIndex, *image, effects, activeEffectPalette(art), position, shown->buffer);
+        layer.id, art.activeFrameIndex, *image, effects, activeEffectPalette(art), position, shown->buffer, room);
     if (lookup.isPending) {
         // Shown when it lands (a newer drag event drops it).
         effectPreview_ = EffectPreview {art, layerIndex};
         return;
     }
-    updateLayerPixels(layer.id, lookup.buffer, position);
+    updateLayerPixels(layer.id, lookup.buffer, Point {position.x - double(room.left), position.y - double(room.top)});
 }
 
 void CanvasView::showLandedBakes()
