@@ -36,8 +36,9 @@ struct CommandStep {
     StepKeeping keeping = StepKeeping::byPayload;
 };
 
-// The step of an edit that changes nothing the kept steps of a saved history
-// replay onto (a layer's name, visibility, opacity, blend mode, locks).
+// The step of an edit that may change nothing a saved history holds (a
+// layer's name, visibility or locks set as they were): left out of the file
+// when it changed nothing, kept by what it changed otherwise.
 inline CommandStep passedOver(CommandStep step)
 {
     step.keeping = StepKeeping::passedOver;
