@@ -183,57 +183,6 @@ std::size_t stepCount(const Bytes& input)
     return input.size() < headerSize ? 0 : (input.size() - headerSize) / stepSize;
 }
 
-// Steps that write pixels of the active cel only.
-bool writesActiveCel(Kind k)
-{
-    switch (k) {
-    case Kind::pencil:
-    case Kind::eraser:
-    case Kind::fillTool:
-    case Kind::line:
-    case Kind::deleteSelection:
-    case Kind::fillSelection:
-    case Kind::cut:
-    case Kind::brush:
-    case Kind::gradient:
-    case Kind::rectangleShape:
-    case Kind::ellipseShape:
-    case Kind::moveSelectedPixels:
-    case Kind::transformApplied:
-    case Kind::transformEdgeDragged:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Steps whose route refuses them when memory runs out: the canvas's tools
-// and the commands played by their menu route.
-bool refusesWithoutMemory(Kind k)
-{
-    switch (k) {
-    case Kind::pencil:
-    case Kind::eraser:
-    case Kind::fillTool:
-    case Kind::line:
-    case Kind::brush:
-    case Kind::gradient:
-    case Kind::rectangleShape:
-    case Kind::ellipseShape:
-    case Kind::selectEllipse:
-    case Kind::selectLasso:
-    case Kind::magicWand:
-    case Kind::selectRectangle:
-    case Kind::turn:
-    case Kind::fourQuarterTurns:
-    case Kind::mirror:
-    case Kind::twoMirrors:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The painting tools: a stroke where the frame has no cel makes one.
 bool paintsOnTheCanvas(Kind k)
 {
@@ -247,23 +196,42 @@ bool selectsOnTheCanvas(Kind k)
     return k == Kind::selectRectangle || k == Kind::selectEllipse || k == Kind::selectLasso || k == Kind::magicWand;
 }
 
+// Steps that write pixels of the active cel only.
+bool writesActiveCel(Kind k)
+{
+    switch (k) {
+    case Kind::deleteSelection:
+    case Kind::fillSelection:
+    case Kind::cut:
+    case Kind::moveSelectedPixels:
+    case Kind::transformApplied:
+    case Kind::transformEdgeDragged:
+        return true;
+    default:
+        return paintsOnTheCanvas(k);
+    }
+}
+
+// Steps whose route refuses them when memory runs out: the canvas's tools
+// and the commands played by their menu route.
+bool refusesWithoutMemory(Kind k)
+{
+    switch (k) {
+    case Kind::turn:
+    case Kind::fourQuarterTurns:
+    case Kind::mirror:
+    case Kind::twoMirrors:
+        return true;
+    default:
+        return paintsOnTheCanvas(k) || selectsOnTheCanvas(k);
+    }
+}
+
 // Steps made on the canvas with a tool (each lands a pending Transform by
 // its own tool switch).
 bool isToolStep(Kind k)
 {
     switch (k) {
-    case Kind::pencil:
-    case Kind::eraser:
-    case Kind::fillTool:
-    case Kind::line:
-    case Kind::brush:
-    case Kind::gradient:
-    case Kind::rectangleShape:
-    case Kind::ellipseShape:
-    case Kind::selectEllipse:
-    case Kind::selectLasso:
-    case Kind::magicWand:
-    case Kind::selectRectangle:
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
     case Kind::transformCancelled:
@@ -271,7 +239,7 @@ bool isToolStep(Kind k)
     case Kind::transformEdgeDragged:
         return true;
     default:
-        return false;
+        return paintsOnTheCanvas(k) || selectsOnTheCanvas(k);
     }
 }
 
