@@ -22,6 +22,23 @@ namespace es = editsequence;
 constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
+// FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
+// for a person checking whether one still shows: "pending", "memory",
+// "missing-cel", "indexed", "effects-past", "tilemap".
+void switchesFromEnvironment(es::Options& options)
+{
+    const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
+    if (!named) return;
+    const std::string names = named;
+    const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
+    options.known.commandsOverPendingTransform = on("pending");
+    options.known.allocationFailureEscapes = on("memory");
+    options.known.strokesOnAMissingCel = on("missing-cel");
+    options.known.indexedModeAcrossTheSavedHistory = on("indexed");
+    options.known.effectsAcrossACanvasChange = on("effects-past");
+    options.known.tilemapLayerSteps = on("tilemap");
+}
+
 class EditSequences : public ::testing::TestWithParam<int> { };
 
 TEST_P(EditSequences, KeepEveryRule)
@@ -31,6 +48,7 @@ TEST_P(EditSequences, KeepEveryRule)
     es::Tally tally;
     es::Options options;
     if (std::getenv("FERNO_EDIT_SEQUENCES_TALLY")) options.tally = &tally;
+    switchesFromEnvironment(options);
     struct Printed {
         const es::Tally& tally;
         bool on;
@@ -64,18 +82,15 @@ TEST_P(EditSequences, KeepEveryRule)
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
 
 // One seed of the run, shrunk and printed, named by FERNO_EDIT_SEQUENCE_SEED
-// (for a person reading a fault of the run). FERNO_EDIT_SEQUENCE_KNOWN
-// names the known faults' switches to turn on: "tilemap".
+// (for a person reading a fault of the run), with the switches named as
+// above.
 TEST(EditSequences, OneSeedShrunk)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_SEED");
     if (!named) GTEST_SKIP() << "FERNO_EDIT_SEQUENCE_SEED names no seed";
     const std::uint64_t seed = std::strtoull(named, nullptr, 10);
     es::Options options;
-    if (const char* known = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN")) {
-        const std::string names = known;
-        options.known.tilemapLayerSteps = names.find("tilemap") != std::string::npos;
-    }
+    switchesFromEnvironment(options);
     const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
     if (!es::play(input, options)) return;
     const es::Bytes shortest = es::shrink(input, options);
