@@ -276,6 +276,29 @@ Json celRecord(const Trace& cel)
     return j;
 }
 
+bool hasIndexList(const PixelBuffer& picture)
+{
+    return picture.pixelIndices() || picture.pixelIndicesWide();
+}
+
+// Over what the picture holds, not how it is held: a picture given back by
+// another step may be tiled where the one it stands for was flat.
+void hashPixels(digest::Sha256& sha, const PixelBuffer& picture)
+{
+    const std::string size = std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ";";
+    sha.update(digest::bytesOf(size));
+    sha.update(picture.pixels());
+}
+
+// The digest of the size and pixels without the index list: the picture's
+// whole digest when it has none.
+std::string pixelsDigest(const PixelBuffer& picture)
+{
+    digest::Sha256 sha;
+    hashPixels(sha, picture);
+    return sha.hex();
+}
+
 bool samePicture(const PixelBuffer& a, const PixelBuffer& b)
 {
     // The index lists first: a colour-mode step keeps the pixels, shared,
@@ -326,6 +349,9 @@ struct PictureWriter {
             if (cel->image.sharesPixelsWith(picture) && cel->image.sharesTileListWith(picture)
                 && pictureDigest(cel->image) == digest) {
                 w.setJson("at", Json::array({key.frame, key.layer}));
+                // The pixels alone too, for finding the picture in a cel
+                // whose index list was brought into step with them since.
+                if (hasIndexList(picture)) w.set("pixels", pixelsDigest(picture));
                 return w.take();
             }
         if (!table.contains(digest)) table[digest] = JsonCodec<PixelBuffer>::write(picture);
@@ -409,9 +435,16 @@ struct PictureReader {
             const auto frame = Uuid::parse(at->at(0).get<std::string>());
             const auto layer = Uuid::parse(at->at(1).get<std::string>());
             if (!frame || !layer) return std::nullopt;
+            // An index list lags its pixels while a stroke is folded in, and
+            // the file brings it into step; a step replayed after reopening
+            // may leave the list as the file had it. The pixels are what was
+            // drawn: the cel holding them is the picture named, with its list.
+            const Json* pixels = find(ref, "pixels");
+            const std::string wantedPixels = pixels ? pixels->get<std::string>() : digest;
             for (const Frame& f : now.frames)
                 if (f.id == *frame)
-                    if (const Trace* cel = f.trace(*layer); cel && pictureDigest(cel->image) == digest)
+                    if (const Trace* cel = f.trace(*layer);
+                        cel && (pictureDigest(cel->image) == digest || pixelsDigest(cel->image) == wantedPixels))
                         return cel->image;
             return std::nullopt;
         }
@@ -515,12 +548,8 @@ Json parsed(const std::vector<std::uint8_t>& bytes)
 
 std::string pictureDigest(const PixelBuffer& picture)
 {
-    // Over what the picture holds, not how it is held: a picture given back
-    // by another step may be tiled where the one it stands for was flat.
     digest::Sha256 sha;
-    const std::string size = std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ";";
-    sha.update(digest::bytesOf(size));
-    sha.update(picture.pixels());
+    hashPixels(sha, picture);
     if (const auto* narrow = picture.pixelIndices()) {
         sha.update(digest::bytesOf(";indices;"));
         sha.update(*narrow);

@@ -319,6 +319,30 @@ std::vector<FaultRow> mendedRows()
         // index list now counts as changed.
         {"a frame duplicated after a change to and from indexed mode in a saved history",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4, false, true},
+        // indexed; a fill of the selection; duplicate frame 0; saved and
+        // reopened: the redo of the duplicate left its cel out. The fill's
+        // cel had no index list live; the reopened one had the list the
+        // file gave it, and the picture the duplicate names by the cel it
+        // copied was not found there. A cel holding the same pixels now
+        // holds the picture named, under whatever index list.
+        {"a frame duplicated after a fill in indexed mode in a saved history",
+            bytes({0, 0, 0, 1, 0, 0, 0, 0, 51, 34, 0, 0, 0, 40, 0, 0, 0, 0, 6, 0, 0, 0, 0, 28, 0, 0, 0, 0}), 4, false,
+            true},
+        // indexed; canvas size 34 x 14; a pencil line; a transform applied;
+        // duplicate frame 0; saved and reopened: the redo of the duplicate
+        // left its cel out (the reopened cel without the index list the
+        // live one had).
+        {"a frame duplicated after a stroke and a transform in indexed mode in a saved history",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 58, 0, 0, 0, 33, 59, 23, 69, 0, 0, 0, 66, 200, 48, 14, 62, 0, 0, 0, 28,
+                0, 0, 0, 0}),
+            4, false, true},
+        // flatten; indexed; mirror vertically; a pending transform, then the
+        // Layers panel's duplicate of the layer; saved and reopened: the
+        // redo of the duplicate left the layer out (the reopened cel under
+        // another index list than the live one).
+        {"a layer duplicated after a mirror in indexed mode in a saved history",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 51, 158, 0, 0, 0, 38, 0, 0, 0, 0, 46, 8, 0, 0, 0}), 4, false,
+            true},
     };
 }
 

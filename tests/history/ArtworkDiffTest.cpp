@@ -222,6 +222,42 @@ TEST(ArtworkDiff, APictureNamedByAnotherCelIsFoundThereInAnyForm)
     }
 }
 
+// An index list lags its pixels while a stroke is folded in, and the file
+// brings it into step: after reopening, the layer a duplicate copied may
+// hold the same pixels under another list. The redo still finds the
+// picture there, and the copy takes it as that layer now holds it.
+TEST(ArtworkDiff, APictureNamedByAnotherCelIsFoundThereUnderAnotherIndexList)
+{
+    const auto withList = [](Artwork a, std::optional<std::uint8_t> entry) {
+        for (Frame& f : a.frames)
+            for (auto& [layer, cel] : f.traces)
+                cel.image.setPixelIndices(
+                    entry ? std::optional(std::vector<std::uint8_t>(32 * 32, *entry)) : std::nullopt);
+        return a;
+    };
+    const std::optional<std::uint8_t> none;
+    struct Case {
+        const char* name;
+        std::optional<std::uint8_t> live, now;
+    } cases[] = {
+        {"another list", 1, 2},
+        {"the list taken away", 1, none},
+        {"a list given", none, 1},
+    };
+    for (const auto& c : cases)
+        for (const Form form : {Form::wholeRecords, Form::changedFields}) {
+            SCOPED_TRACE(c.name);
+            const Artwork before = withList(animation(2), c.live);
+            Artwork after = before;
+            after.duplicateLayer(1);
+            const auto text = artworkdiff::make(before, after, form);
+            ASSERT_TRUE(text);
+            Artwork redone = withList(before, c.now);
+            ASSERT_TRUE(artworkdiff::apply(*text, false, redone));
+            EXPECT_EQ(stored(redone), stored(withList(after, c.now)));
+        }
+}
+
 TEST(ArtworkDiff, AHistoryWithStructuralStepsIsRefusedByTheEarlierReaderAndReadBackByThisOne)
 {
     const Artwork before = animation(2);
