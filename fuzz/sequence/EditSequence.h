@@ -55,10 +55,6 @@ struct KnownFaults {
     // and the commands played by their menu route are held to refusing
     // either way).
     bool allocationFailureEscapes = false;
-    // A move or a transform, or a selection command that writes pixels, on
-    // a frame where the active layer has no cel: off, the driver skips such
-    // steps (the painting tools are played there).
-    bool strokesOnAMissingCel = false;
     // A colour-mode change to or from Indexed in a saved history: after
     // reopening, some later steps undo or redo to another document than the
     // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run
