@@ -1144,27 +1144,6 @@ private:
             }
         return false;
     }
-    bool activeCelExists()
-    {
-        const int layer = editor_.tools().activeLayerIndex();
-        const Artwork& a = art();
-        if (layer < 0 || layer >= int(a.layers.size()) || a.activeFrameIndex < 0
-            || a.activeFrameIndex >= int(a.frames.size()))
-            return true;
-        const Frame& frame = a.frames[std::size_t(a.activeFrameIndex)];
-        // A group holds no cels: a tool paints a layer inside it.
-        // (with no layer inside, the group itself, which gets a cel).
-        if (a.layers[std::size_t(layer)].isGroup) {
-            bool drawable = false;
-            for (const int d : a.descendantIndices(a.layers[std::size_t(layer)].id)) {
-                if (a.layers[std::size_t(d)].isGroup) continue;
-                if (!frame.trace(a.layers[std::size_t(d)].id)) return false;
-                drawable = true;
-            }
-            return drawable;
-        }
-        return frame.trace(a.layers[std::size_t(layer)].id) != nullptr;
-    }
     // A new step: the states it can no longer be redone to go.
     void recorded(std::int64_t from)
     {
@@ -1200,11 +1179,6 @@ private:
         }
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
-        if (!options_.known.strokesOnAMissingCel && (writesActiveCel(s.kind) || isToolStep(s.kind))
-            && !paintsOnTheCanvas(s.kind) && !selectsOnTheCanvas(s.kind) && !activeCelExists()) {
-            lines_.back() += " (skipped: no cel)";
-            return;
-        }
         if (!options_.known.tilemapLayerSteps
             && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap)) {
             lines_.back() += " (skipped: a known fault)";

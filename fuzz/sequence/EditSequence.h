@@ -49,10 +49,6 @@ struct KnownFaults {
     // undoes to a document that never was. Off, the driver lands the
     // Transform with a tool switch before such a step.
     bool commandsOverPendingTransform = false;
-    // A move or a transform, or a selection command that writes pixels, on
-    // a frame where the active layer has no cel: off, the driver skips such
-    // steps (the painting tools are played there).
-    bool strokesOnAMissingCel = false;
     // A colour-mode change to or from Indexed in a saved history: after
     // reopening, some later steps undo or redo to another document than the
     // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run

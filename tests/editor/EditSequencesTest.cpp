@@ -23,8 +23,8 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "pending", "missing-cel",
-// "indexed", "tilemap".
+// for a person checking whether one still shows: "pending", "indexed",
+// "tilemap".
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
@@ -32,7 +32,6 @@ void switchesFromEnvironment(es::Options& options)
     const std::string names = named;
     const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
     options.known.commandsOverPendingTransform = on("pending");
-    options.known.strokesOnAMissingCel = on("missing-cel");
     options.known.indexedModeAcrossTheSavedHistory = on("indexed");
     options.known.tilemapLayerSteps = on("tilemap");
 }
@@ -200,6 +199,16 @@ std::vector<FaultRow> mendedRows()
         // add frame at 0; eraser at (0, 0): an empty cel and no step.
         {"an eraser stroke makes a cel and records nothing",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0, 0, 0}), 6},
+        // add frame at 0; move by (-3, -3) with no selection, on the new
+        // frame where the layer has no cel; undo: the Move made the cel and
+        // its step, whose undo left the cel. A layer with nothing on the
+        // frame now has nothing to move: no cel, no step.
+        {"a move of a layer on a frame where it has no cel, undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 13, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
+        // add frame at 0; the same move; saved and reopened: the kept Move
+        // undid to a document with a cel on the new frame.
+        {"a move of a layer on a frame where it has no cel, saved and reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
         // two groups, the outer hidden, layers moved and deleted, then
         // Remove from Group: the layer left the hidden group and showed. It
         // now stays hidden.
