@@ -1120,9 +1120,6 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
-    // A colour-mode step to or from Indexed was recorded in this sequence.
-    bool indexedModeChanged_ = false;
-    // A cel with effects that reaches past the canvas.
     // Whether an effect draws from pixels past the canvas: a canvas made
     // smaller cuts them, as Canvas Size and Crop do, and what the effect
     // drew from them inside the canvas goes with them.
@@ -1259,12 +1256,6 @@ private:
             }
             return;
         }
-        // The mode before the step is the one of the state it started from.
-        if (s.kind == Kind::colorMode
-            && (art().colorMode == ColorMode::indexed
-                || (stateAt(from) && *stateAt(from)
-                    && (*stateAt(from))->rest.find("\"colorMode\":\"Indexed\"") != std::string::npos)))
-            indexedModeChanged_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
@@ -1886,12 +1877,10 @@ private:
         // Every step the editor records is kept with the file, or passed
         // over when it changes nothing a kept step replays onto: none stops
         // the saved history.
-        if (!indexedModeChanged_ || options_.known.indexedModeAcrossTheSavedHistory) {
-            std::string names;
-            for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
-                names += (names.empty() ? "\"" : ", \"") + name + "\"";
-            if (!names.empty()) return fail(4, "not kept with the file: " + names);
-        }
+        std::string names;
+        for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
+            names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        if (!names.empty()) return fail(4, "not kept with the file: " + names);
         const std::int64_t keptLive = HistoryRestore::keptSteps(editor_.history()).currentIndex;
         try {
             editor_.session->document().writeAs(file);
@@ -1909,7 +1898,6 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
-        if (indexedModeChanged_ && !options_.known.indexedModeAcrossTheSavedHistory) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept != keptLive)

@@ -49,11 +49,6 @@ struct KnownFaults {
     // undoes to a document that never was. Off, the driver lands the
     // Transform with a tool switch before such a step.
     bool commandsOverPendingTransform = false;
-    // A colour-mode change to or from Indexed in a saved history: after
-    // reopening, some later steps undo or redo to another document than the
-    // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run
-    // show them). Off, a sequence with such a step is not held to rule 4.
-    bool indexedModeAcrossTheSavedHistory = false;
     // Tilemap layers (one in the starting document, New Tilemap Layer,
     // Convert to Tilemap, and the strokes on them): a saved tilemap stroke
     // that made its cel leaves the cel when undone after reopening, and

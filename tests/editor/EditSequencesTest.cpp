@@ -23,8 +23,7 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "pending", "indexed",
-// "tilemap".
+// for a person checking whether one still shows: "pending", "tilemap".
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
@@ -32,7 +31,6 @@ void switchesFromEnvironment(es::Options& options)
     const std::string names = named;
     const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
     options.known.commandsOverPendingTransform = on("pending");
-    options.known.indexedModeAcrossTheSavedHistory = on("indexed");
     options.known.tilemapLayerSteps = on("tilemap");
 }
 
@@ -101,8 +99,6 @@ struct FaultRow {
     es::Bytes input;
     // The rule the sequence broke.
     int rule;
-    // Played with a colour-mode change to or from Indexed held to rule 4.
-    bool indexedSaved = false;
     // The switches of known faults it is played with: the steps of a kind
     // that still has open faults.
     es::KnownFaults known {};
@@ -241,7 +237,7 @@ std::vector<FaultRow> mendedRows()
         {"a change to and from indexed mode in a saved history",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
                 0}),
-            4, true},
+            4},
         // pencil (the linked cels' picture grows in one frame, at another
         // place than the other's); link layer 1's frames 0 and 1; add layer
         // below; undo; canvas size 8 x 9; line; undo: the canvas change had
@@ -284,8 +280,7 @@ std::vector<FaultRow> mendedRows()
         // tileset and the tiles it added, which its redo's cells name; the
         // comparison of states across undo knows that one rule.
         {"undo of Convert to Tilemap keeps its tileset for the redo",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1, false,
-            tilemap},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1, tilemap},
         // two mirrors; merge down; add layer below; Convert to Tilemap of
         // layer 0; undo; group: the tileset the undone conversion left is
         // in the state the group made, and no redo brings it back after an
@@ -294,12 +289,12 @@ std::vector<FaultRow> mendedRows()
         {"a tileset left by an undone conversion, past a later step",
             bytes({0, 0, 0, 3, 0, 0, 0, 0, 39, 0, 0, 0, 0, 25, 0, 0, 0, 0, 18, 0, 0, 0, 0, 59, 0, 218, 23, 0, 41, 0, 0,
                 0, 0, 22, 0, 0, 0, 0}),
-            1, false, tilemap},
+            1, tilemap},
         // Convert to Tilemap of layer 0 of an 8 x 9 canvas with 4 x 5
         // tiles: the rows below the last whole tile were dropped from the
         // picture. The conversion now refuses such a drawing, with a reason.
         {"Convert to Tilemap of a drawing past the last whole tiles",
-            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, false, tilemap},
+            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, tilemap},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
         // five layers, cels off the corner; layers deleted, added and merged
@@ -319,7 +314,7 @@ std::vector<FaultRow> mendedRows()
         // taken for one that changes no picture. A picture given another
         // index list now counts as changed.
         {"a frame duplicated after a change to and from indexed mode in a saved history",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4, true},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4},
         // indexed; a fill of the selection; duplicate frame 0; saved and
         // reopened: the redo of the duplicate left its cel out. The fill's
         // cel had no index list live; the reopened one had the list the
@@ -327,7 +322,7 @@ std::vector<FaultRow> mendedRows()
         // copied was not found there. A cel holding the same pixels now
         // holds the picture named, under whatever index list.
         {"a frame duplicated after a fill in indexed mode in a saved history",
-            bytes({0, 0, 0, 1, 0, 0, 0, 0, 51, 34, 0, 0, 0, 40, 0, 0, 0, 0, 6, 0, 0, 0, 0, 28, 0, 0, 0, 0}), 4, true},
+            bytes({0, 0, 0, 1, 0, 0, 0, 0, 51, 34, 0, 0, 0, 40, 0, 0, 0, 0, 6, 0, 0, 0, 0, 28, 0, 0, 0, 0}), 4},
         // indexed; canvas size 34 x 14; a pencil line; a transform applied;
         // duplicate frame 0; saved and reopened: the redo of the duplicate
         // left its cel out (the reopened cel without the index list the
@@ -335,13 +330,13 @@ std::vector<FaultRow> mendedRows()
         {"a frame duplicated after a stroke and a transform in indexed mode in a saved history",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 58, 0, 0, 0, 33, 59, 23, 69, 0, 0, 0, 66, 200, 48, 14, 62, 0, 0, 0, 28,
                 0, 0, 0, 0}),
-            4, true},
+            4},
         // flatten; indexed; mirror vertically; a pending transform, then the
         // Layers panel's duplicate of the layer; saved and reopened: the
         // redo of the duplicate left the layer out (the reopened cel under
         // another index list than the live one).
         {"a layer duplicated after a mirror in indexed mode in a saved history",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 51, 158, 0, 0, 0, 38, 0, 0, 0, 0, 46, 8, 0, 0, 0}), 4, true},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 51, 158, 0, 0, 0, 38, 0, 0, 0, 0, 46, 8, 0, 0, 0}), 4},
         // a layer above, grouped; a pencil line, a Transform moved and
         // cancelled (the cel reaches past the canvas's corner); an Outline;
         // the canvas grown by 1 x 1 and shrunk back. No fault: the shrink
@@ -361,7 +356,6 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
         SCOPED_TRACE(row.name);
         es::Options options;
         options.known = row.known;
-        options.known.indexedModeAcrossTheSavedHistory = row.indexedSaved;
         const auto fault = es::play(row.input, options);
         EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault, options);
     }
