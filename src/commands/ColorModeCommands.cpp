@@ -115,14 +115,15 @@ bool convertColorMode(EditorSession& session, ColorMode target, std::optional<Pa
     const std::optional<Palette> previousPalette = activeArtworkPalette(before);
 
     Artwork start = before;
-    if (target == ColorMode::indexed && (palette || !previousPalette)) {
+    const bool givesPalette = target == ColorMode::indexed && (palette || !previousPalette);
+    if (givesPalette)
         setActiveArtworkPalette(start, palette ? std::move(palette) : Palette::builtInPalettes().front());
-        frame.write(start);
-    }
     const bool recordStep = session.history().isRecordingEnabled(HistoryActionCategory::colorMode);
     const bool convertsPixels = target != ColorMode::rgba || previousMode == ColorMode::indexed;
 
     if (!convertsPixels || !session.services().tasks || !session.services().scheduler) {
+        // Written once the pictures are made: a conversion that finds no
+        // memory leaves the document as it was, its palette too.
         Artwork after = start;
         convertArtworkPixels(after, target, previousMode, dither);
         after.colorMode = target;
@@ -133,12 +134,13 @@ bool convertColorMode(EditorSession& session, ColorMode target, std::optional<Pa
     // The job converts its own copy; `start` is what the document holds
     // until it lands.
     auto work = std::make_shared<Artwork>(start);
+    if (givesPalette) frame.write(start);
     startDocumentJob(
         session, colorModeJobTitle(target, dither),
         [work, target, previousMode, dither](const auto& isCancelled, const auto& report) {
             return convertArtworkPixels(*work, target, previousMode, dither, isCancelled, report);
         },
-        [work, start, before, target, previousPalette, recordStep](EditorSession& s, bool completed) {
+        [work, start, before, target, recordStep](EditorSession& s, bool completed) {
             CommandFrame frame(s);
             const bool untouched = sameDocumentContent(frame.artwork(), start);
             if (!untouched) {
@@ -147,9 +149,13 @@ bool convertColorMode(EditorSession& session, ColorMode target, std::optional<Pa
                 return;
             }
             if (!completed) {
-                if (activeArtworkPalette(frame.artwork()) == previousPalette) return;
-                Artwork restored = frame.artwork();
-                setActiveArtworkPalette(restored, previousPalette);
+                // The palettes as they were: one the conversion added goes
+                // again, not only its place as the active one.
+                const Artwork& now = frame.artwork();
+                if (now.palettes == before.palettes && now.activePaletteIndex == before.activePaletteIndex) return;
+                Artwork restored = now;
+                restored.palettes = before.palettes;
+                restored.activePaletteIndex = before.activePaletteIndex;
                 frame.write(std::move(restored));
                 return;
             }

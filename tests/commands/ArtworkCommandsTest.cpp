@@ -503,23 +503,35 @@ TEST(ArtworkCommands, IndexedWithoutAPaletteUsesTheBuiltIn32AndConvertsEveryFram
 
 TEST(ArtworkCommands, CancellingAConversionRestoresThePaletteAndRecordsNothing)
 {
-    Artwork art = paintedArtwork(8, 8, 20);
-    Palette old("Old", {PixelColor {0, 0, 0, 255}, PixelColor {255, 255, 255, 255}});
-    art.palettes.push_back(old);
-    art.activePaletteIndex = 0;
-    Fixture f(art);
-    const PixelBuffer pixels = f.art().frames[0].trace(f.art().layers[0].id)->image;
-    ASSERT_TRUE(convertColorMode(*f.session, ColorMode::indexed,
-        Palette("New", {PixelColor {255, 0, 0, 255}}), DitherOption::bayer2));
-    EXPECT_EQ(f.art().palettes[0].name, "New");
-    // The worker is held until the test lets it run: cancel first.
-    f.session->document().currentOperation()->token().cancel();
-    f.finishJobs();
-    EXPECT_FALSE(f.session->document().currentOperation());
-    EXPECT_EQ(f.art().palettes[0], old);
-    EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
-    EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(pixels));
-    EXPECT_TRUE(f.history().entries().empty());
+    // A palette given in place of the active one, and one brought in where
+    // the document had none: the cancel leaves the palettes as they were.
+    for (const bool hadPalette : {true, false}) {
+        SCOPED_TRACE(hadPalette ? "in place of the active palette" : "into a document without one");
+        Artwork art = paintedArtwork(8, 8, 20);
+        Palette old("Old", {PixelColor {0, 0, 0, 255}, PixelColor {255, 255, 255, 255}});
+        if (hadPalette) {
+            art.palettes.push_back(old);
+            art.activePaletteIndex = 0;
+        }
+        Fixture f(art);
+        const std::vector<Palette> palettesBefore = f.art().palettes;
+        const std::optional<int> activeBefore = f.art().activePaletteIndex;
+        const PixelBuffer pixels = f.art().frames[0].trace(f.art().layers[0].id)->image;
+        ASSERT_TRUE(convertColorMode(*f.session, ColorMode::indexed,
+            hadPalette ? std::optional(Palette("New", {PixelColor {255, 0, 0, 255}})) : std::nullopt,
+            DitherOption::bayer2));
+        ASSERT_TRUE(f.art().activePaletteIndex);
+        EXPECT_NE(f.art().palettes[std::size_t(*f.art().activePaletteIndex)].name, "Old");
+        // The worker is held until the test lets it run: cancel first.
+        f.session->document().currentOperation()->token().cancel();
+        f.finishJobs();
+        EXPECT_FALSE(f.session->document().currentOperation());
+        EXPECT_EQ(f.art().palettes, palettesBefore);
+        EXPECT_EQ(f.art().activePaletteIndex, activeBefore);
+        EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
+        EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(pixels));
+        EXPECT_TRUE(f.history().entries().empty());
+    }
 }
 
 TEST(ArtworkCommands, AResultIsDiscardedWhenTheDocumentChangedMeanwhile)

@@ -347,6 +347,11 @@ std::vector<FaultRow> mendedRows()
             bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0, 0,
                 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
             5},
+        // indexed, with large allocations failing, in a document without a
+        // palette: the conversion gave the document its palette before it
+        // made the pictures, and the memory error left the palette there, a
+        // change with no step. The palette now goes in with the pictures.
+        {"a change to indexed mode without memory", bytes({153, 149, 0, 0, 0, 0, 0, 0, 179, 170, 0, 0, 0}), 7},
     };
 }
 

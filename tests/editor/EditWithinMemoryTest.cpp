@@ -9,6 +9,7 @@
 
 #include "base/AllocationFaults.h"
 #include "commands/ArtworkCommands.h"
+#include "commands/ColorModeCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
@@ -29,6 +30,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -40,17 +42,23 @@ using namespace editortest;
 
 constexpr int side = 128;
 
-// What a person sees of the document: its layers and frames by id, and
-// every cel's place, size and pixels.
+// What a person sees of the document: its layers and frames by id, every
+// cel's place, size and pixels, its colour mode and palettes.
 struct Look {
     std::vector<Uuid> layers, frames;
     std::vector<std::tuple<Uuid, Uuid, Point, int, int, std::vector<std::uint8_t>>> cels;
+    ColorMode mode = ColorMode::rgba;
+    std::vector<Palette> palettes;
+    std::optional<int> activePalette;
     friend bool operator==(const Look&, const Look&) = default;
 };
 
 Look lookOf(const Artwork& a)
 {
     Look look;
+    look.mode = a.colorMode;
+    look.palettes = a.palettes;
+    look.activePalette = a.activePaletteIndex;
     for (const ArtworkLayer& layer : a.layers) look.layers.push_back(layer.id);
     for (const Frame& frame : a.frames) {
         look.frames.push_back(frame.id);
@@ -259,6 +267,9 @@ TEST(EditWithinMemory, APanelsOwnCallWithoutMemoryLeavesTheDocumentAsItWas)
         {"Fill Selection", [](EditorSession& s) { selection::fill(s, PixelColor {1, 2, 3, 255}); }},
         {"Flatten", [](EditorSession& s) { flattenArtwork(s); }},
         {"Cut", [](EditorSession& s) { selection::cut(s); }},
+        // Without a palette, Indexed brings one in with the pictures.
+        {"Color Mode: Indexed",
+            [](EditorSession& s) { convertColorMode(s, ColorMode::indexed, std::nullopt, DitherOption::none); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
