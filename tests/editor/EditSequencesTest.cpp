@@ -299,6 +299,22 @@ std::vector<FaultRow> mendedRows()
         // picture. The conversion now refuses such a drawing, with a reason.
         {"Convert to Tilemap of a drawing past the last whole tiles",
             bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, false, false, tilemap},
+        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
+        // whose frame has no cel: the stroke makes one. Saved and reopened,
+        // the kept stroke's undo left the cel, and live too: the tilemap
+        // stroke made its cel unannounced. Its step now carries the cel's
+        // making as a pixel stroke's does, in its saved form too.
+        {"a saved tilemap stroke that made its cel",
+            bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4, false,
+            false, tilemap},
+        // an Outline on layer 0; layers deleted, duplicated, added, merged
+        // down and grouped; Convert to Tilemap of layer 0 with 5 x 4 tiles:
+        // the outline was gone, a tilemap being drawn from its cells with
+        // no effect. Its effects now work on what its cells show.
+        {"Convert to Tilemap of a layer with an effect",
+            bytes({0, 0, 0, 67, 0, 0, 0, 83, 49, 0, 0, 0, 0, 20, 1, 0, 0, 0, 19, 98, 0, 0, 0, 19, 1, 0, 0, 0, 17, 0, 0, 0,
+                0, 25, 0, 0, 0, 0, 22, 0, 0, 0, 0, 59, 0, 63, 74, 0}),
+            5, false, false, tilemap},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
         // five layers, cels off the corner; layers deleted, added and merged
@@ -347,24 +363,7 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults effectsPast;
     effectsPast.effectsAcrossACanvasChange = true;
-    es::KnownFaults tilemap;
-    tilemap.tilemapLayerSteps = true;
     return {
-        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
-        // whose frame has no cel: the stroke makes one. Saved and reopened,
-        // the kept stroke's undo leaves the cel: a tilemap step's saved
-        // form does not say it made it, as a pixel stroke's does.
-        {{"a saved tilemap stroke that made its cel",
-             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
-            tilemap},
-        // an Outline on layer 0; layers deleted, duplicated, added, merged
-        // down and grouped; Convert to Tilemap of layer 0 with 5 x 4 tiles:
-        // the outline drawn from the converted layer shows less.
-        {{"Convert to Tilemap of a layer with an effect",
-             bytes({0, 0, 0, 67, 0, 0, 0, 83, 49, 0, 0, 0, 0, 20, 1, 0, 0, 0, 19, 98, 0, 0, 0, 19, 1, 0, 0, 0, 17, 0, 0,
-                 0, 0, 25, 0, 0, 0, 0, 22, 0, 0, 0, 0, 59, 0, 63, 74, 0}),
-             5},
-            tilemap},
         // a layer above, grouped; a pencil line, a Transform moved and
         // cancelled (the cel reaches past the canvas's corner); an Outline;
         // the canvas grown by 1 x 1 and shrunk back: the shrink cuts the
