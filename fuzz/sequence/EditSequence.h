@@ -54,12 +54,6 @@ struct KnownFaults {
     // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run
     // show them). Off, a sequence with such a step is not held to rule 4.
     bool indexedModeAcrossTheSavedHistory = false;
-    // Tilemap layers (one in the starting document, New Tilemap Layer,
-    // Convert to Tilemap, and the strokes on them): a saved tilemap stroke
-    // that made its cel leaves the cel when undone after reopening, and
-    // the effects of a layer converted to a tilemap show less. Off, no
-    // tilemap layer is made.
-    bool tilemapLayerSteps = false;
 };
 
 // What a run played and checked, added up over the sequences given it.
