@@ -43,6 +43,7 @@
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
 #include "panels/layers/LayersController.h"
+#include "panels/tileset/TilesetController.h"
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
@@ -148,7 +149,8 @@ namespace fs = std::filesystem;
     X(ellipseShape)                                                                                                    \
     X(selectEllipse)                                                                                                   \
     X(selectLasso)                                                                                                     \
-    X(magicWand)
+    X(magicWand)                                                                                                       \
+    X(tileStamp)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -188,7 +190,7 @@ std::size_t stepCount(const Bytes& input)
 bool paintsOnTheCanvas(Kind k)
 {
     return k == Kind::pencil || k == Kind::eraser || k == Kind::fillTool || k == Kind::line || k == Kind::brush
-        || k == Kind::gradient || k == Kind::rectangleShape || k == Kind::ellipseShape;
+        || k == Kind::gradient || k == Kind::rectangleShape || k == Kind::ellipseShape || k == Kind::tileStamp;
 }
 
 // The selection tools: a selection needs no cel.
@@ -320,14 +322,6 @@ constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, Pixe
     PixelColor {20, 200, 40, 255}, PixelColor {90, 90, 90, 255}, PixelColor {250, 200, 0, 255},
     PixelColor {120, 0, 160, 128}};
 
-// The header as played: the layer kinds of a known fault left out while
-// its switch is off.
-Header playedHeader(const Bytes& input, const KnownFaults& known)
-{
-    Header h = headerOf(input);
-    if (!known.tilemapLayerSteps) h.c &= 0x7f;
-    return h;
-}
 
 Artwork startArtwork(const Header& h)
 {
@@ -437,6 +431,16 @@ Snapshot snapshotOf(const Artwork& artwork)
             s.cels[celKey(layer, int(f))] = "at (" + std::to_string(cel.position.x) + ", "
                 + std::to_string(cel.position.y) + ") " + std::to_string(cel.image.width()) + " x "
                 + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image);
+            if (cel.tilemapGrid) {
+                // A tilemap cel's picture is its grid: a stroke writes cells.
+                std::uint64_t hash = 1469598103934665603ull;
+                for (const std::uint32_t cell : *cel.tilemapGrid) {
+                    hash ^= cell;
+                    hash *= 1099511628211ull;
+                }
+                s.cels[celKey(layer, int(f))] += " grid " + std::to_string(cel.tilemapGridWidth.value_or(0)) + " x "
+                    + std::to_string(cel.tilemapGridHeight.value_or(0)) + " cells " + std::to_string(hash);
+            }
             cel.image = PixelBuffer(cel.image.width(), cel.image.height());
         }
     // The artwork's id names the open document, not its content: each
@@ -878,6 +882,26 @@ int scaledSide(std::uint8_t v, int range)
 constexpr std::array<ScalingAlgorithm, 2> scalings {ScalingAlgorithm::nearestNeighbor, ScalingAlgorithm::scale2x};
 constexpr std::array<const char*, 2> scalingNames {"nearest neighbour", "scale2x"};
 
+// A tile stamp: the tool it is drawn with, the tile clicked in the tileset
+// panel (the n-th it lists, the empty tile first) and the flips then given
+// it; drawn from the first two values to the third's column, a row the
+// third value moves it down.
+struct StampChoice {
+    int tool;
+    int listed;
+    bool flipX, flipY, turn;
+};
+StampChoice stampChoice(const Step& s)
+{
+    const std::uint8_t q = s.p[3];
+    return {q & 3, (q >> 2) & 7, (q & 0x20) != 0, (q & 0x40) != 0, (q & 0x80) != 0};
+}
+constexpr std::array<const char*, 4> stampToolNames {"pencil", "brush", "eraser", "fill"};
+int stampEndY(const Step& s, const Reading& r)
+{
+    return r.y(std::uint8_t(s.p[1] + s.p[2] / 8));
+}
+
 std::string describeStep(const Step& s, const Reading& r)
 {
     const auto& p = s.p;
@@ -899,6 +923,14 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::magicWand:
         d += " at " + pt(r.x(p[0]), r.y(p[1]));
         break;
+    case Kind::tileStamp: {
+        const StampChoice c = stampChoice(s);
+        d += " of listed tile " + std::to_string(c.listed) + (c.flipX ? ", flipped across" : "")
+            + (c.flipY ? ", flipped down" : "") + (c.turn ? ", turned" : "") + ", with the " + stampToolNames[c.tool];
+        d += c.tool == 3 ? " at " + pt(r.x(p[0]), r.y(p[1]))
+                         : " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), stampEndY(s, r));
+        break;
+    }
     case Kind::pasteInPlace:
         if (p[0] % 2) d = "pasteIntoLayer";
         break;
@@ -1069,7 +1101,7 @@ public:
     Player(const Bytes& input, const Options& options)
         : input_(input)
         , options_(options)
-        , header_(playedHeader(input, options.known))
+        , header_(headerOf(input))
         , editor_(startArtwork(header_))
     {
         editor_.tools().setForegroundColor(colours[4]);
@@ -1176,16 +1208,24 @@ private:
         }
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
-        if (!options_.known.tilemapLayerSteps
-            && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap)) {
-            lines_.back() += " (skipped: a known fault)";
-            return;
-        }
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::saveAndReopen) {
             if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen();
             return;
+        }
+        // A tile stamp's tile is picked and its mode turned on before the
+        // stroke, outside the step; the mode goes off after it.
+        struct StampModeOff {
+            ToolManager* tools = nullptr;
+            ~StampModeOff()
+            {
+                if (tools) tools->tilemapStampMode.set(false);
+            }
+        } stampModeOff;
+        if (s.kind == Kind::tileStamp) {
+            if (!guarded([&] { pickStamp(s); })) return;
+            stampModeOff.tools = &editor_.tools();
         }
         const Snapshot before = snapshotOf(art());
         std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
@@ -1306,6 +1346,33 @@ private:
                             + std::to_string(at / 4 / w) + ") " + bytesAt(a) + ", was " + bytesAt(b));
                 }
         }
+    }
+
+    // The tile clicked in the tileset panel (which shows the active
+    // tilemap layer's tileset, or the one its layer list was last set to),
+    // the sidebar's Tilemap Mode turned on, and the flips by their commands.
+    void pickStamp(const Step& s)
+    {
+        ToolManager& t = editor_.tools();
+        const StampChoice c = stampChoice(s);
+        const Artwork& a = art();
+        if (!tilesetPanel::activeTilemapLayer(a, t))
+            for (const ArtworkLayer& layer : a.layers)
+                if (layer.isTilemap) {
+                    t.activeTilemapLayerID.set(layer.id);
+                    break;
+                }
+        if (const Tileset* shown = tilesetPanel::activeTileset(a, t)) {
+            const std::vector<std::int64_t> listed = tilesetPanel::visibleTileIndices(*shown, std::nullopt);
+            tilesetPanel::GridState grid;
+            if (!listed.empty())
+                tilesetPanel::click(grid, t, shown, listed[std::size_t(c.listed) % listed.size()], false, false);
+        }
+        t.tilemapStampMode.set(true);
+        if (c.flipX) editor_.session->perform(AppCommand::stampFlipX);
+        if (c.flipY) editor_.session->perform(AppCommand::stampFlipY);
+        if (c.turn) editor_.session->perform(AppCommand::stampFlipD);
+        editor_.settle();
     }
 
     void undoOrRedo(const Step& s, const Reading& r)
@@ -1519,6 +1586,17 @@ private:
             return e.drag(t.lassoSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
         case Kind::magicWand:
             return e.drag(t.magicWandTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
+        case Kind::tileStamp:
+            switch (stampChoice(s).tool) {
+            case 0:
+                return e.drag(t.pencilTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), stampEndY(s, r));
+            case 1:
+                return e.drag(t.brushTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), stampEndY(s, r));
+            case 2:
+                return e.drag(t.eraserTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), stampEndY(s, r));
+            default:
+                return e.drag(t.fillTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
+            }
         case Kind::deleteSelection:
             return selection::deleteSelected(session);
         case Kind::fillSelection:
@@ -2002,7 +2080,7 @@ std::optional<Fault> play(const Bytes& input, const Options& options)
 
 std::vector<std::string> describe(const Bytes& input, const Options& options)
 {
-    const Header h = playedHeader(input, options.known);
+    const Header h = headerOf(input);
     std::vector<std::string> lines;
     lines.push_back("start: " + std::to_string(h.width) + " x " + std::to_string(h.height) + ", "
         + std::to_string(h.frames) + " frames, " + std::to_string(h.layers) + " layers"

@@ -49,12 +49,6 @@ struct KnownFaults {
     // undoes to a document that never was. Off, the driver lands the
     // Transform with a tool switch before such a step.
     bool commandsOverPendingTransform = false;
-    // Tilemap layers (one in the starting document, New Tilemap Layer,
-    // Convert to Tilemap, and the strokes on them): a saved tilemap stroke
-    // that made its cel leaves the cel when undone after reopening, and
-    // the effects of a layer converted to a tilemap show less. Off, no
-    // tilemap layer is made.
-    bool tilemapLayerSteps = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

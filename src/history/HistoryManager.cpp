@@ -193,7 +193,9 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     if (heldGrowth_ && !(payload && payload->is<HistoryPayload::NoOp>())) {
         std::optional<HeldGrowth> held = std::exchange(heldGrowth_, std::nullopt);
         // The step's deltas address the grown cel: its undo shrinks it back.
-        if (payload && (payload->is<HistoryPayload::BoundingBox>() || payload->is<HistoryPayload::TiledDeltas>()))
+        if (payload
+            && (payload->is<HistoryPayload::BoundingBox>() || payload->is<HistoryPayload::TiledDeltas>()
+                || payload->is<HistoryPayload::Tilemap>()))
             payload = payload->withCelGrowth(held->growth);
         std::tie(undo, redo) = withCelGrowth(std::move(undo), std::move(redo), held->growth, held->target,
             std::move(held->getArtwork), std::move(held->updateArtwork));

@@ -58,7 +58,7 @@ std::uint8_t HistoryPayload::entryType() const
                           [](const Structural&) { return structuralType; },
                           [](const SelectionChange&) { return selectionType; },
                           [](const Offset&) { return offsetType; },
-                          [](const Tilemap&) { return tilemapType; },
+                          [grown](const Tilemap&) { return grown ? grownTilemapType : tilemapType; },
                           [](const BaseSnapshot&) { return baseSnapshotType; },
                           [](const NoOp&) { return noOpType; },
                           [](const ArtworkChange&) { return artworkChangeType; },

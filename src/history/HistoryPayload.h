@@ -92,8 +92,9 @@ public:
     }
 
     const Value& value() const { return *value_; }
-    // The growth of the cel a pixel step (a rectangle or tiles) wrote into,
-    // when the cel had to grow to take it; none for most steps.
+    // The growth of the cel a pixel step (a rectangle or tiles) or a tilemap
+    // step wrote into, when the cel had to grow or be made to take it; none
+    // for most steps.
     const CelGrowth* celGrowth() const { return celGrowth_.get(); }
     // The same undo data (shared, not copied) with the cel's growth.
     HistoryPayload withCelGrowth(CelGrowth growth) const
@@ -120,11 +121,12 @@ public:
     static constexpr std::uint8_t tilemapType = 0x07;
     // Cases with what the types above have no field for, under types of
     // their own so that a reader that knows only those refuses them rather
-    // than replaying them without it: a pixel step with its cel's growth,
-    // and a whole-cel step with its geometry or selection.
+    // than replaying them without it: a pixel or tilemap step with its
+    // cel's growth, and a whole-cel step with its geometry or selection.
     static constexpr std::uint8_t grownBoundingBoxType = 0x08;
     static constexpr std::uint8_t grownTiledDeltasType = 0x09;
     static constexpr std::uint8_t placedFullBufferType = 0x0A;
+    static constexpr std::uint8_t grownTilemapType = 0x0B;
     static constexpr std::uint8_t baseSnapshotType = 0xFF;
     // Types from 0x10 up are unknown to the readers of earlier versions,
     // which refuse a history that holds them.

@@ -84,6 +84,18 @@ TilemapMutationDelta tilemapDeltaFrom(const JsonObjectReader& r)
     return d;
 }
 
+HistoryPayload::Tilemap tilemapPairFrom(ByteView bytes, const ReadLimits& limits)
+{
+    const Json json = parseJson(textOf(bytes));
+    const JsonObjectReader r(json);
+    if (json.is_object())
+        for (const char* key : {"undo", "redo"})
+            if (const auto it = json.find(key); it != json.end()) checkTilemapSide(*it, limits);
+    auto undo = tilemapDeltaFrom(r.object("undo"));
+    auto redo = tilemapDeltaFrom(r.object("redo"));
+    return HistoryPayload::Tilemap {std::move(undo), std::move(redo)};
+}
+
 void writePixelArray(Bytes& out, const std::vector<std::uint8_t>& pixels, const char* field)
 {
     writeBig(out, fitSize<std::uint32_t>(pixels.size(), field));
@@ -345,7 +357,15 @@ Bytes encodePayload(const HistoryPayload& payload)
     } else if (const auto* c = payload.get<HistoryPayload::Tilemap>()) {
         JsonObjectWriter w;
         w.setJson("undo", tilemapDeltaJson(c->undo)).setJson("redo", tilemapDeltaJson(c->redo));
-        out = bytesOf(dumpJson(w.take()));
+        const Bytes pair = bytesOf(dumpJson(w.take()));
+        if (const CelGrowth* growth = payload.celGrowth()) {
+            // The pair's text is the whole plain layout: here its length
+            // goes first, so that the growth can follow it.
+            writePixelArray(out, pair, "tilemap pair");
+            writeCelGrowth(out, *growth);
+        } else {
+            out = pair;
+        }
     } else if (const auto* c = payload.get<HistoryPayload::BaseSnapshot>()) {
         out = c->artworkData;
     } else if (const auto* c = payload.get<HistoryPayload::ArtworkChange>()) {
@@ -401,15 +421,12 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         c.frameIndex = readFrameIndex(bytes, at);
         return c;
     }
-    case HistoryPayload::tilemapType: {
-        const Json json = parseJson(textOf(bytes));
-        const JsonObjectReader r(json);
-        if (json.is_object())
-            for (const char* key : {"undo", "redo"})
-                if (const auto it = json.find(key); it != json.end()) checkTilemapSide(*it, limits);
-        auto undo = tilemapDeltaFrom(r.object("undo"));
-        auto redo = tilemapDeltaFrom(r.object("redo"));
-        return HistoryPayload::Tilemap {std::move(undo), std::move(redo)};
+    case HistoryPayload::tilemapType:
+        return tilemapPairFrom(bytes, limits);
+    case HistoryPayload::grownTilemapType: {
+        const std::vector<std::uint8_t> pair = readPixelArray(bytes, at);
+        HistoryPayload payload = tilemapPairFrom(pair, limits);
+        return payload.withCelGrowth(readCelGrowth(bytes, at));
     }
     case HistoryPayload::baseSnapshotType:
         return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};

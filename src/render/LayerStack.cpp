@@ -3,6 +3,7 @@
 
 #include "model/DocumentLimits.h"
 #include "render/TextRasterCache.h"
+#include "render/TilemapPicture.h"
 #include "text/FontManager.h"
 
 #include <algorithm>
@@ -222,6 +223,19 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
         const auto effects = artwork.resolvedEffects(index, frameIndex);
         if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask) {
             e.buffer = cel->image; // effects of what is never composited are not baked
+        } else if (const std::optional<PixelBuffer> tiles = tilemapPicture(artwork, layer, *cel)) {
+            // A tilemap's effects work on what its cells show, in the room
+            // they reach into as a pixel cel's do; it is then drawn as the
+            // baked picture.
+            const EffectRoom room = effectRoom(effects, tiles->width(), tiles->height(),
+                IntPoint {e.offsetX, e.offsetY}, artwork.width, artwork.height);
+            BakedPicture shownCel
+                = bake(layer, *tiles, effects, palette, cel->position, IntPoint {e.offsetX, e.offsetY}, room);
+            e.buffer = std::move(shownCel.buffer);
+            e.offsetX = shownCel.offset.x;
+            e.offsetY = shownCel.offset.y;
+            stack.entries.push_back(std::move(e));
+            continue;
         } else {
             const EffectRoom room = celEffectRoom(artwork, layer, effects, cel->image, cel->position);
             BakedPicture shownCel

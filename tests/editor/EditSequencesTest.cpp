@@ -23,7 +23,7 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "pending", "tilemap".
+// for a person checking whether one still shows: "pending".
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
@@ -31,7 +31,6 @@ void switchesFromEnvironment(es::Options& options)
     const std::string names = named;
     const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
     options.known.commandsOverPendingTransform = on("pending");
-    options.known.tilemapLayerSteps = on("tilemap");
 }
 
 class EditSequences : public ::testing::TestWithParam<int> { };
@@ -112,8 +111,6 @@ es::Bytes bytes(std::vector<int> values)
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
-    es::KnownFaults tilemap;
-    tilemap.tilemapLayerSteps = true;
     return {
         // Color Mode to Grayscale; the colour panel's foreground set to red;
         // Color Mode to RGBA; at the end, the undo of the RGBA step gave the
@@ -280,7 +277,7 @@ std::vector<FaultRow> mendedRows()
         // tileset and the tiles it added, which its redo's cells name; the
         // comparison of states across undo knows that one rule.
         {"undo of Convert to Tilemap keeps its tileset for the redo",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1, tilemap},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1},
         // two mirrors; merge down; add layer below; Convert to Tilemap of
         // layer 0; undo; group: the tileset the undone conversion left is
         // in the state the group made, and no redo brings it back after an
@@ -289,12 +286,27 @@ std::vector<FaultRow> mendedRows()
         {"a tileset left by an undone conversion, past a later step",
             bytes({0, 0, 0, 3, 0, 0, 0, 0, 39, 0, 0, 0, 0, 25, 0, 0, 0, 0, 18, 0, 0, 0, 0, 59, 0, 218, 23, 0, 41, 0, 0,
                 0, 0, 22, 0, 0, 0, 0}),
-            1, tilemap},
+            1},
         // Convert to Tilemap of layer 0 of an 8 x 9 canvas with 4 x 5
         // tiles: the rows below the last whole tile were dropped from the
         // picture. The conversion now refuses such a drawing, with a reason.
         {"Convert to Tilemap of a drawing past the last whole tiles",
-            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, tilemap},
+            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5},
+        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
+        // whose frame has no cel: the stroke makes one. Saved and reopened,
+        // the kept stroke's undo left the cel, and live too: the tilemap
+        // stroke made its cel unannounced. Its step now carries the cel's
+        // making as a pixel stroke's does, in its saved form too.
+        {"a saved tilemap stroke that made its cel",
+            bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
+        // an Outline on layer 0; layers deleted, duplicated, added, merged
+        // down and grouped; Convert to Tilemap of layer 0 with 5 x 4 tiles:
+        // the outline was gone, a tilemap being drawn from its cells with
+        // no effect. Its effects now work on what its cells show.
+        {"Convert to Tilemap of a layer with an effect",
+            bytes({0, 0, 0, 67, 0, 0, 0, 83, 49, 0, 0, 0, 0, 20, 1, 0, 0, 0, 19, 98, 0, 0, 0, 19, 1, 0, 0, 0, 17, 0, 0,
+                0, 0, 25, 0, 0, 0, 0, 22, 0, 0, 0, 0, 59, 0, 63, 74, 0}),
+            5},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
         // five layers, cels off the corner; layers deleted, added and merged
@@ -376,25 +388,7 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults tilemap;
-    tilemap.tilemapLayerSteps = true;
-    return {
-        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
-        // whose frame has no cel: the stroke makes one. Saved and reopened,
-        // the kept stroke's undo leaves the cel: a tilemap step's saved
-        // form does not say it made it, as a pixel stroke's does.
-        {{"a saved tilemap stroke that made its cel",
-             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
-            tilemap},
-        // an Outline on layer 0; layers deleted, duplicated, added, merged
-        // down and grouped; Convert to Tilemap of layer 0 with 5 x 4 tiles:
-        // the outline drawn from the converted layer shows less.
-        {{"Convert to Tilemap of a layer with an effect",
-             bytes({0, 0, 0, 67, 0, 0, 0, 83, 49, 0, 0, 0, 0, 20, 1, 0, 0, 0, 19, 98, 0, 0, 0, 19, 1, 0, 0, 0, 17, 0, 0,
-                 0, 0, 25, 0, 0, 0, 0, 22, 0, 0, 0, 0, 59, 0, 63, 74, 0}),
-             5},
-            tilemap},
-    };
+    return {};
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)

@@ -71,6 +71,12 @@ TEST(PayloadTypesAcrossVersions, TheLastVersionRefusesWhatItWouldReplayWrong)
             }},
         {"stroke on a moved and grown cel", Start::moved, nothing,
             [](Table& t) { t.drag(t.tools().pencilTool, 1, 14, 3, 15); }},
+        {"tilemap stroke that made its cel", Start::tilemap,
+            [](Table& t) {
+                ASSERT_TRUE(addFrame(*t.session, 1, 100));
+                t.timeline->selectTraceCell(kA, 1, ModifierFlags {});
+            },
+            [](Table& t) { t.drag(t.tools().pencilTool, 2, 9, 6, 9); }},
         {"move of selected pixels", Start::plain, [](Table& t) { t.select(6, 1, 12, 7); },
             [](Table& t) {
                 t.drag(t.tools().moveTool, 8, 3, 3, 9);
@@ -147,6 +153,10 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
 {
     const CelGrowth growth {1, 2, {17, -3.5, 32, 32, 32, 32}, {0, -3.5, 49, 32, 49, 32}};
     BoundingBoxDelta d {0, 0, 1, 1, {1, 2, 3, 4}, 1, 2};
+    // A cel a tilemap stroke made where its frame had none.
+    const CelGrowth made {1, 2, {0, 0, 0, 0, 32, 32}, {0, 0, 32, 32, 32, 32}};
+    TilemapMutationDelta tilemapSide {1, 2, {0, 1, 0, 0}, Tileset::make("Map", 8, 8)};
+    tilemapSide.tileset.addTile(PixelBuffer::filled(8, 8, 0xff0000ffu));
     Selection marquee;
     marquee.bounds = Rect {{4, 4}, {8, 8}};
     P::FullBuffer moved {1, {1, 2, 3, 4}, {5, 6, 7, 8}, 2};
@@ -161,6 +171,7 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
     } rows[] = {
         {"grown box", P(P::BoundingBox {d, d}).withCelGrowth(growth), P::grownBoundingBoxType},
         {"grown tiles", P(P::TiledDeltas {{d}, {d}}).withCelGrowth(growth), P::grownTiledDeltasType},
+        {"grown tilemap", P(P::Tilemap {tilemapSide, tilemapSide}).withCelGrowth(made), P::grownTilemapType},
         {"whole cel with its selection", moved, P::placedFullBufferType},
         {"whole cel placed, with its selection", placed, P::placedFullBufferType},
         {"whole cel placed",
@@ -175,9 +186,9 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
         const HistoryPayload read = hf::decodePayload(row.type, bytes);
         EXPECT_EQ(read.entryType(), row.type);
         EXPECT_EQ(hf::encodePayload(read), bytes);
-        if (row.payload.celGrowth()) {
+        if (const CelGrowth* written = row.payload.celGrowth()) {
             ASSERT_NE(read.celGrowth(), nullptr);
-            EXPECT_EQ(*read.celGrowth(), growth);
+            EXPECT_EQ(*read.celGrowth(), *written);
         }
         // Cut anywhere, it is refused.
         for (std::size_t n = 0; n < bytes.size(); ++n)

@@ -120,3 +120,53 @@ TEST(FlattenFrameTest, EffectsOfACelShortOfTheCanvasDrawPastItsEdge)
     EXPECT_EQ(pixelAt(drawn, 9, 3, 2), (Rgba {0, 255, 0, 255}));
     EXPECT_EQ(pixelAt(drawn, 9, 4, 4), (Rgba {255, 0, 0, 255}));
 }
+
+TEST(FlattenFrameTest, TilemapLayersShowTheirEffectsAsACelOfTheSamePixelsDoes)
+{
+    // A 10 x 9 canvas (no whole number of 3 x 4 tiles) with a tilemap whose
+    // cell (1, 0) shows a tile holding a 2 x 2 red square, flipped in cell
+    // (2, 1); beside it the same pixels drawn in a pixel cel over the canvas.
+    const PixelColor red {255, 0, 0, 255};
+    PixelBuffer tile(3, 4);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x) tile.writePixel(x, y, red);
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineColor = PixelColor {0, 255, 0, 255};
+    LayerEffect thick = outline;
+    thick.outlineThickness = 2;
+    LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+    LayerEffect blur = LayerEffect::make(LayerEffectType::blur);
+    const std::pair<const char*, std::vector<LayerEffect>> chains[]
+        = {{"outline", {outline}}, {"thick outline", {thick}}, {"shadow", {shadow}}, {"blur", {blur}},
+            {"outline then shadow", {outline, shadow}}};
+    for (const auto& [name, effects] : chains) {
+        SCOPED_TRACE(name);
+        Artwork tiled = Artwork::make(10, 9);
+        tiled.addTilemapLayer("Map", 3, 4);
+        const auto index = std::uint32_t(tiled.tilesets.at(0).addTile(tile));
+        Trace& cel = tiled.frames[0].traces.at(tiled.layers[1].id);
+        cel.setTilemapCell(1, 0, index);
+        cel.setTilemapCell(2, 1, index | tilemapCell::flipHorizontal);
+        tiled.layers[1].effects = effects;
+
+        Artwork drawn = Artwork::make(10, 9);
+        drawn.addLayer("Pixels");
+        PixelBuffer pixels(10, 9);
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < 3; ++x) {
+                pixels.writePixel(3 + x, y, red);
+                pixels.writePixel(6 + (2 - x), 4 + y, red);
+            }
+        Trace painted;
+        painted.image = pixels;
+        drawn.frames[0].traces[drawn.layers[1].id] = painted;
+        drawn.layers[1].effects = effects;
+
+        const auto shown = flattenFrame(0, tiled);
+        EXPECT_EQ(shown, flattenFrame(0, drawn));
+        EffectBakeCache bakes;
+        EXPECT_EQ(compositeStack(buildCanvasLayerStack(tiled, 0, bakes, LayerStack {}),
+                      CompositeOptions {true, {0, 0, 0, 0}}),
+            shown);
+    }
+}

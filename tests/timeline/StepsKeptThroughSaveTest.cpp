@@ -242,6 +242,52 @@ INSTANTIATE_TEST_SUITE_P(Starts, StepsKeptThroughSave,
     ::testing::Values(Start::plain, Start::moved, Start::movedAndGrown, Start::tilemap),
     [](const ::testing::TestParamInfo<Start>& info) { return startTestName(info.param); });
 
+// A stroke on a frame where its layer has no cel makes the cel; its undo
+// takes the cel away again, live and after reopening, and its redo brings
+// it back.
+TEST(StepsKeptThroughSave, AStrokeThatMadeItsCelTakesItAwayWhenUndone)
+{
+    for (const Start start : {Start::plain, Start::tilemap}) {
+        SCOPED_TRACE(startName(start));
+        Table t(start);
+        t.env.documents.settings->setPersistSessionHistory(true);
+        ASSERT_TRUE(addFrame(*t.session, 1, 100));
+        t.timeline->selectTraceCell(kA, 1, ModifierFlags {});
+        t.settle();
+        const auto before = keptState(t.art());
+        ASSERT_EQ(t.art().frames[1].trace(t.art().layers[kA].id), nullptr);
+        t.drag(t.tools().pencilTool, 2, 9, 6, 9);
+        const auto after = keptState(t.art());
+        ASSERT_NE(t.art().frames[1].trace(t.art().layers[kA].id), nullptr);
+        t.session->shell().undo();
+        EXPECT_EQ(differs(keptState(t.art()), before), "") << "undone live";
+        t.session->shell().redo();
+        EXPECT_EQ(differs(keptState(t.art()), after), "") << "redone live";
+        t.save();
+        ASSERT_FALSE(t.session->document().saveError()) << *t.session->document().saveError();
+
+        auto reopened = t.env.documents.makeState(false);
+        reopened->load(t.path);
+        ASSERT_TRUE(reopened->hasDocument());
+        HistoryManager& restored = reopened->historyManager();
+        ASSERT_EQ(restored.leftOutSteps(), std::vector<std::string> {});
+        restored.undo();
+        // The reopened document has no selection to compare.
+        const auto stateNow = [&] {
+            auto now = keptState(reopened->shownArtwork());
+            now.pop_back();
+            return now;
+        };
+        const auto without = [](std::vector<std::string> state) {
+            state.pop_back();
+            return state;
+        };
+        EXPECT_EQ(differs(stateNow(), without(before)), "") << "undone after reopening";
+        restored.redo();
+        EXPECT_EQ(differs(stateNow(), without(after)), "") << "redone after reopening";
+    }
+}
+
 // A Delete, Backspace or Fill that changes no pixel records no step.
 TEST(StepsKeptThroughSave, AnEditThatChangesNoPixelRecordsNoStep)
 {

@@ -553,15 +553,17 @@ bool CanvasInput::prepareCelForStroke(ToolContext& context)
         const ArtworkLayer& layer = layers[static_cast<std::size_t>(i)];
         const Point at = context.artwork.activeCelPosition(i);
         const bool pixelLayer = !layer.isReference && !layer.isText && !layer.isTilemap && !layer.isGroup;
-        if (pixelLayer && !context.artwork.activeCelIfExists(layer.id)) {
-            // The frame has no cel here: the stroke makes one, and its step
-            // says so, so that its undo takes the cel away again (and a
-            // stroke that records nothing leaves none).
+        if ((pixelLayer || layer.isTilemap) && !context.artwork.activeCelIfExists(layer.id)) {
+            // The frame has no cel here: the stroke makes one (a tilemap's
+            // with its empty grid), and its step says so, so that its undo
+            // takes the cel away again (and a stroke that records nothing
+            // leaves none).
             const CelGeometry none {0, 0, 0, 0, layer.width, layer.height};
             Artwork& art = ensureDocument();
             const int frame = art.activeFrameIndex;
             (void)art.activeCel(art.layers[static_cast<std::size_t>(i)].id);
-            if (const std::optional<CelGeometry> made = HistoryManager::celGeometry(art, i, frame)) {
+            if (const std::optional<CelGeometry> made = HistoryManager::celGeometry(art, i, frame);
+                made && !made->isMissing()) {
                 host_.layerChanged(art, i);
                 context.artwork = art;
                 if (HistoryManager* history = host_.historyManager())
