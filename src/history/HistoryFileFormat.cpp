@@ -330,7 +330,19 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
         std::exception_ptr damage;
+        const bool snapshotRecord = bytes[offset] == HistoryPayload::baseSnapshotType;
         file.entries.push_back(decodeRecord(bytes, offset, limits, &damage));
+        if (damage && snapshotRecord) {
+            // A base snapshot that does not read is left out: it is no step
+            // (another writer's is one that changes nothing), and the steps
+            // on both sides of it are whole. The saved position counts the
+            // records before it.
+            file.entries.pop_back();
+            if (auto& current = file.header.currentIndex;
+                current && *current > static_cast<std::int64_t>(file.entries.size()))
+                --*current;
+            continue;
+        }
         if (damage) {
             file.damaged.push_back(file.entries.size() - 1);
             if (!firstDamage) firstDamage = damage;
