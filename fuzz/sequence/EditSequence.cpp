@@ -33,6 +33,7 @@
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
+#include "documents/EditWithinMemory.h"
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
@@ -1082,11 +1083,11 @@ public:
     std::optional<Fault> run()
     {
         const std::size_t n = stepCount(input_);
-        for (std::size_t i = 0; i < n && !fault_ && !stopped_; ++i) {
+        for (std::size_t i = 0; i < n && !fault_; ++i) {
             step_ = int(i);
             play(stepAt(input_, i));
         }
-        if (fault_ || stopped_) return fault_;
+        if (fault_) return fault_;
         step_ = -1;
         const std::int64_t last = index();
         guarded([&] { editor_.switchTool(); });
@@ -1122,39 +1123,26 @@ private:
     // A colour-mode step to or from Indexed was recorded in this sequence.
     bool indexedModeChanged_ = false;
     // A cel with effects that reaches past the canvas.
-    bool effectsOnACelPastTheCanvas() const
+    // Whether an effect draws from pixels past the canvas: a canvas made
+    // smaller cuts them, as Canvas Size and Crop do, and what the effect
+    // drew from them inside the canvas goes with them.
+    bool effectDrawsFromPixelsPastTheCanvas() const
     {
         const Artwork& a = art();
         for (const ArtworkLayer& layer : a.layers)
             for (const Frame& frame : a.frames) {
                 const Trace* cel = frame.trace(layer.id);
                 if (!cel || (layer.effects.empty() && (!cel->effects || cel->effects->empty()))) continue;
-                const int left = cel->position.x, top = cel->position.y;
-                const int right = left + cel->image.width(), bottom = top + cel->image.height();
-                if (left < 0 || top < 0 || right > a.width || bottom > a.height) return true;
+                const auto pixels = cel->image.pixels();
+                const int w = cel->image.width(), h = cel->image.height();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int cx = cel->position.x + x, cy = cel->position.y + y;
+                        if (cx >= 0 && cy >= 0 && cx < a.width && cy < a.height) continue;
+                        if (pixels[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] != 0) return true;
+                    }
             }
         return false;
-    }
-    bool activeCelExists()
-    {
-        const int layer = editor_.tools().activeLayerIndex();
-        const Artwork& a = art();
-        if (layer < 0 || layer >= int(a.layers.size()) || a.activeFrameIndex < 0
-            || a.activeFrameIndex >= int(a.frames.size()))
-            return true;
-        const Frame& frame = a.frames[std::size_t(a.activeFrameIndex)];
-        // A group holds no cels: a tool paints a layer inside it.
-        // (with no layer inside, the group itself, which gets a cel).
-        if (a.layers[std::size_t(layer)].isGroup) {
-            bool drawable = false;
-            for (const int d : a.descendantIndices(a.layers[std::size_t(layer)].id)) {
-                if (a.layers[std::size_t(d)].isGroup) continue;
-                if (!frame.trace(a.layers[std::size_t(d)].id)) return false;
-                drawable = true;
-            }
-            return drawable;
-        }
-        return frame.trace(a.layers[std::size_t(layer)].id) != nullptr;
     }
     // A new step: the states it can no longer be redone to go.
     void recorded(std::int64_t from)
@@ -1191,11 +1179,6 @@ private:
         }
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
-        if (!options_.known.strokesOnAMissingCel && (writesActiveCel(s.kind) || isToolStep(s.kind))
-            && !paintsOnTheCanvas(s.kind) && !selectsOnTheCanvas(s.kind) && !activeCelExists()) {
-            lines_.back() += " (skipped: no cel)";
-            return;
-        }
         if (!options_.known.tilemapLayerSteps
             && (s.kind == Kind::addTilemapLayer || s.kind == Kind::convertToTilemap)) {
             lines_.back() += " (skipped: a known fault)";
@@ -1226,18 +1209,20 @@ private:
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
         // Back to RGBA from another mode the picture stays as it was.
-        const bool holdsPicture = (keepsPicture(s.kind)
-                                      && (!changesCanvas(s.kind) || options_.known.effectsAcrossACanvasChange
-                                          || !effectsOnACelPastTheCanvas()))
+        const bool holdsPicture
+            = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
-        // The tools and the menu commands refuse a step without memory for
-        // it; held to that always, the other routes with their switch.
-        const bool strictMemory = options_.known.allocationFailureEscapes || refusesWithoutMemory(s.kind);
+        // The tools and the menu commands refuse a step without memory
+        // themselves; a panel's own call ends at the program's last stop,
+        // played here as the window plays it. Either way the document and
+        // its history are left as they were.
+        const bool refusesItself = refusesWithoutMemory(s.kind);
         bool ran;
+        bool refusedAtTheLastStop = false;
         {
             // Large allocations failing, or (with the parameter's high bit)
             // the k-th allocation of the step, whatever its size.
@@ -1247,20 +1232,19 @@ private:
                 failingNth.emplace(failingAllocation(s.p[3]));
             else if (faulted)
                 failing.emplace(std::size_t(64) << (s.p[3] % 8));
-            if (faulted && !strictMemory) {
+            if (faulted && !refusesItself) {
                 try {
                     performSettled(s, r);
                     ran = true;
-                } catch (const std::bad_alloc&) {
-                    stopped_ = true;
-                    return;
                 } catch (...) {
-                    ran = guarded([] { throw; });
+                    refusedAtTheLastStop = refuseEditWithoutMemory(std::current_exception());
+                    ran = refusedAtTheLastStop || guarded([] { throw; });
                 }
             } else {
                 ran = guarded([&] { performSettled(s, r); });
             }
         }
+        if (refusedAtTheLastStop && !guarded([&] { editor_.settle(); })) return;
         if (!ran) return;
         const std::int64_t to = index();
         const bool pending = editor_.tools().transformTool.isActive();
@@ -1271,10 +1255,6 @@ private:
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;
             if (const std::string d = differs(after, before); !d.empty()) {
-                if (faulted && !strictMemory) {
-                    stopped_ = true;
-                    return;
-                }
                 return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
             }
             return;
@@ -2015,8 +1995,6 @@ private:
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;
-    // A known fault ended the sequence.
-    bool stopped_ = false;
 };
 
 } // namespace

@@ -49,27 +49,11 @@ struct KnownFaults {
     // undoes to a document that never was. Off, the driver lands the
     // Transform with a tool switch before such a step.
     bool commandsOverPendingTransform = false;
-    // Layer, frame, selection and canvas commands called as the panels call
-    // them let the memory error of a failed picture allocation out instead
-    // of refusing. Off, such a step ends the sequence unchecked (the tools
-    // and the commands played by their menu route are held to refusing
-    // either way).
-    bool allocationFailureEscapes = false;
-    // A move or a transform, or a selection command that writes pixels, on
-    // a frame where the active layer has no cel: off, the driver skips such
-    // steps (the painting tools are played there).
-    bool strokesOnAMissingCel = false;
     // A colour-mode change to or from Indexed in a saved history: after
     // reopening, some later steps undo or redo to another document than the
     // live one (seeds 122, 572, 853, 1265, 1684 and 1808 of the seeded run
     // show them). Off, a sequence with such a step is not held to rule 4.
     bool indexedModeAcrossTheSavedHistory = false;
-    // A canvas made smaller cuts the pixels of a cel that lie past it, as
-    // Canvas Size and Crop do; an effect drawn from them by the canvas's
-    // edge goes with them, so a canvas grown and shrunk back shows less.
-    // Off, the picture is not held for a canvas change while a cel with
-    // effects reaches past the canvas.
-    bool effectsAcrossACanvasChange = false;
     // Tilemap layers (one in the starting document, New Tilemap Layer,
     // Convert to Tilemap, and the strokes on them): a saved tilemap stroke
     // that made its cel leaves the cel when undone after reopening, and

@@ -1062,10 +1062,8 @@ void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instanc
 
 namespace {
 
-// The last stop of an edit that found no memory inside a widget's own call
-// (a panel's button, a timeline cell): the command's frame has put the
-// document and its history back already; the program goes on and the
-// canvas says why.
+// An edit that found no memory inside a widget's own call ends here: the
+// program goes on.
 class EditorQApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -1074,9 +1072,8 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            if (!isOutOfMemory(std::current_exception())) throw;
+            if (!refuseEditWithoutMemory(std::current_exception())) throw;
         }
-        postCanvasWarning(std::string(editWithoutMemoryMessage));
         return true;
     }
 };

@@ -72,4 +72,11 @@ bool runEditWithinMemory(DocumentState& state, NotificationCenter& center, const
     return false;
 }
 
+bool refuseEditWithoutMemory(std::exception_ptr error)
+{
+    if (!isOutOfMemory(std::move(error))) return false;
+    postCanvasWarning(std::string(editWithoutMemoryMessage));
+    return true;
+}
+
 } // namespace ferno

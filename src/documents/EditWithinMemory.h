@@ -59,4 +59,10 @@ private:
 // to the canvas and false is returned. Other failures pass through.
 bool runEditWithinMemory(DocumentState& state, NotificationCenter& center, const std::function<void()>& edit);
 
+// The last stop of an edit that found no memory inside a widget's own call
+// (a panel's button, a timeline cell): a command writes the document only
+// once its pictures are made, so nothing was changed; the canvas says why.
+// False, and nothing said, when the error is another.
+bool refuseEditWithoutMemory(std::exception_ptr error);
+
 } // namespace ferno

@@ -23,8 +23,8 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "pending", "memory",
-// "missing-cel", "indexed", "effects-past", "tilemap".
+// for a person checking whether one still shows: "pending", "indexed",
+// "tilemap".
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
@@ -32,10 +32,7 @@ void switchesFromEnvironment(es::Options& options)
     const std::string names = named;
     const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
     options.known.commandsOverPendingTransform = on("pending");
-    options.known.allocationFailureEscapes = on("memory");
-    options.known.strokesOnAMissingCel = on("missing-cel");
     options.known.indexedModeAcrossTheSavedHistory = on("indexed");
-    options.known.effectsAcrossACanvasChange = on("effects-past");
     options.known.tilemapLayerSteps = on("tilemap");
 }
 
@@ -104,9 +101,6 @@ struct FaultRow {
     es::Bytes input;
     // The rule the sequence broke.
     int rule;
-    // Played with a memory error let out of a step held a fault, not
-    // passed over.
-    bool strictMemory = false;
     // Played with a colour-mode change to or from Indexed held to rule 4.
     bool indexedSaved = false;
     // The switches of known faults it is played with: the steps of a kind
@@ -124,9 +118,6 @@ std::vector<FaultRow> mendedRows()
 {
     es::KnownFaults tilemap;
     tilemap.tilemapLayerSteps = true;
-    // Its cels reach past the canvas too: held to the picture only so.
-    es::KnownFaults effectsPastTheCanvas;
-    effectsPastTheCanvas.effectsAcrossACanvasChange = true;
     return {
         // Color Mode to Grayscale; the colour panel's foreground set to red;
         // Color Mode to RGBA; at the end, the undo of the RGBA step gave the
@@ -198,7 +189,7 @@ std::vector<FaultRow> mendedRows()
         // two vertical mirrors with large allocations failing: the driver
         // called the command itself, past the menu route's refusal of a
         // step without memory; it now goes by the route.
-        {"a mirror without memory for its picture", bytes({124, 0, 0, 0, 0, 0, 0, 0, 167, 0, 0, 0, 0}), 6, true},
+        {"a mirror without memory for its picture", bytes({124, 0, 0, 0, 0, 0, 0, 0, 167, 0, 0, 0, 0}), 6},
         // add frame at 0; pencil at (0, 0); undo: the stroke made the
         // frame's missing cel outside its step, and undo left it. The
         // stroke's step now says it made the cel, and its undo takes it
@@ -208,6 +199,16 @@ std::vector<FaultRow> mendedRows()
         // add frame at 0; eraser at (0, 0): an empty cel and no step.
         {"an eraser stroke makes a cel and records nothing",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 1, 0, 0, 0, 0}), 6},
+        // add frame at 0; move by (-3, -3) with no selection, on the new
+        // frame where the layer has no cel; undo: the Move made the cel and
+        // its step, whose undo left the cel. A layer with nothing on the
+        // frame now has nothing to move: no cel, no step.
+        {"a move of a layer on a frame where it has no cel, undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 13, 0, 0, 0, 0, 41, 0, 0, 0, 0}), 1},
+        // add frame at 0; the same move; saved and reopened: the kept Move
+        // undid to a document with a cel on the new frame.
+        {"a move of a layer on a frame where it has no cel, saved and reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 27, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
         // two groups, the outer hidden, layers moved and deleted, then
         // Remove from Group: the layer left the hidden group and showed. It
         // now stays hidden.
@@ -240,7 +241,7 @@ std::vector<FaultRow> mendedRows()
         {"a change to and from indexed mode in a saved history",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 51, 158, 0, 0, 0, 10, 1, 0, 0, 0, 51, 1, 0, 0,
                 0}),
-            4, false, true},
+            4, true},
         // pencil (the linked cels' picture grows in one frame, at another
         // place than the other's); link layer 1's frames 0 and 1; add layer
         // below; undo; canvas size 8 x 9; line; undo: the canvas change had
@@ -283,7 +284,7 @@ std::vector<FaultRow> mendedRows()
         // tileset and the tiles it added, which its redo's cells name; the
         // comparison of states across undo knows that one rule.
         {"undo of Convert to Tilemap keeps its tileset for the redo",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1, false, false,
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 17, 0, 0, 0, 0, 59, 0, 138, 31, 0}), 1, false,
             tilemap},
         // two mirrors; merge down; add layer below; Convert to Tilemap of
         // layer 0; undo; group: the tileset the undone conversion left is
@@ -293,12 +294,12 @@ std::vector<FaultRow> mendedRows()
         {"a tileset left by an undone conversion, past a later step",
             bytes({0, 0, 0, 3, 0, 0, 0, 0, 39, 0, 0, 0, 0, 25, 0, 0, 0, 0, 18, 0, 0, 0, 0, 59, 0, 218, 23, 0, 41, 0, 0,
                 0, 0, 22, 0, 0, 0, 0}),
-            1, false, false, tilemap},
+            1, false, tilemap},
         // Convert to Tilemap of layer 0 of an 8 x 9 canvas with 4 x 5
         // tiles: the rows below the last whole tile were dropped from the
         // picture. The conversion now refuses such a drawing, with a reason.
         {"Convert to Tilemap of a drawing past the last whole tiles",
-            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, false, false, tilemap},
+            bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5, false, tilemap},
         {"a saved move of linked cels puts back only one of them",
             bytes({0, 0, 1, 0, 206, 0, 0, 0, 41, 0, 0, 0, 0, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 4},
         // five layers, cels off the corner; layers deleted, added and merged
@@ -310,7 +311,7 @@ std::vector<FaultRow> mendedRows()
         {"an effect cut at the edge of a cel short of the canvas",
             bytes({0, 0, 0, 69, 127, 0, 93, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 25, 2, 0, 0, 0, 25, 11, 0, 0, 0, 46, 0,
                 0, 0, 0, 20, 1, 0, 0, 0, 49, 0, 0, 0, 0, 34, 0, 0, 0, 0}),
-            5, false, false, effectsPastTheCanvas},
+            5},
         // indexed; RGBA; duplicate frame 0; saved and reopened: the redo of
         // the duplicate left its cel out, the picture it names by the cel it
         // copied holding there the index list the change to RGBA had taken
@@ -318,7 +319,17 @@ std::vector<FaultRow> mendedRows()
         // taken for one that changes no picture. A picture given another
         // index list now counts as changed.
         {"a frame duplicated after a change to and from indexed mode in a saved history",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4, false, true},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 2, 0, 0, 0, 51, 1, 0, 0, 0, 28, 0, 0, 0, 0}), 4, true},
+        // a layer above, grouped; a pencil line, a Transform moved and
+        // cancelled (the cel reaches past the canvas's corner); an Outline;
+        // the canvas grown by 1 x 1 and shrunk back. No fault: the shrink
+        // cuts the pixels past the canvas, as Canvas Size does, and the
+        // outline drawn from them goes with them; the picture is held only
+        // where no effect draws from pixels a shrink cuts.
+        {"an effect across a canvas grown and shrunk back",
+            bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0, 0,
+                0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
+            5},
     };
 }
 
@@ -328,7 +339,6 @@ TEST(EditSequenceFaults, MendedSequencesKeepEveryRule)
         SCOPED_TRACE(row.name);
         es::Options options;
         options.known = row.known;
-        options.known.allocationFailureEscapes = row.strictMemory;
         options.known.indexedModeAcrossTheSavedHistory = row.indexedSaved;
         const auto fault = es::play(row.input, options);
         EXPECT_FALSE(fault) << "rule " << row.rule << " again: " << es::describeFault(row.input, *fault, options);
@@ -345,8 +355,6 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults effectsPast;
-    effectsPast.effectsAcrossACanvasChange = true;
     es::KnownFaults tilemap;
     tilemap.tilemapLayerSteps = true;
     return {
@@ -365,16 +373,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, 25, 0, 0, 0, 0, 22, 0, 0, 0, 0, 59, 0, 63, 74, 0}),
              5},
             tilemap},
-        // a layer above, grouped; a pencil line, a Transform moved and
-        // cancelled (the cel reaches past the canvas's corner); an Outline;
-        // the canvas grown by 1 x 1 and shrunk back: the shrink cuts the
-        // cel at the canvas's edge, and the outline of the pixels past it
-        // goes with them.
-        {{"an effect across a canvas grown and shrunk back",
-             bytes({148, 0, 0, 1, 0, 0, 0, 0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 40, 1, 0, 0, 0, 0, 0, 0, 92, 110, 15, 0,
-                 0, 0, 0, 49, 1, 0, 0, 0, 34, 0, 0, 0, 0}),
-             5},
-            effectsPast},
     };
 }
 

@@ -9,8 +9,10 @@
 
 #include "base/AllocationFaults.h"
 #include "commands/ArtworkCommands.h"
+#include "commands/FlattenCommands.h"
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
+#include "commands/MergeCommands.h"
 #include "commands/SelectionCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -237,6 +240,60 @@ TEST(EditWithinMemory, AnAllocationFailingPartWayThroughAStepTakesTheWholeStepBa
             EXPECT_EQ(lookOf(f.shown()), before);
             EXPECT_EQ(f.session->history().entryCount(), 0);
             EXPECT_FALSE(f.session->document().isDirty());
+        }
+    }
+}
+
+TEST(EditWithinMemory, APanelsOwnCallWithoutMemoryLeavesTheDocumentAsItWas)
+{
+    // A panel's button or a timeline cell calls the command itself; the
+    // memory error goes on to the program's last stop, which only tells
+    // the canvas: by then the command's frame has put everything back,
+    // whichever allocation of the step failed.
+    struct Case {
+        const char* name;
+        std::function<void(EditorSession&)> call;
+    };
+    const Case cases[] = {
+        {"Merge Down", [](EditorSession& s) { mergeDownAt(s, 1); }},
+        {"Fill Selection", [](EditorSession& s) { selection::fill(s, PixelColor {1, 2, 3, 255}); }},
+        {"Flatten", [](EditorSession& s) { flattenArtwork(s); }},
+        {"Cut", [](EditorSession& s) { selection::cut(s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t allocations = 0;
+        {
+            Fixture f;
+            const std::size_t from = allocationFaults::checkedCount();
+            c.call(*f.session);
+            allocations = allocationFaults::checkedCount() - from;
+        }
+        ASSERT_GT(allocations, 0u);
+        for (std::size_t k = 1; k <= allocations; ++k) {
+            SCOPED_TRACE(k);
+            Fixture f;
+            const Look before = lookOf(f.shown());
+            bool refused = false;
+            {
+                const allocationFaults::NthScope fails(k);
+                try {
+                    c.call(*f.session);
+                } catch (...) {
+                    refused = refuseEditWithoutMemory(std::current_exception());
+                    ASSERT_TRUE(refused) << "only the memory error comes out";
+                }
+            }
+            f.settle();
+            if (!refused) continue; // the k-th fell outside the step (a redraw)
+            EXPECT_EQ(lookOf(f.shown()), before);
+            EXPECT_EQ(lookOf(f.session->document().document().artwork), before);
+            EXPECT_EQ(f.session->history().entryCount(), 0);
+            EXPECT_FALSE(f.session->document().isDirty());
+            // The next call works.
+            c.call(*f.session);
+            f.settle();
+            EXPECT_EQ(f.session->history().entryCount(), 1);
         }
     }
 }

@@ -380,6 +380,34 @@ inline std::vector<Row> rows()
                 t.tools().setCurrentTool(t.tools().pencilTool);
                 t.settle();
             }},
+        // The same edits on a frame where layer A has no cel: a fill or a
+        // paste makes the cel, and its undo takes it away; a move or a
+        // delete has nothing there to act on.
+        {"fill of a selection where the layer has no cel",
+            [](T& t) {
+                deleteTrace(*t.session, kA, 0);
+                t.select(5, 1, 11, 7);
+            },
+            [](T& t) { selection::fill(*t.session, kInk); }, {Start::tilemap}},
+        {"paste into layer where the layer has no cel",
+            [](T& t) {
+                copied(t);
+                deleteTrace(*t.session, kA, 0);
+                t.select(8, 8, 14, 14);
+            },
+            [](T& t) { selection::pasteIntoLayer(*t.session); }, {Start::tilemap}},
+        {"move of the layer where it has no cel", [](T& t) { deleteTrace(*t.session, kA, 0); },
+            [](T& t) {
+                t.drag(t.tools().moveTool, 8, 3, 4, 6);
+                t.tools().setCurrentTool(t.tools().pencilTool);
+                t.settle();
+            }},
+        {"cut where the layer has no cel",
+            [](T& t) {
+                deleteTrace(*t.session, kA, 0);
+                t.select(6, 1, 10, 5);
+            },
+            [](T& t) { selection::cut(*t.session); }, {Start::tilemap}},
         {"align right", nothing, [](T& t) { alignActiveLayer(*t.session, AlignDirection::right); }, {Start::tilemap}},
         // The Transform tool (its commit is taken by a tool switch).
         {"transform",

@@ -159,6 +159,7 @@ TEST(MoveToolDrag, ACanvasSizedLayerMovedLeftGrowsAndUndoes)
 TEST(MoveToolDrag, AReferenceLayerSlidesInViewPoints)
 {
     MoveFixture f;
+    f.h.artwork().setPixel(0, 1, 1, red);
     f.h.artwork().layers[0].isReference = true;
     f.h.defaults().zoomLevel = 4;
     f.tool.pointerDown(f.h.context(), 20, 20);
@@ -342,6 +343,98 @@ TEST(MoveToolSteps, UndoAndRedoActOnTheFrameMovedInWhicheverFrameIsActive)
         const std::vector<CelState> left = frameCels(f.h.artwork());
         f.h.undo();
         EXPECT_EQ(frameCels(f.h.artwork()), left);
+    }
+}
+
+// Which layers have a cel in each frame, and each cel's place and bytes.
+std::vector<std::vector<std::optional<CelState>>> everyCel(const Artwork& a)
+{
+    std::vector<std::vector<std::optional<CelState>>> out;
+    for (const Frame& f : a.frames) {
+        out.emplace_back();
+        for (const ArtworkLayer& l : a.layers) {
+            const Trace* cel = f.trace(l.id);
+            if (!cel) {
+                out.back().push_back(std::nullopt);
+                continue;
+            }
+            const auto px = cel->image.pixels();
+            out.back().push_back(
+                CelState {cel->image.width(), cel->image.height(), cel->position, {px.begin(), px.end()}});
+        }
+    }
+    return out;
+}
+
+// A layer with nothing on the active frame has nothing to move: no cel is
+// made there, whichever gesture asks; where some of the moved layers have a
+// cel, only those move, and undo gives back exactly the document before.
+TEST(MoveToolSteps, AFrameWithoutTheLayersCelMakesNoCel)
+{
+    const struct {
+        const char* name;
+        bool select;
+        bool allLayers;
+        bool group;
+        bool key;
+        bool otherLayerHasCel; // layer 1 has a cel on the second frame
+    } gestures[] = {
+        {"whole cel dragged", false, false, false, false, false},
+        {"whole cel nudged", false, false, false, true, false},
+        {"selected pixels dragged", true, false, false, false, false},
+        {"selected pixels nudged", true, false, false, true, false},
+        {"all layers dragged", false, true, false, false, false},
+        {"all layers nudged", false, true, false, true, false},
+        {"group dragged", false, false, true, false, false},
+        {"group nudged", false, false, true, true, false},
+        {"all layers dragged, one with a cel", false, true, false, false, true},
+        {"all layers nudged, one with a cel", false, true, false, true, true},
+        {"group dragged, one with a cel", false, false, true, false, true},
+        {"group nudged, one with a cel", false, false, true, true, true},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        MoveFixture f;
+        Artwork& a = f.h.artwork();
+        a.addLayer();
+        a.setPixel(0, 2, 2, red);
+        a.setPixel(1, 3, 3, blue);
+        a.insertFrame(1, 100);
+        a.activeFrameIndex = 1;
+        ASSERT_EQ(a.activeCelIfExists(a.layers[0].id), std::nullopt);
+        if (g.otherLayerHasCel) a.setPixel(1, 5, 5, blue);
+        int active = 0;
+        if (g.group) {
+            ArtworkLayer group;
+            group.name = "Group";
+            group.isGroup = true;
+            a.layers.push_back(group);
+            a.layers[0].parentGroupId = group.id;
+            a.layers[1].parentGroupId = group.id;
+            active = 2;
+        }
+        f.h.defaults().activeLayerIndex = active;
+        if (g.select) a.selection = rect(0, 0, 16, 16);
+        f.tool.moveAllLayers = g.allLayers;
+        const auto before = everyCel(f.h.artwork());
+        if (g.key)
+            EXPECT_TRUE(f.key(keyCode::rightArrow));
+        else
+            f.h.stroke(f.tool, {{2, 2}, {4, 2}, {5, 2}, {5, 2}});
+        const auto after = everyCel(f.h.artwork());
+        EXPECT_EQ(after[1][0], std::nullopt) << "a cel was made where the layer had none";
+        EXPECT_EQ(after[0], before[0]) << "another frame changed";
+        if (!g.otherLayerHasCel) {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(f.h.history().entries().empty());
+            continue;
+        }
+        ASSERT_EQ(f.h.history().entries().size(), 1u);
+        EXPECT_EQ(after[1][1]->position.x, g.key ? 1 : 3) << "the cel there moves";
+        f.h.undo();
+        EXPECT_EQ(everyCel(f.h.artwork()), before);
+        f.h.redo();
+        EXPECT_EQ(everyCel(f.h.artwork()), after);
     }
 }
 

@@ -44,12 +44,42 @@ Selection movedSelection(Selection s, IntPoint d)
     return s;
 }
 
+// A layer with no cel in the active frame has nothing there to move: no cel
+// is made for it.
 void setCelPosition(Artwork& a, int i, Point p)
 {
     const Uuid id = a.layers[std::size_t(i)].id;
-    Trace cel = a.activeCel(id);
-    cel.position = p;
-    a.setActiveCel(std::move(cel), id);
+    std::optional<Trace> cel = a.activeCelIfExists(id);
+    if (!cel) return;
+    cel->position = p;
+    a.setActiveCel(std::move(*cel), id);
+}
+
+bool anyActiveCel(const Artwork& a, const std::vector<int>& indices)
+{
+    return std::any_of(indices.begin(), indices.end(),
+        [&](int i) { return validLayer(a, i) && a.activeCelIfExists(a.layers[std::size_t(i)].id).has_value(); });
+}
+
+// Whether the selection covers a visible pixel of the layer's active cel.
+bool selectionHoldsPixels(const Artwork& a, const ArtworkLayer& l, const Selection& sel)
+{
+    const std::optional<Trace> cel = a.activeCelIfExists(l.id);
+    if (!cel) return false;
+    const std::int64_t cx = std::int64_t(std::trunc(cel->position.x));
+    const std::int64_t cy = std::int64_t(std::trunc(cel->position.y));
+    const int w = cel->image.width(), h = cel->image.height();
+    const auto px = cel->image.pixels();
+    const std::int64_t x0 = std::max<std::int64_t>(sel.left(), cx),
+                       x1 = std::min<std::int64_t>(sel.left() + sel.integerWidth(), cx + w);
+    const std::int64_t y0 = std::max<std::int64_t>(sel.top(), cy),
+                       y1 = std::min<std::int64_t>(sel.top() + sel.integerHeight(), cy + h);
+    for (std::int64_t yy = y0; yy < y1; ++yy)
+        for (std::int64_t xx = x0; xx < x1; ++xx)
+            if (sel.contains(xx, yy)
+                && px[((std::size_t(yy - cy) * std::size_t(w)) + std::size_t(xx - cx)) * 4 + 3] != 0)
+                return true;
+    return false;
 }
 
 using CelTarget = HistoryManager::CelTarget;
@@ -385,25 +415,9 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
                 if (onTilemapSelectionMove) onTilemapSelectionMove();
                 return;
             }
-            // Anything visible under the selection on this cel?
-            bool content = false;
-            if (const std::optional<Trace> cel = a.activeCelIfExists(l.id)) {
-                const std::int64_t cx = std::int64_t(std::trunc(cel->position.x));
-                const std::int64_t cy = std::int64_t(std::trunc(cel->position.y));
-                const int w = cel->image.width(), h = cel->image.height();
-                const auto px = cel->image.pixels();
-                const std::int64_t x0 = std::max<std::int64_t>(sel->left(), cx),
-                                   x1 = std::min<std::int64_t>(sel->left() + sel->integerWidth(), cx + w);
-                const std::int64_t y0 = std::max<std::int64_t>(sel->top(), cy),
-                                   y1 = std::min<std::int64_t>(sel->top() + sel->integerHeight(), cy + h);
-                for (std::int64_t yy = y0; yy < y1 && !content; ++yy)
-                    for (std::int64_t xx = x0; xx < x1 && !content; ++xx)
-                        content = sel->contains(xx, yy)
-                            && px[((std::size_t(yy - cy) * std::size_t(w)) + std::size_t(xx - cx)) * 4 + 3] != 0;
-            }
             // Nothing to move: warned, and the selection is kept (dropping it
             // here would lose it with no step to undo).
-            if (!content) {
+            if (!selectionHoldsPixels(a, l, *sel)) {
                 if (onEmptySelectionMove) onEmptySelectionMove();
                 return;
             }
@@ -433,12 +447,14 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
         return;
     }
     if (moveAllLayers) {
+        if (!anyActiveCel(a, allIndices(a))) return;
         std::vector<Point> positions;
         for (int k = 0; k < int(a.layers.size()); ++k) positions.push_back(a.activeCelPosition(k));
         allOriginalPositions = std::move(positions);
         return;
     }
     if (l.isGroup) {
+        if (!anyActiveCel(a, a.descendantIndices(l.id))) return;
         groupDescendantIndices = a.descendantIndices(l.id);
         std::vector<Point> positions;
         for (const int k : *groupDescendantIndices) positions.push_back(a.activeCelPosition(k));
@@ -448,6 +464,10 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
     std::vector<FrameTarget> targets = frameTargets(i, a);
     if (targets.size() >= 2) {
         multiFrameOriginalPositions = std::move(targets);
+        clearFloat();
+        return;
+    }
+    if (!sel && !a.activeCelIfExists(l.id)) {
         clearFloat();
         return;
     }
@@ -766,11 +786,16 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
             return true;
         }
         clearFloat();
+        if (!selectionHoldsPixels(a, l, *a.selection)) {
+            if (onEmptySelectionMove) onEmptySelectionMove();
+            return true;
+        }
         nudgeSelectedPixels(d, modifiers.hasOption(), c);
         return true;
     }
     Artwork edited = a;
     if (moveAllLayers) {
+        if (!anyActiveCel(a, allIndices(a))) return true;
         std::vector<Point> before;
         for (int k = 0; k < int(a.layers.size()); ++k) before.push_back(a.activeCelPosition(k));
         for (int k = 0; k < int(a.layers.size()); ++k)
@@ -781,6 +806,7 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
     }
     if (l.isGroup) {
         const std::vector<int> kids = a.descendantIndices(l.id);
+        if (!anyActiveCel(a, kids)) return true;
         std::vector<Point> before;
         for (const int k : kids) before.push_back(a.activeCelPosition(k));
         for (std::size_t k = 0; k < kids.size(); ++k)
@@ -799,6 +825,7 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
         recordFrameMove(c, targets, d);
         return true;
     }
+    if (!a.activeCelIfExists(l.id)) return true;
     const Point from = a.activeCelPosition(i);
     const Point to {from.x + d.x, from.y + d.y};
     setCelPosition(edited, i, to);
