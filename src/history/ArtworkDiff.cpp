@@ -1,5 +1,6 @@
 #include "history/ArtworkDiff.h"
 
+#include "base/JsonTextWalk.h"
 #include "platform/Digest.h"
 
 #include <algorithm>
@@ -753,37 +754,10 @@ template <class Item> void followOrder(const Json* part, bool undo, std::vector<
 
 } // namespace
 
-void followStructure(const std::vector<std::uint8_t>& bytes, bool undo, Artwork& artwork)
-{
-    try {
-        const Json diff = parsed(bytes);
-        followOrder(find(diff, "layers"), undo, artwork.layers);
-        followOrder(find(diff, "frames"), undo, artwork.frames);
-    } catch (const std::exception&) {
-        // A text that does not read leaves the structure as it is.
-    }
-}
+namespace {
 
-Counts countChange(const std::vector<std::uint8_t>& bytes)
+void checkShapeOf(const Json& diff)
 {
-    try {
-        const Json diff = parsed(bytes);
-        const auto change = [&](const char* key) {
-            std::int64_t n = 0;
-            if (const Json* part = find(diff, key))
-                for (const Json& entry : part->at("records"))
-                    n += std::int64_t(entry.at("b").is_null()) - std::int64_t(entry.at("a").is_null());
-            return n;
-        };
-        return {change("layers"), change("frames")};
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-void checkShape(const std::vector<std::uint8_t>& bytes)
-{
-    const Json diff = parsed(bytes);
     if (!diff.is_object()) throw JsonError("", "a structural step is not an object");
     const auto form = diff.find("form");
     if (form == diff.end() || !form->is_string() || (*form != "records" && *form != "fields"))
@@ -797,6 +771,181 @@ void checkShape(const std::vector<std::uint8_t>& bytes)
             const auto records = it->find("records");
             if (records == it->end() || !records->is_array()) throw JsonError(key, "records not a list");
         }
+}
+
+// A value of the same kind as the one whose text starts with `first`.
+Json standIn(char first)
+{
+    switch (first) {
+    case '{':
+        return Json::object();
+    case '[':
+        return Json::array();
+    case '"':
+        return Json("");
+    case 't':
+    case 'f':
+        return Json(true);
+    case 'n':
+        return Json(nullptr);
+    default:
+        return Json(0);
+    }
+}
+
+// The members of a step's text that its outline takes (the form and the
+// layer and frame records) built, and the others (the cels and the picture
+// table, most of a step's bytes) walked past and stood for by an empty
+// value of their kind, which is all the shape check asks of them. None when
+// the text is not laid out as make writes it: the parser then reads it
+// whole and says what is wrong.
+std::optional<Json> outlineMembers(const std::vector<std::uint8_t>& bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t at = 0;
+    const auto space = [&] {
+        while (at < text.size() && jsonText::isSpace(text[at])) ++at;
+    };
+    const auto is = [&](char c) { return at < text.size() && text[at] == c; };
+    space();
+    if (!is('{')) return std::nullopt;
+    ++at;
+    space();
+    Json members = Json::object();
+    if (is('}')) {
+        ++at;
+    } else {
+        for (;;) {
+            space();
+            if (!is('"')) return std::nullopt;
+            const std::size_t keyAt = ++at;
+            // Plain keys only: escapes and other characters are the parser's to read.
+            while (at < text.size() && text[at] != '"' && text[at] != '\\' && text[at] >= 0x20 && text[at] < 0x7F)
+                ++at;
+            if (!is('"')) return std::nullopt;
+            const std::string key(text.substr(keyAt, at - keyAt));
+            ++at;
+            space();
+            if (!is(':')) return std::nullopt;
+            ++at;
+            space();
+            const std::size_t valueAt = at;
+            if (!jsonText::skipValue(text, at, maxJsonDepth - 1)) return std::nullopt;
+            // A repeated key keeps its first place and its last value, as the parser does.
+            if (key == "form" || key == "layers" || key == "frames")
+                members[key] = parseJson(text.substr(valueAt, at - valueAt));
+            else
+                members[key] = standIn(text[valueAt]);
+            space();
+            if (is('}')) {
+                ++at;
+                break;
+            }
+            if (!is(',')) return std::nullopt;
+            ++at;
+        }
+    }
+    space();
+    if (at != text.size()) return std::nullopt;
+    return members;
+}
+
+// The parts of a step's text an outline takes.
+Json outlineOf(const std::vector<std::uint8_t>& bytes)
+{
+    auto members = outlineMembers(bytes);
+    return members ? std::move(*members) : parsed(bytes);
+}
+
+// A part of the text taken out whole; null when it has none.
+Json partOf(Json& diff, const char* key)
+{
+    if (!diff.is_object()) return nullptr;
+    const auto it = diff.find(key);
+    return it == diff.end() ? Json(nullptr) : std::move(*it);
+}
+
+const Json* partOrNone(const Json& part)
+{
+    return part.is_null() ? nullptr : &part;
+}
+
+} // namespace
+
+Outline::Outline(Json diff)
+    : layers_(partOf(diff, "layers"))
+    , frames_(partOf(diff, "frames"))
+{
+}
+
+Outline Outline::read(const std::vector<std::uint8_t>& text)
+{
+    Json diff = outlineOf(text);
+    checkShapeOf(diff);
+    return Outline(std::move(diff));
+}
+
+Counts Outline::counts() const
+{
+    try {
+        const auto change = [](const Json& part) {
+            std::int64_t n = 0;
+            if (!part.is_null())
+                for (const Json& entry : part.at("records"))
+                    n += std::int64_t(entry.at("b").is_null()) - std::int64_t(entry.at("a").is_null());
+            return n;
+        };
+        return {change(layers_), change(frames_)};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void Outline::followStructure(bool undo, Artwork& artwork) const
+{
+    try {
+        followOrder(partOrNone(layers_), undo, artwork.layers);
+        followOrder(partOrNone(frames_), undo, artwork.frames);
+    } catch (const std::exception&) {
+        // A text that does not read leaves the structure as it is.
+    }
+}
+
+void Outlines::add(const HistoryPayload& payload, Outline outline)
+{
+    if (const auto* change = payload.get<HistoryPayload::ArtworkChange>())
+        byData_.insert_or_assign(change, std::pair(payload, std::move(outline)));
+}
+
+const Outline* Outlines::find(const HistoryPayload& payload) const
+{
+    const auto* change = payload.get<HistoryPayload::ArtworkChange>();
+    if (!change) return nullptr;
+    const auto it = byData_.find(change);
+    return it == byData_.end() ? nullptr : &it->second.second;
+}
+
+void followStructure(const std::vector<std::uint8_t>& bytes, bool undo, Artwork& artwork)
+{
+    try {
+        Outline(outlineOf(bytes)).followStructure(undo, artwork);
+    } catch (const std::exception&) {
+        // A text that does not read leaves the structure as it is.
+    }
+}
+
+Counts countChange(const std::vector<std::uint8_t>& bytes)
+{
+    try {
+        return Outline(outlineOf(bytes)).counts();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void checkShape(const std::vector<std::uint8_t>& bytes)
+{
+    Outline::read(bytes);
 }
 
 } // namespace ferno::artworkdiff

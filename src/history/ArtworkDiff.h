@@ -8,14 +8,24 @@
 // makes or takes away are carried. Applying one side onto an artwork in the
 // other side's state gives that side back exactly.
 
+#include "base/Json.h"
 #include "history/HistoryPayload.h"
 #include "model/Artwork.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ferno::artworkdiff {
+
+// Layers and frames: a document's, or how many a step adds (less those it
+// takes away).
+struct Counts {
+    std::int64_t layers = 0;
+    std::int64_t frames = 0;
+};
 
 enum class Form {
     // Each differing record whole, and the id orders of both sides.
@@ -50,11 +60,36 @@ void checkShape(const std::vector<std::uint8_t>& text);
 // records.
 void followStructure(const std::vector<std::uint8_t>& text, bool undo, Artwork& artwork);
 
-// Layers and frames: a document's, or how many a step adds (less those it
-// takes away).
-struct Counts {
-    std::int64_t layers = 0;
-    std::int64_t frames = 0;
+// What a step's text says of its layers and frames, read once when a
+// history is read: the text checked to have the shape make writes, and the
+// parts that counting and following the structure take (not the cels or
+// their pictures).
+class Outline {
+public:
+    Outline() = default;
+    explicit Outline(Json diff);
+    // Throws JsonError unless the text has the shape make writes.
+    static Outline read(const std::vector<std::uint8_t>& text);
+    // As countChange and followStructure below.
+    Counts counts() const;
+    void followStructure(bool undo, Artwork& artwork) const;
+
+private:
+    Json layers_;
+    Json frames_;
+};
+
+// The outlines of the steps of a history read, found by their payload:
+// copies of a payload share its data, so every copy the restore makes of a
+// step read finds the outline read with it.
+class Outlines {
+public:
+    void add(const HistoryPayload& payload, Outline outline);
+    const Outline* find(const HistoryPayload& payload) const;
+
+private:
+    // The payload is held so that its data stays where the key says.
+    std::map<const void*, std::pair<HistoryPayload, Outline>> byData_;
 };
 
 // How many layers and frames the side after has more than the side before;

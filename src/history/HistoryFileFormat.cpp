@@ -192,8 +192,8 @@ namespace {
 
 // One record; with `damage`, a record whose framing reads but whose payload
 // does not comes back with no payload and the payload's error in `damage`.
-SerializableHistoryEntry decodeRecord(
-    ByteView bytes, std::size_t& offset, const ReadLimits& limits, std::exception_ptr* damage);
+SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const ReadLimits& limits,
+    std::exception_ptr* damage, artworkdiff::Outlines* outlines = nullptr);
 
 } // namespace
 
@@ -204,8 +204,8 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
 
 namespace {
 
-SerializableHistoryEntry decodeRecord(
-    ByteView bytes, std::size_t& offset, const ReadLimits& limits, std::exception_ptr* damage)
+SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const ReadLimits& limits,
+    std::exception_ptr* damage, artworkdiff::Outlines* outlines)
 {
     std::size_t at = offset;
     need(bytes, at, 1);
@@ -232,7 +232,9 @@ SerializableHistoryEntry decodeRecord(
     at += length;
     try {
         const Bytes payload = lzfse::decode(packed, limits.maxPayloadBytes);
-        entry.payload = decodePayload(entryType, payload, limits);
+        artworkdiff::Outline outline;
+        entry.payload = decodePayload(entryType, payload, limits, &outline);
+        if (outlines) outlines->add(entry.payload, std::move(outline));
     } catch (const HistoryFileError& error) {
         // Past what the history may hold is no damage: the whole read stops.
         if (!damage || error.kind() == HistoryFileError::Kind::tooLarge) throw;
@@ -279,7 +281,10 @@ void checkNamedCels(const DecodedHistoryFile& file)
         : count;
     const artworkdiff::Counts saved {file.header.layerCount, file.header.frameCount};
     const auto change = [&](std::int64_t i) {
-        const auto* c = file.entries[static_cast<std::size_t>(i)].payload.get<HistoryPayload::ArtworkChange>();
+        const HistoryPayload& payload = file.entries[static_cast<std::size_t>(i)].payload;
+        if (const artworkdiff::Outline* outline = file.outlines ? file.outlines->find(payload) : nullptr)
+            return outline->counts();
+        const auto* c = payload.get<HistoryPayload::ArtworkChange>();
         return c ? artworkdiff::countChange(c->json) : artworkdiff::Counts {};
     };
     artworkdiff::Counts counts = saved;
@@ -326,11 +331,24 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     // with a base snapshot of its own to rebuild from; else it fails the read.
     std::exception_ptr firstDamage;
     bool snapshotRead = false;
+    auto outlines = std::make_shared<artworkdiff::Outlines>();
     while (offset < bytes.size()) {
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
         std::exception_ptr damage;
-        file.entries.push_back(decodeRecord(bytes, offset, limits, &damage));
+        const bool snapshotRecord = bytes[offset] == HistoryPayload::baseSnapshotType;
+        file.entries.push_back(decodeRecord(bytes, offset, limits, &damage, outlines.get()));
+        if (damage && snapshotRecord) {
+            // A base snapshot that does not read is left out: it is no step
+            // (another writer's is one that changes nothing), and the steps
+            // on both sides of it are whole. The saved position counts the
+            // records before it.
+            file.entries.pop_back();
+            if (auto& current = file.header.currentIndex;
+                current && *current > static_cast<std::int64_t>(file.entries.size()))
+                --*current;
+            continue;
+        }
         if (damage) {
             file.damaged.push_back(file.entries.size() - 1);
             if (!firstDamage) firstDamage = damage;
@@ -342,6 +360,8 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
             throw HistoryFileError::tooLarge("payload bytes", payloadBytes, limits.maxTotalPayloadBytes);
     }
     if (firstDamage && !snapshotRead) std::rethrow_exception(firstDamage);
+    file.outlines = std::move(outlines);
+    file.maxTotalPayloadBytes = limits.maxTotalPayloadBytes;
     checkNamedCels(file);
     return file;
 }

@@ -18,10 +18,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace ferno::artworkdiff {
+class Outline;
+class Outlines;
+} // namespace ferno::artworkdiff
 
 namespace ferno::HistoryFileFormat {
 
@@ -76,6 +82,12 @@ struct DecodedHistoryFile {
     // Records (ascending) whose payload could not be read; such an entry
     // holds no payload. Only a history that holds a base snapshot keeps them.
     std::vector<std::size_t> damaged;
+    // The structural steps' texts as read, so the restore need not read
+    // them again.
+    std::shared_ptr<const artworkdiff::Outlines> outlines;
+    // What the read let the records' payloads hold together: a base
+    // snapshot unpacked to rebuild from is held to it as well.
+    std::uint64_t maxTotalPayloadBytes = UINT64_MAX;
 };
 
 // Caps on what one decompression may produce, and on what a whole stream
@@ -114,6 +126,9 @@ Bytes encodePayload(const HistoryPayload& payload);
 // A tilemap step whose tiles are not of their tileset's size is invalidFormat;
 // one whose tiles hold more than limits.maxTilePixels is tooLarge.
 HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits = {});
+// The same, with a structural step's text read into `outline` as well.
+HistoryPayload decodePayload(
+    std::uint8_t entryType, ByteView bytes, const ReadLimits& limits, artworkdiff::Outline* outline);
 void writeBoundingBoxDelta(const BoundingBoxDelta& delta, Bytes& out);
 BoundingBoxDelta readBoundingBoxDelta(ByteView bytes, std::size_t& offset);
 

@@ -376,6 +376,12 @@ Bytes encodePayload(const HistoryPayload& payload)
 
 HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits)
 {
+    return decodePayload(entryType, bytes, limits, nullptr);
+}
+
+HistoryPayload decodePayload(
+    std::uint8_t entryType, ByteView bytes, const ReadLimits& limits, artworkdiff::Outline* outline)
+{
     std::size_t at = 0;
     switch (entryType) {
     case HistoryPayload::noOpType:
@@ -433,7 +439,8 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     case HistoryPayload::artworkChangeType: {
         HistoryPayload::ArtworkChange c {Bytes(bytes.begin(), bytes.end())};
         try {
-            artworkdiff::checkShape(c.json);
+            auto read = artworkdiff::Outline::read(c.json);
+            if (outline) *outline = std::move(read);
         } catch (const JsonError&) {
             throw HistoryFileError::invalidFormat();
         }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace ferno {
 
@@ -155,7 +158,8 @@ std::pair<Action, Action> HistoryRestore::makeUndoRedoActions(
 }
 
 void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<SerializableHistoryEntry>& entries,
-    std::int64_t index, const UpdateArtwork& updateArtwork, const GetArtwork& getArtwork)
+    std::int64_t index, const UpdateArtwork& updateArtwork, const GetArtwork& getArtwork,
+    const artworkdiff::Outlines* outlines)
 {
     std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps;
     steps.reserve(entries.size());
@@ -169,7 +173,10 @@ void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<S
         actions[std::size_t(i)] = actionsOf(entries[std::size_t(i)].payload, getArtwork, updateArtwork, at);
     };
     const auto step = [&](std::int64_t i, bool undo, Artwork& at) {
-        if (const auto* c = entries[std::size_t(i)].payload.get<HistoryPayload::ArtworkChange>())
+        const HistoryPayload& payload = entries[std::size_t(i)].payload;
+        if (const artworkdiff::Outline* outline = outlines ? outlines->find(payload) : nullptr)
+            outline->followStructure(undo, at);
+        else if (const auto* c = payload.get<HistoryPayload::ArtworkChange>())
             artworkdiff::followStructure(c->json, undo, at);
     };
     if (count > 0) {
@@ -367,6 +374,120 @@ HistoryRestore::SplitHistory HistoryRestore::splitBaseSnapshots(
         if (isApplied) ++split.applied;
     }
     return split;
+}
+
+namespace {
+
+// Whether every cel the step names lies within the artwork: a step read
+// back may name any position, and one that names none there does not meet it.
+bool namesCelsWithin(const HistoryPayload& payload, const Artwork& artwork)
+{
+    const auto within = [&](std::int64_t layer, std::optional<std::int64_t> frame) {
+        return layer >= 0 && layer < std::int64_t(artwork.layers.size())
+            && (!frame || (*frame >= 0 && *frame < std::int64_t(artwork.frames.size())));
+    };
+    const auto deltasWithin = [&](const std::vector<BoundingBoxDelta>& deltas) {
+        return std::all_of(deltas.begin(), deltas.end(),
+            [&](const BoundingBoxDelta& d) { return within(d.layerIndex, d.frameIndex); });
+    };
+    if (const CelGrowth* g = payload.celGrowth(); g && !within(g->layerIndex, g->frameIndex)) return false;
+    if (const auto* c = payload.get<HistoryPayload::BoundingBox>())
+        return within(c->undo.layerIndex, c->undo.frameIndex) && within(c->redo.layerIndex, c->redo.frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::TiledDeltas>()) return deltasWithin(c->undo) && deltasWithin(c->redo);
+    if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) return within(c->layerIndex, c->frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::Offset>()) return within(c->layerIndex, c->frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::Tilemap>())
+        return within(c->undo.layerIndex, c->undo.frameIndex) && within(c->redo.layerIndex, c->redo.frameIndex);
+    return true;
+}
+
+// One whole step undone or redone onto `artwork`, which stands on its other
+// side; false when the step does not meet it.
+bool replayStep(const HistoryPayload& payload, bool undo, Artwork& artwork)
+{
+    // A structural step tells whether it meets the side it is applied to.
+    if (const auto* c = payload.get<HistoryPayload::ArtworkChange>()) return artworkdiff::apply(c->json, undo, artwork);
+    if (!namesCelsWithin(payload, artwork)) return false;
+    Artwork current = std::move(artwork);
+    const auto actions = HistoryRestore::makeUndoRedoActions(
+        payload, [&current](Artwork a) { current = std::move(a); }, [&current] { return current; });
+    (undo ? actions.first : actions.second)();
+    artwork = std::move(current);
+    return true;
+}
+
+} // namespace
+
+void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document, std::size_t snapshotLimit)
+{
+    if (split.damaged.empty() || split.snapshots.empty()) return;
+    auto& steps = split.steps;
+    const auto count = static_cast<std::int64_t>(steps.size());
+    // The positions whose whole state is known: the document's, and each
+    // snapshot's (read when first needed; one that does not read is none).
+    std::map<std::int64_t, const HistoryPayload*> snapshotAt;
+    for (const auto& s : split.snapshots)
+        if (s.index >= 0 && s.index <= count) snapshotAt.emplace(s.index, &s.payload);
+    std::set<std::int64_t> anchors {split.applied};
+    for (const auto& [at, payload] : snapshotAt) anchors.insert(at);
+    std::map<std::int64_t, std::optional<Artwork>> read;
+    const auto stateAt = [&](std::int64_t at) -> const std::optional<Artwork>& {
+        auto it = read.find(at);
+        if (it != read.end()) return it->second;
+        std::optional<Artwork> state;
+        if (at == split.applied)
+            state = document;
+        else
+            state = basesnapshot::read(*snapshotAt.at(at), snapshotLimit);
+        return read.emplace(at, std::move(state)).first->second;
+    };
+    const auto whole = [&](std::int64_t i) { return keepingOf(nullptr, &steps[std::size_t(i)]) == Keeping::kept; };
+    // The state at `target`, walked to from the nearest known state below
+    // (redoing) or above (undoing) it; none when a step on the way is not
+    // whole or does not meet the state it is replayed onto.
+    const auto walkTo = [&](std::int64_t target, bool fromBelow) -> std::optional<Artwork> {
+        std::vector<std::int64_t> candidates;
+        if (fromBelow)
+            for (auto it = anchors.upper_bound(target); it != anchors.begin();) candidates.push_back(*--it);
+        else
+            for (auto it = anchors.lower_bound(target); it != anchors.end(); ++it) candidates.push_back(*it);
+        for (const std::int64_t from : candidates) {
+            const std::int64_t low = std::min(from, target);
+            const std::int64_t high = std::max(from, target);
+            for (std::int64_t i = low; i < high; ++i)
+                if (!whole(i)) return std::nullopt; // a farther state lies past it too
+            const auto& known = stateAt(from);
+            if (!known) continue; // a snapshot that does not read: the next one out
+            Artwork state = *known;
+            if (fromBelow) {
+                for (std::int64_t i = from; i < target; ++i)
+                    if (!replayStep(steps[std::size_t(i)].payload, false, state)) return std::nullopt;
+            } else {
+                for (std::int64_t i = from; i-- > target;)
+                    if (!replayStep(steps[std::size_t(i)].payload, true, state)) return std::nullopt;
+            }
+            return state;
+        }
+        return std::nullopt;
+    };
+    // A rebuilt step makes the walks across it whole: go again until none
+    // more can be rebuilt.
+    for (bool rebuilt = true; rebuilt;) {
+        rebuilt = false;
+        for (auto it = split.damaged.begin(); it != split.damaged.end();) {
+            const std::int64_t d = *it;
+            std::optional<Artwork> before = d >= 0 && d < count ? walkTo(d, true) : std::nullopt;
+            std::optional<Artwork> after = before ? walkTo(d + 1, false) : std::nullopt;
+            if (!after) {
+                ++it;
+                continue;
+            }
+            auto payload = artworkdiff::payloadOf(*before, *after);
+            steps[std::size_t(d)].payload = payload ? std::move(*payload) : HistoryPayload(HistoryPayload::NoOp {});
+            it = split.damaged.erase(it);
+            rebuilt = true;
+        }
+    }
 }
 
 std::int64_t HistoryRestore::serializableCurrentIndex(const HistoryManager& manager)

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+namespace ferno::artworkdiff {
+class Outlines;
+} // namespace ferno::artworkdiff
+
 namespace ferno {
 
 class HistoryRestore {
@@ -31,9 +35,10 @@ public:
     // them applied (clamped into 0...count); see HistoryManager::replaceEntries.
     // The storable twins keep their saved ids, dates, priorities and
     // categories.
+    // `outlines`, when given, holds the structural steps' texts as read.
     static void restoreEntries(HistoryManager& manager, const std::vector<SerializableHistoryEntry>& entries,
         std::int64_t index, const HistoryManager::UpdateArtwork& updateArtwork,
-        const HistoryManager::GetArtwork& getArtwork);
+        const HistoryManager::GetArtwork& getArtwork, const artworkdiff::Outlines* outlines = nullptr);
 
     // The storable twins the history holds, in order.
     static std::vector<SerializableHistoryEntry> serializableEntries(const HistoryManager& manager);
@@ -99,6 +104,15 @@ public:
     };
     static SplitHistory splitBaseSnapshots(
         std::vector<SerializableHistoryEntry> records, std::int64_t applied, const std::vector<std::size_t>& damaged);
+
+    // Rebuilds each damaged step whose two sides can still be reached: the
+    // side before from the nearest base snapshot at or before it, the side
+    // after from the nearest snapshot or the document (`document`, which
+    // stands where `split.applied` says) at or after it, each over whole
+    // steps only. Such a step then carries the difference of its two sides
+    // and is no longer damaged, so the history is not cut there. A snapshot
+    // is read within `snapshotLimit` bytes of text.
+    static void rebuildDamaged(SplitHistory& split, const Artwork& document, std::size_t snapshotLimit);
 
     // How many applied steps have a twin: the position within the storable
     // list that matches the history's position, so that undone steps are

@@ -84,10 +84,16 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
     const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
 {
     auto split = HistoryRestore::splitBaseSnapshots(decoded.entries, appliedCount(decoded), decoded.damaged);
+    // A damaged step between states a snapshot and the document still give
+    // is rebuilt from them, rather than cutting the history there.
+    if (!split.damaged.empty() && !split.snapshots.empty())
+        HistoryRestore::rebuildDamaged(split, getArtwork(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(decoded.maxTotalPayloadBytes, std::uint64_t(1) << 31)));
     auto kept = HistoryRestore::replayableSteps(std::move(split.steps), split.applied,
         decoded.header.notKept.value_or(std::vector<std::string> {}),
         static_cast<std::int64_t>(getArtwork().frames.size()));
-    HistoryRestore::restoreEntries(manager, kept.entries, kept.currentIndex, updateArtwork, getArtwork);
+    HistoryRestore::restoreEntries(
+        manager, kept.entries, kept.currentIndex, updateArtwork, getArtwork, decoded.outlines.get());
     std::vector<HistoryManager::BaseSnapshot> snapshots;
     for (auto& s : split.snapshots)
         if (!kept.entries.empty() && s.index >= kept.from && s.index <= kept.to)

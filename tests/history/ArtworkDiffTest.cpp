@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 
 using namespace ferno;
 
@@ -295,6 +297,106 @@ TEST(ArtworkDiff, AHistoryWithStructuralStepsIsRefusedByTheEarlierReaderAndReadB
     EXPECT_THROW(
         HistoryFileFormat::decodePayload(HistoryPayload::artworkChangeType, std::vector<std::uint8_t> {'[', ']'}),
         HistoryFileError);
+}
+
+// A history is read once: each structural step's outline, found from any
+// copy of its payload, counts and follows the structure as its text does.
+TEST(ArtworkDiff, AHistoryReadKeepsTheOutlineOfEachStructuralStep)
+{
+    const Artwork before = animation(2);
+    Artwork after = before;
+    after.addLayer();
+    after.insertFrame(1, 80);
+    const auto payload = artworkdiff::payloadOf(before, after);
+    ASSERT_TRUE(payload);
+    SerializableHistoryEntry entry;
+    entry.actionName = "Add Layer";
+    entry.payload = *payload;
+    const auto decoded = HistoryFileFormat::decode(HistoryFileFormat::encode(HistoryFileFormat::Header {}, {entry}));
+    ASSERT_EQ(decoded.entries.size(), 1u);
+    ASSERT_TRUE(decoded.outlines);
+    const SerializableHistoryEntry copy = decoded.entries[0];
+    const artworkdiff::Outline* outline = decoded.outlines->find(copy.payload);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->counts().layers, 1);
+    EXPECT_EQ(outline->counts().frames, 1);
+    Artwork followed = after;
+    outline->followStructure(true, followed);
+    Artwork fromText = after;
+    artworkdiff::followStructure(copy.payload.get<HistoryPayload::ArtworkChange>()->json, true, fromText);
+    EXPECT_EQ(stored(followed), stored(fromText));
+    EXPECT_EQ(followed.layers.size(), before.layers.size());
+    EXPECT_EQ(followed.frames.size(), before.frames.size());
+    // A payload the read did not make has none.
+    EXPECT_FALSE(decoded.outlines->find(*payload));
+}
+
+
+// An outline builds the layer and frame records alone and walks past the
+// cels and pictures, yet takes a text exactly where reading it whole does,
+// and reads the same of it.
+TEST(ArtworkDiff, AnOutlineTakesATextWhereTheWholeReadingDoes)
+{
+    const Artwork before = animation(3);
+    Artwork after = before;
+    after.deleteLayer(2);
+    after.insertFrame(1, 80);
+    const auto made = artworkdiff::make(before, after, Form::wholeRecords);
+    ASSERT_TRUE(made);
+    const std::string text(made->begin(), made->end());
+    ASSERT_NE(text.find("\"pictures\""), std::string::npos);
+    // Somewhere inside a picture's text.
+    const auto dataAt = text.find("Data\":");
+    ASSERT_NE(dataAt, std::string::npos);
+    const std::size_t inPicture = text.find('"', dataAt + 6) + 10;
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        const auto at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return t.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool shapeHolds;
+    } cases[] = {
+        {"as made", text, true},
+        {"spaced out", replaced("{", " \n{ \t") + "\r\n", true},
+        {"an escaped key", replaced("\"layers\":", "\"lay\\u0065rs\":"), true},
+        {"a repeated key", text.substr(0, text.size() - 1) + ",\"layers\":{\"records\":[]}}", true},
+        {"a control character in a picture", std::string(text).insert(inPicture, "\x01"), true},
+        {"a byte that is no UTF-8 in a picture", std::string(text).insert(inPicture, "\xFF"), true},
+        {"a picture cut short", text.substr(0, inPicture), true},
+        {"text after the end", text + "x", true},
+        {"cels not a list", replaced("\"cels\":[", "\"cels\":{},\"more\":["), false},
+        {"no object", "[" + text + "]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes(c.text.begin(), c.text.end());
+        std::optional<Json> whole;
+        try {
+            whole = parsed(bytes);
+        } catch (const JsonError&) {
+        }
+        const bool takes = whole && c.shapeHolds;
+        if (!takes) {
+            EXPECT_THROW(artworkdiff::Outline::read(bytes), JsonError);
+            continue;
+        }
+        artworkdiff::Outline outline;
+        ASSERT_NO_THROW(outline = artworkdiff::Outline::read(bytes));
+        const artworkdiff::Outline reference(*whole);
+        EXPECT_EQ(outline.counts().layers, reference.counts().layers);
+        EXPECT_EQ(outline.counts().frames, reference.counts().frames);
+        for (const bool undo : {true, false}) {
+            Artwork a = undo ? after : before;
+            Artwork b = a;
+            outline.followStructure(undo, a);
+            reference.followStructure(undo, b);
+            EXPECT_EQ(stored(a), stored(b));
+        }
+    }
 }
 
 } // namespace
