@@ -431,8 +431,9 @@ Snapshot snapshotOf(const Artwork& artwork)
             s.cels[celKey(layer, int(f))] = "at (" + std::to_string(cel.position.x) + ", "
                 + std::to_string(cel.position.y) + ") " + std::to_string(cel.image.width()) + " x "
                 + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image);
-            if (cel.tilemapGrid) {
-                // A tilemap cel's picture is its grid: a stroke writes cells.
+            // A tilemap cel's picture is its grid: a stroke writes cells. A
+            // grid of empty cells shows what no grid shows.
+            if (cel.tilemapGrid && std::ranges::any_of(*cel.tilemapGrid, [](std::uint32_t c) { return c != 0; })) {
                 std::uint64_t hash = 1469598103934665603ull;
                 for (const std::uint32_t cell : *cel.tilemapGrid) {
                     hash ^= cell;
@@ -1125,7 +1126,7 @@ public:
         guarded([&] { editor_.switchTool(); });
         if (!fault_ && index() != last) recorded(last);
         if (!fault_ && options_.saveAndReopen) saveAndReopen();
-        if (!fault_) walkBackAndForth();
+        if (!fault_ && (!tilemapCelMade_ || options_.known.savedTilemapStrokeThatMadeItsCel)) walkBackAndForth();
         return fault_;
     }
 
@@ -1152,6 +1153,8 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
+    // A stroke on a tilemap layer gave a cel its grid in this sequence.
+    bool tilemapCelMade_ = false;
     // Whether an effect draws from pixels past the canvas: a canvas made
     // smaller cuts them, as Canvas Size and Crop do, and what the effect
     // drew from them inside the canvas goes with them.
@@ -1250,6 +1253,16 @@ private:
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
+        // The tilemap cels with a grid: a stroke onto one without gives it one.
+        const auto gridded = [this] {
+            std::set<std::string> keys;
+            for (const ArtworkLayer& layer : art().layers)
+                for (std::size_t f = 0; f < art().frames.size(); ++f)
+                    if (const Trace* cel = art().frames[f].trace(layer.id); layer.isTilemap && cel && cel->tilemapGrid)
+                        keys.insert(layer.id.toString() + "/" + std::to_string(f));
+            return keys;
+        };
+        const std::set<std::string> griddedBefore = paintsOnTheCanvas(s.kind) ? gridded() : std::set<std::string> {};
         const std::int64_t from = index();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
@@ -1296,6 +1309,7 @@ private:
             }
             return;
         }
+        if (paintsOnTheCanvas(s.kind) && !std::ranges::includes(griddedBefore, gridded())) tilemapCelMade_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
@@ -1316,7 +1330,11 @@ private:
                             + "): " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel);
             }
         }
-        if (holdsPicture && !pendingBefore && !pending) {
+        // Four quarter turns come round only when all four ran: a canvas
+        // whole tiles tall but not wide turns once, and the turned one is
+        // then refused, rightly.
+        const bool cameRound = s.kind != Kind::fourQuarterTurns || to - from == 4;
+        if (holdsPicture && cameRound && !pendingBefore && !pending) {
             counted();
             const Pictures picturesAfter = picturesOf(art());
             if (picturesAfter.size() != picturesBefore.size())
@@ -1976,6 +1994,7 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+        if (tilemapCelMade_ && !options_.known.savedTilemapStrokeThatMadeItsCel) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept != keptLive)

@@ -49,6 +49,11 @@ struct KnownFaults {
     // undoes to a document that never was. Off, the driver lands the
     // Transform with a tool switch before such a step.
     bool commandsOverPendingTransform = false;
+    // A stroke on a tilemap layer whose cel has no grid yet (a duplicated
+    // layer's): its undo leaves the grid it made, empty, live and after a
+    // reopen: the same picture, another document. Off, a sequence with such
+    // a stroke is not held to rules 1 and 4 at its end.
+    bool savedTilemapStrokeThatMadeItsCel = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

@@ -219,6 +219,13 @@ bool rasterizeEffects(EditorSession& session, int i)
     const Artwork& art = frame.artwork();
     if (!names(art, i) || art.layers[std::size_t(i)].isLocked) return false;
     const ArtworkLayer& layer = art.layers[std::size_t(i)];
+    // A text layer draws its text, not cels: there are no pixels to bake
+    // into, and emptying its list would only lose the effects.
+    if (layer.isText) {
+        frame.warn("Rasterize Effects works on pixels: “" + layer.name
+            + "” is a text layer, whose effects stay with its text.");
+        return false;
+    }
     std::vector<RasterizedCel> cels;
     std::int64_t work = 0;
     for (std::size_t f = 0; f < art.frames.size(); ++f) {

@@ -6,8 +6,10 @@
 #include "editor/CommandFrame.h"
 #include "history/BackgroundWorker.h"
 #include "model/EffectClipboard.h"
+#include "model/TextContent.h"
 #include "panels/layers/LayersController.h"
 #include "render/FlattenFrame.h"
+#include "text/PixelFont.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,32 @@ TEST(RasterizeEffects, DoesNothingOnALockedLayerOrWithNothingToDraw)
         EXPECT_TRUE(f.s.art().layers[0].effects.empty());
         EXPECT_EQ(lastStep(f.s), "Rasterize Effects");
     }
+}
+
+TEST(RasterizeEffects, RefusesATextLayerWhoseEffectsHaveNoPixelsToGoInto)
+{
+    // A text layer draws its text: emptying its list would take the outline
+    // off the picture and bake it nowhere.
+    Artwork art = artworkWith({"under"}, 1, 8, 8);
+    ArtworkLayer words = ArtworkLayer::make("Words", 8, 8);
+    words.isText = true;
+    TextContent text;
+    text.runs = {{PixelFont::builtinRef(), red}};
+    text.content.push_back({"H", 0});
+    text.boxMode = BoxMode::point({1, 1});
+    words.text = text;
+    words.effects = {effect(LayerEffectType::outline)};
+    art.layers.push_back(std::move(words));
+    LayerSession s;
+    s.load(art);
+    const auto shown = flattenFrame(0, s.art());
+
+    EXPECT_FALSE(rasterizeEffects(*s.session, 1));
+    EXPECT_EQ(s.lastWarning(),
+        "Rasterize Effects works on pixels: “Words” is a text layer, whose effects stay with its text.");
+    EXPECT_EQ(s.art().layers[1].effects.size(), 1u);
+    EXPECT_EQ(flattenFrame(0, s.art()), shown);
+    EXPECT_EQ(s.steps(), 0u);
 }
 
 // Large work runs as a job on a copy; the result lands as one step unless

@@ -23,7 +23,7 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "pending".
+// for a person checking whether one still shows: "pending", "tilemapcel".
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
@@ -31,6 +31,7 @@ void switchesFromEnvironment(es::Options& options)
     const std::string names = named;
     const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
     options.known.commandsOverPendingTransform = on("pending");
+    options.known.savedTilemapStrokeThatMadeItsCel = on("tilemapcel");
 }
 
 class EditSequences : public ::testing::TestWithParam<int> { };
@@ -292,13 +293,6 @@ std::vector<FaultRow> mendedRows()
         // picture. The conversion now refuses such a drawing, with a reason.
         {"Convert to Tilemap of a drawing past the last whole tiles",
             bytes({0, 1, 1, 0, 0, 0, 0, 137, 59, 0, 50, 99, 0}), 5},
-        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
-        // whose frame has no cel: the stroke makes one. Saved and reopened,
-        // the kept stroke's undo left the cel, and live too: the tilemap
-        // stroke made its cel unannounced. Its step now carries the cel's
-        // making as a pixel stroke's does, in its saved form too.
-        {"a saved tilemap stroke that made its cel",
-            bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
         // an Outline on layer 0; layers deleted, duplicated, added, merged
         // down and grouped; Convert to Tilemap of layer 0 with 5 x 4 tiles:
         // the outline was gone, a tilemap being drawn from its cells with
@@ -364,6 +358,17 @@ std::vector<FaultRow> mendedRows()
         // made the pictures, and the memory error left the palette there, a
         // change with no step. The palette now goes in with the pictures.
         {"a change to indexed mode without memory", bytes({153, 149, 0, 0, 0, 0, 0, 0, 179, 170, 0, 0, 0}), 7},
+        // an Outline on the text layer; Rasterize Effects of it: a text
+        // layer draws its text and holds no cel, so the list was emptied and
+        // the outline baked nowhere. The command now refuses a text layer.
+        {"Rasterize Effects of a text layer", bytes({0, 0, 0, 0, 0, 0, 0, 79, 49, 1, 0, 0, 0, 57, 1, 0, 0, 0}), 5},
+        // No fault: a pencil dot on the tilemap layer of an 8 x 15 canvas
+        // (3 x 5 tiles); four quarter turns: the first turns the canvas, whole
+        // tiles tall, and the next three are refused, as the turned canvas
+        // is not whole tiles tall. The driver holds the picture only when all
+        // four ran.
+        {"four quarter turns of which only the first can run",
+            bytes({0, 245, 0, 0, 0, 0, 0, 219, 42, 1, 0, 0, 0, 3, 0, 0, 0, 0, 37, 0, 0, 0, 0}), 5},
     };
 }
 
@@ -388,7 +393,17 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    return {};
+    es::KnownFaults tilemapCel;
+    tilemapCel.savedTilemapStrokeThatMadeItsCel = true;
+    return {
+        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
+        // whose cel has no grid yet: the stroke gives it one. Its undo, live
+        // and after a reopen, leaves the grid, empty: the same picture,
+        // another document than the one before the stroke.
+        {{"a saved tilemap stroke that made its cel",
+             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
+            tilemapCel},
+    };
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
