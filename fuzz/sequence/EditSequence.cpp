@@ -230,22 +230,6 @@ bool refusesWithoutMemory(Kind k)
     }
 }
 
-// Steps made on the canvas with a tool (each lands a pending Transform by
-// its own tool switch).
-bool isToolStep(Kind k)
-{
-    switch (k) {
-    case Kind::moveSelectedPixels:
-    case Kind::transformApplied:
-    case Kind::transformCancelled:
-    case Kind::transformLeftPending:
-    case Kind::transformEdgeDragged:
-        return true;
-    default:
-        return paintsOnTheCanvas(k) || selectsOnTheCanvas(k);
-    }
-}
-
 bool changesCanvas(Kind k)
 {
     return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
@@ -1203,12 +1187,6 @@ private:
 
     void play(const Step& s)
     {
-        if (!options_.known.commandsOverPendingTransform && !isToolStep(s.kind)
-            && editor_.tools().transformTool.isActive()) {
-            const std::int64_t from = index();
-            if (!guarded([&] { editor_.switchTool(); })) return;
-            if (index() != from) recorded(from);
-        }
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);

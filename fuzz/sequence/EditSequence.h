@@ -44,11 +44,6 @@ inline constexpr std::size_t stepSize = 5;
 // them while the switch is off, so the seeded run stays green. Each one
 // turned on shows its fault.
 struct KnownFaults {
-    // Commands (layer, frame, canvas, selection, undo) run while a Transform
-    // is lifted and pending: some do not land it first, and its later step
-    // undoes to a document that never was. Off, the driver lands the
-    // Transform with a tool switch before such a step.
-    bool commandsOverPendingTransform = false;
     // A stroke on a tilemap layer whose cel has no grid yet (a duplicated
     // layer's): its undo leaves the grid it made, empty, live and after a
     // reopen: the same picture, another document. Off, a sequence with such

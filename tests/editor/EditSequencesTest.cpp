@@ -23,14 +23,13 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "pending", "tilemapcel".
+// for a person checking whether one still shows: "tilemapcel".
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
     if (!named) return;
     const std::string names = named;
     const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
-    options.known.commandsOverPendingTransform = on("pending");
     options.known.savedTilemapStrokeThatMadeItsCel = on("tilemapcel");
 }
 
