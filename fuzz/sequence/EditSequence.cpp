@@ -1110,7 +1110,7 @@ public:
         guarded([&] { editor_.switchTool(); });
         if (!fault_ && index() != last) recorded(last);
         if (!fault_ && options_.saveAndReopen) saveAndReopen();
-        if (!fault_ && (!tilemapCelMade_ || options_.known.savedTilemapStrokeThatMadeItsCel)) walkBackAndForth();
+        if (!fault_) walkBackAndForth();
         return fault_;
     }
 
@@ -1137,8 +1137,6 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
-    // A stroke on a tilemap layer gave a cel its grid in this sequence.
-    bool tilemapCelMade_ = false;
     // Whether an effect draws from pixels past the canvas: a canvas made
     // smaller cuts them, as Canvas Size and Crop do, and what the effect
     // drew from them inside the canvas goes with them.
@@ -1231,16 +1229,6 @@ private:
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
-        // The tilemap cels with a grid: a stroke onto one without gives it one.
-        const auto gridded = [this] {
-            std::set<std::string> keys;
-            for (const ArtworkLayer& layer : art().layers)
-                for (std::size_t f = 0; f < art().frames.size(); ++f)
-                    if (const Trace* cel = art().frames[f].trace(layer.id); layer.isTilemap && cel && cel->tilemapGrid)
-                        keys.insert(layer.id.toString() + "/" + std::to_string(f));
-            return keys;
-        };
-        const std::set<std::string> griddedBefore = paintsOnTheCanvas(s.kind) ? gridded() : std::set<std::string> {};
         const std::int64_t from = index();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
@@ -1287,7 +1275,6 @@ private:
             }
             return;
         }
-        if (paintsOnTheCanvas(s.kind) && !std::ranges::includes(griddedBefore, gridded())) tilemapCelMade_ = true;
         if (pending)
             states_.resize(std::size_t(from) + 1);
         else
@@ -1972,7 +1959,6 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
-        if (tilemapCelMade_ && !options_.known.savedTilemapStrokeThatMadeItsCel) return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept != keptLive)

@@ -42,13 +42,8 @@ inline constexpr std::size_t stepSize = 5;
 
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
-// turned on shows its fault.
+// turned on shows its fault. None is open now.
 struct KnownFaults {
-    // A stroke on a tilemap layer whose cel has no grid yet (a duplicated
-    // layer's): its undo leaves the grid it made, empty, live and after a
-    // reopen: the same picture, another document. Off, a sequence with such
-    // a stroke is not held to rules 1 and 4 at its end.
-    bool savedTilemapStrokeThatMadeItsCel = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

@@ -360,7 +360,9 @@ std::optional<int> Artwork::duplicateGroup(int layerIndex)
     // Every frame's cels come along, as they do when a single layer is copied.
     for (Frame& frame : frames)
         for (const auto& [sourceId, copyId] : celSources)
-            if (const Trace* cel = frame.trace(sourceId)) frame.traces.insert_or_assign(copyId, copiedCel(*cel, false));
+            if (const Trace* cel = frame.trace(sourceId))
+                // A tilemap layer's copy draws its cells, as a single copy does.
+                frame.traces.insert_or_assign(copyId, copiedCel(*cel, cel->tilemapGrid.has_value()));
 
     const int first = layerIndex + 1;
     const int groupPosition = first + int(copies.size());

@@ -23,14 +23,14 @@ constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
 // FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows: "tilemapcel".
+// for a person checking whether one still shows. None is open now: a known
+// fault adds its switch's name here.
 void switchesFromEnvironment(es::Options& options)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
     if (!named) return;
-    const std::string names = named;
-    const auto on = [&](const char* name) { return names.find(name) != std::string::npos; };
-    options.known.savedTilemapStrokeThatMadeItsCel = on("tilemapcel");
+    [[maybe_unused]] const std::string names = named;
+    [[maybe_unused]] es::KnownFaults& known = options.known;
 }
 
 class EditSequences : public ::testing::TestWithParam<int> { };
@@ -366,6 +366,13 @@ std::vector<FaultRow> mendedRows()
         // tiles tall, and the next three are refused, as the turned canvas
         // is not whole tiles tall. The driver holds the picture only when all
         // four ran.
+        // group; duplicate the group; a pencil dot on the tilemap layer's
+        // copy. The copy of a group gave its tilemap layer cels without a
+        // grid (a copy that showed none of the cells), and the stroke's undo
+        // left the grid it made. A group's copy now keeps its tilemap cells,
+        // as a single layer's copy does.
+        {"a stroke on the tilemap layer of a copied group, undone",
+            bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 1},
         {"four quarter turns of which only the first can run",
             bytes({0, 245, 0, 0, 0, 0, 0, 219, 42, 1, 0, 0, 0, 3, 0, 0, 0, 0, 37, 0, 0, 0, 0}), 5},
     };
@@ -392,17 +399,7 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults tilemapCel;
-    tilemapCel.savedTilemapStrokeThatMadeItsCel = true;
-    return {
-        // group; duplicate the tilemap layer; a pencil dot on the duplicate,
-        // whose cel has no grid yet: the stroke gives it one. Its undo, live
-        // and after a reopen, leaves the grid, empty: the same picture,
-        // another document than the one before the stroke.
-        {{"a saved tilemap stroke that made its cel",
-             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 4},
-            tilemapCel},
-    };
+    return {};
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)

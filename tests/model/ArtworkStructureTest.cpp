@@ -435,6 +435,27 @@ TEST(ArtworkLayerDuplication, GroupCopyFollowsTheGroupWithItsLayersFirst)
     EXPECT_EQ(a.layers[0].parentGroupId, a.layers[2].id); // the originals stay put
 }
 
+TEST(ArtworkLayerDuplication, AGroupCopysTilemapLayerKeepsItsCells)
+{
+    // A tilemap layer in G, one cell showing a tile: the copy in G copy
+    // draws the same cells, not a grid-less cel that shows nothing.
+    Artwork a = Artwork::make(16, 16);
+    a.addTilemapLayer(std::nullopt, 8, 8);
+    a.frames[0].traces.at(a.layers[1].id).tilemapGrid->at(1) = 1;
+    a.groupLayers(std::string("G"), {1});
+    ASSERT_EQ(namesOf(a), (std::vector<std::string> {"Layer 1", "Tilemap 2", "G"}));
+
+    ASSERT_EQ(a.duplicateLayer(2), 4);
+    const Trace* source = a.frames[0].trace(a.layers[1].id);
+    const Trace* copied = a.frames[0].trace(a.layers[3].id);
+    ASSERT_TRUE(source && copied);
+    EXPECT_TRUE(a.layers[3].isTilemap);
+    EXPECT_EQ(copied->tilemapGrid, source->tilemapGrid);
+    EXPECT_EQ(copied->tilemapGridWidth, source->tilemapGridWidth);
+    EXPECT_EQ(copied->tilesetID, source->tilesetID);
+    EXPECT_EQ(copied->tilemapGridGeneration, 1u);
+}
+
 TEST(ArtworkLayerDuplication, NestedGroupCopyGetsANewIdItsChildrenPointTo)
 {
     // A (0) in G (1); G and B (2) in H (3).

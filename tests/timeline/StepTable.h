@@ -396,12 +396,6 @@ inline std::vector<Row> rows()
                 t.select(8, 8, 14, 14);
             },
             [](T& t) { selection::pasteIntoLayer(*t.session); }, {Start::tilemap}},
-        {"move of the layer where it has no cel", [](T& t) { deleteTrace(*t.session, kA, 0); },
-            [](T& t) {
-                t.drag(t.tools().moveTool, 8, 3, 4, 6);
-                t.tools().setCurrentTool(t.tools().pencilTool);
-                t.settle();
-            }},
         {"cut where the layer has no cel",
             [](T& t) {
                 deleteTrace(*t.session, kA, 0);

@@ -201,7 +201,11 @@ void checkThroughSave(const Row& row, Start start, StructuralOpGranularity form)
         }
         at = q;
     }
-    EXPECT_EQ(at, n);
+    // A last step that changes nothing compared here (a stroke that paints
+    // pixels into tiles the cells already show) leaves `at` at an equal
+    // state before it.
+    EXPECT_TRUE(at == n || differs(liveAt(at), liveAt(n)).empty()) << "redo after reopening stops at " << at;
+    EXPECT_EQ(differs(stateNow(), liveAt(n)), "") << "redo after reopening ends short of the saved document";
 }
 
 class StepsKeptThroughSave : public ::testing::TestWithParam<Start> { };
