@@ -2113,10 +2113,13 @@ TEST(SavedHistoryReopen, AnEarlierVersionsHistoryStaysUntilASaveReplacesIt)
     // not this version's to touch.
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
         script.add("the note", [&] { return notKeptNote(run) == note; });
+        // Stroked once: a step that retries until the stroke's step lands
+        // would stroke again while the first one folds.
         script.add("a stroke", [&] {
             run.stroke(100);
-            return run.state->historyManager().entryCount() == 1;
+            return true;
         });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
         pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
         script.add("undone", [&] { return run.state->historyManager().currentIndex() == 0 && !run.state->isDirty(); });
     });
@@ -2124,10 +2127,13 @@ TEST(SavedHistoryReopen, AnEarlierVersionsHistoryStaysUntilASaveReplacesIt)
 
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
         script.add("the note", [&] { return notKeptNote(run) == note; });
+        // Stroked once: a step that retries until the stroke's step lands
+        // would stroke again while the first one folds.
         script.add("a stroke", [&] {
             run.stroke(100);
-            return run.state->historyManager().entryCount() == 1;
+            return true;
         });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
         saveWithCtrlS(script, run);
     });
     const auto replaced = HistoryFileFormat::decodeFile(history);
@@ -2388,8 +2394,9 @@ TEST(StrokePastAMovedCel, UndoAndRedoGiveBackTheCelItGrewFromAlsoAfterReopening)
         pieceKeys(script, run, "B", Qt::Key_B);
         script.add("a stroke on row 5", [&run] {
             dragPixels(run, {6, 5}, {14, 5});
-            return run.state->historyManager().entryCount() == 1;
+            return true;
         });
+        script.add("its step", [&run] { return run.state->historyManager().entryCount() == 1; });
         pieceKeys(script, run, "V", Qt::Key_V);
         script.add("Move ▸ align right", [&run] {
             auto* button = run.app->mainWindow().findChild<QToolButton*>(QStringLiteral("align.horizontal.right.fill"));
@@ -2470,8 +2477,9 @@ TEST(UndoToTheSavedState, LeavesTheDocumentCleanAndTheQuitAsksNothing)
         pieceKeys(script, piece, "B", Qt::Key_B);
         script.add("a stroke on row 5", [&piece] {
             dragPixels(piece, {6, 5}, {14, 5});
-            return piece.state->historyManager().entryCount() == 1;
+            return true;
         });
+        script.add("its step", [&piece] { return piece.state->historyManager().entryCount() == 1; });
         pieceKeys(script, piece, "Ctrl+S", Qt::Key_S, Qt::ControlModifier);
         script.add("saved", [&piece] { return !piece.state->isSaving() && !piece.state->isDirty(); });
         script.add("a stroke on row 10", [&piece] {
