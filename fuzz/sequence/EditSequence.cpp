@@ -415,9 +415,8 @@ Snapshot snapshotOf(const Artwork& artwork)
             s.cels[celKey(layer, int(f))] = "at (" + std::to_string(cel.position.x) + ", "
                 + std::to_string(cel.position.y) + ") " + std::to_string(cel.image.width()) + " x "
                 + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image);
-            // A tilemap cel's picture is its grid: a stroke writes cells. A
-            // grid of empty cells shows what no grid shows.
-            if (cel.tilemapGrid && std::ranges::any_of(*cel.tilemapGrid, [](std::uint32_t c) { return c != 0; })) {
+            // A tilemap cel's picture is its grid: a stroke writes cells.
+            if (cel.tilemapGrid) {
                 std::uint64_t hash = 1469598103934665603ull;
                 for (const std::uint32_t cell : *cel.tilemapGrid) {
                     hash ^= cell;

@@ -22,17 +22,6 @@ namespace es = editsequence;
 constexpr int kShards = 16;
 constexpr int kSequencesPerShard = 125;
 
-// FERNO_EDIT_SEQUENCE_KNOWN names the known faults' switches to turn on,
-// for a person checking whether one still shows. None is open now: a known
-// fault adds its switch's name here.
-void switchesFromEnvironment(es::Options& options)
-{
-    const char* named = std::getenv("FERNO_EDIT_SEQUENCE_KNOWN");
-    if (!named) return;
-    [[maybe_unused]] const std::string names = named;
-    [[maybe_unused]] es::KnownFaults& known = options.known;
-}
-
 class EditSequences : public ::testing::TestWithParam<int> { };
 
 TEST_P(EditSequences, KeepEveryRule)
@@ -42,7 +31,6 @@ TEST_P(EditSequences, KeepEveryRule)
     es::Tally tally;
     es::Options options;
     if (std::getenv("FERNO_EDIT_SEQUENCES_TALLY")) options.tally = &tally;
-    switchesFromEnvironment(options);
     struct Printed {
         const es::Tally& tally;
         bool on;
@@ -76,15 +64,13 @@ TEST_P(EditSequences, KeepEveryRule)
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
 
 // One seed of the run, shrunk and printed, named by FERNO_EDIT_SEQUENCE_SEED
-// (for a person reading a fault of the run), with the switches named as
-// above.
+// (for a person reading a fault of the run).
 TEST(EditSequences, OneSeedShrunk)
 {
     const char* named = std::getenv("FERNO_EDIT_SEQUENCE_SEED");
     if (!named) GTEST_SKIP() << "FERNO_EDIT_SEQUENCE_SEED names no seed";
     const std::uint64_t seed = std::strtoull(named, nullptr, 10);
     es::Options options;
-    switchesFromEnvironment(options);
     const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
     if (!es::play(input, options)) return;
     const es::Bytes shortest = es::shrink(input, options);

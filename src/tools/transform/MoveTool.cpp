@@ -454,8 +454,9 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
         return;
     }
     if (l.isGroup) {
-        if (!anyActiveCel(a, a.descendantIndices(l.id))) return;
-        groupDescendantIndices = a.descendantIndices(l.id);
+        std::vector<int> members = a.descendantIndices(l.id);
+        if (!anyActiveCel(a, members)) return;
+        groupDescendantIndices = std::move(members);
         std::vector<Point> positions;
         for (const int k : *groupDescendantIndices) positions.push_back(a.activeCelPosition(k));
         groupOriginalPositions = std::move(positions);
