@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -63,11 +64,34 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at)
     return 0;
 }
 
+// Past the bytes from `at` that need no look of their own: printable
+// ASCII other than the quote and the backslash, eight at a time. Most of
+// a long string (a picture's base64, say) is such bytes.
+void skipPlainBytes(std::string_view text, std::size_t& at)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto holds = [](std::uint64_t w, std::uint8_t b) {
+        const std::uint64_t x = w ^ (ones * b);
+        return (x - ones) & ~x & highs;
+    };
+    while (text.size() - at >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, 8);
+        // A byte below 0x20 or from 0x80, a quote or a backslash ends the run.
+        const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+        if ((w & highs) | control | holds(w, '"') | holds(w, '\\')) return;
+        at += 8;
+    }
+}
+
 // From the opening quote to past the closing one.
 bool skipString(std::string_view text, std::size_t& at)
 {
     ++at;
     while (at < text.size()) {
+        skipPlainBytes(text, at);
+        if (at >= text.size()) break;
         const auto c = std::uint8_t(text[at]);
         if (c == '"') {
             ++at;

@@ -126,9 +126,11 @@ Bytes encodePayload(const HistoryPayload& payload);
 // A tilemap step whose tiles are not of their tileset's size is invalidFormat;
 // one whose tiles hold more than limits.maxTilePixels is tooLarge.
 HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits = {});
-// The same, with a structural step's text read into `outline` as well.
-HistoryPayload decodePayload(
-    std::uint8_t entryType, ByteView bytes, const ReadLimits& limits, artworkdiff::Outline* outline);
+// The same, with a structural step's text read into `outline` as well;
+// a payload kept as its bytes takes them from `owned` (the bytes `bytes`
+// views) rather than copying them.
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits,
+    artworkdiff::Outline* outline, Bytes* owned = nullptr);
 void writeBoundingBoxDelta(const BoundingBoxDelta& delta, Bytes& out);
 BoundingBoxDelta readBoundingBoxDelta(ByteView bytes, std::size_t& offset);
 

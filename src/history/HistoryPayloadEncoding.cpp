@@ -379,10 +379,11 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     return decodePayload(entryType, bytes, limits, nullptr);
 }
 
-HistoryPayload decodePayload(
-    std::uint8_t entryType, ByteView bytes, const ReadLimits& limits, artworkdiff::Outline* outline)
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits,
+    artworkdiff::Outline* outline, Bytes* owned)
 {
     std::size_t at = 0;
+    const auto kept = [&] { return owned ? std::move(*owned) : Bytes(bytes.begin(), bytes.end()); };
     switch (entryType) {
     case HistoryPayload::noOpType:
         return HistoryPayload::NoOp {};
@@ -411,7 +412,7 @@ HistoryPayload decodePayload(
     case HistoryPayload::placedFullBufferType:
         return readPlacedWholeCel(bytes, at);
     case HistoryPayload::structuralType:
-        return HistoryPayload::Structural {Bytes(bytes.begin(), bytes.end())};
+        return HistoryPayload::Structural {kept()};
     case HistoryPayload::selectionType:
         return selectionPairFrom(bytes);
     case HistoryPayload::offsetType: {
@@ -435,9 +436,9 @@ HistoryPayload decodePayload(
         return payload.withCelGrowth(readCelGrowth(bytes, at));
     }
     case HistoryPayload::baseSnapshotType:
-        return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
+        return HistoryPayload::BaseSnapshot {kept()};
     case HistoryPayload::artworkChangeType: {
-        HistoryPayload::ArtworkChange c {Bytes(bytes.begin(), bytes.end())};
+        HistoryPayload::ArtworkChange c {kept()};
         try {
             auto read = artworkdiff::Outline::read(c.json);
             if (outline) *outline = std::move(read);

@@ -426,3 +426,25 @@ TEST(StrictJson, AValuePassedOverIsOneTheParserAccepts)
         EXPECT_EQ(walked, parserAccepts(text));
     }
 }
+
+// Long strings are passed over a word at a time: a quote, a backslash, a
+// control byte or a byte from 0x80 at any place in the word is still seen.
+TEST(StrictJson, ALongStringPassedOverSeesEveryByteThatMatters)
+{
+    const std::vector<std::string> inserts = {"\"", "\\", "\\n", "\\u00e9", "\x1F", "\t", "\x7F", " ", "\xC3\xA9",
+        "\xE2\x82\xAC", "\xFF", "\xC3", "\xED\xA0\x80", "/+="};
+    for (const auto& insert : inserts)
+        for (std::size_t before = 0; before <= 19; ++before) {
+            const std::string text = "\"" + std::string(before, 'A') + insert + std::string(11, 'z') + "\"";
+            SCOPED_TRACE(testing::Message() << "insert " << testing::PrintToString(insert) << " after " << before);
+            std::size_t at = 0;
+            const bool walked = jsonText::skipValue(text, at, maxJsonDepth) && at == text.size();
+            EXPECT_EQ(walked, parserAccepts(text));
+            // A bare quote ends the string where it stands.
+            if (insert == "\"") {
+                std::size_t end = 0;
+                ASSERT_TRUE(jsonText::skipValue(text, end, maxJsonDepth));
+                EXPECT_EQ(end, before + 2);
+            }
+        }
+}
