@@ -1,12 +1,17 @@
 #include "base/JsonTextWalk.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ferno::jsonText {
 
@@ -69,6 +74,22 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at)
 // a long string (a picture's base64, say) is such bytes.
 void skipPlainBytes(std::string_view text, std::size_t& at)
 {
+#if defined(__SSE2__)
+    // Sixteen at a time: as signed bytes, those from 0x80 are below 0x20 too.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (text.size() - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(stop)) {
+            at += std::size_t(std::countr_zero(unsigned(mask)));
+            return;
+        }
+        at += 16;
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     const auto holds = [](std::uint64_t w, std::uint8_t b) {
@@ -361,6 +382,86 @@ void skipPlainRun(std::string_view text, std::size_t& at)
     at = std::size_t(p - begin);
 }
 
+// The most keys an object built straight from its text may have: each new
+// key is looked for among those before it.
+constexpr std::size_t maxPlainObjectKeys = 64;
+
+// The value at `at` (not at a space) built as the parser builds it, while
+// its strings hold no escapes and its objects no repeated key; nothing at
+// anything else, and `at` is then anywhere.
+std::optional<Json> buildPlain(std::string_view text, std::size_t& at, int levels)
+{
+    if (at >= text.size()) return std::nullopt;
+    const auto plainString = [&]() -> std::optional<std::string> {
+        const std::size_t from = at + 1;
+        if (!skipString(text, at)) return std::nullopt;
+        const std::string_view inside = text.substr(from, at - 1 - from);
+        if (inside.find('\\') != std::string_view::npos) return std::nullopt;
+        return std::string(inside);
+    };
+    switch (const char c = text[at]) {
+    case '"': {
+        auto value = plainString();
+        if (!value) return std::nullopt;
+        return Json(std::move(*value));
+    }
+    case 't':
+    case 'f':
+    case 'n': {
+        const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+        if (text.substr(at, word.size()) != word) return std::nullopt;
+        at += word.size();
+        return c == 'n' ? Json(nullptr) : Json(c == 't');
+    }
+    case '[':
+    case '{': {
+        if (levels < 1) return std::nullopt;
+        const bool isObject = c == '{';
+        const char close = isObject ? '}' : ']';
+        Json value = isObject ? Json::object() : Json::array();
+        ++at;
+        skipSpace(text, at);
+        if (at < text.size() && text[at] == close) {
+            ++at;
+            return value;
+        }
+        for (;;) {
+            std::string key;
+            if (isObject) {
+                if (at >= text.size() || text[at] != '"') return std::nullopt;
+                auto read = plainString();
+                if (!read || value.size() >= maxPlainObjectKeys || value.contains(*read)) return std::nullopt;
+                key = std::move(*read);
+                skipSpace(text, at);
+                if (at >= text.size() || text[at] != ':') return std::nullopt;
+                ++at;
+                skipSpace(text, at);
+            }
+            auto entry = buildPlain(text, at, levels - 1);
+            if (!entry) return std::nullopt;
+            if (isObject)
+                value[std::move(key)] = std::move(*entry);
+            else
+                value.push_back(std::move(*entry));
+            skipSpace(text, at);
+            if (at >= text.size()) return std::nullopt;
+            if (text[at] == close) {
+                ++at;
+                return value;
+            }
+            if (text[at] != ',') return std::nullopt;
+            ++at;
+            skipSpace(text, at);
+        }
+    }
+    default: {
+        const auto n = scanNumber(text, at);
+        if (!n) return std::nullopt;
+        return jsonOf(*n);
+    }
+    }
+}
+
 } // namespace
 
 bool skipValue(std::string_view text, std::size_t& at, int levels)
@@ -433,6 +534,20 @@ bool skipEntry(std::string_view text, std::size_t& at, int levels)
 }
 
 } // namespace
+
+std::optional<Json> readPlainValue(std::string_view text)
+{
+    // Far within what the parser's limits let one text hold.
+    constexpr std::size_t longestText = std::size_t(16) << 20;
+    if (text.size() > longestText) return std::nullopt;
+    std::size_t at = 0;
+    skipSpace(text, at);
+    auto value = buildPlain(text, at, maxJsonDepth);
+    if (!value) return std::nullopt;
+    skipSpace(text, at);
+    if (at != text.size()) return std::nullopt;
+    return value;
+}
 
 template <class T> std::optional<NumberList> walkNumberList(std::string_view text, std::size_t& at, int levels)
 {

@@ -26,6 +26,12 @@ inline bool isSpace(char c)
 // (`at` is then anywhere).
 bool skipValue(std::string_view text, std::size_t& at, int levels);
 
+// A whole text of one value built straight from it, as the parser builds
+// it (the same value, numbers of the same kinds), when its strings hold no
+// escapes and its objects no repeated key, the plain JSON our own writers
+// make; nothing for any other text, which the parser is then to read.
+std::optional<Json> readPlainValue(std::string_view text);
+
 // An array of integers as walked: its count, and the first entry that the
 // integer reading of JSON values (JsonCodec<T>) refuses, with a value of
 // that entry's kind that makes the codec give the very same error.

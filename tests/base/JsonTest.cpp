@@ -448,3 +448,33 @@ TEST(StrictJson, ALongStringPassedOverSeesEveryByteThatMatters)
             }
         }
 }
+
+// Plain text is built straight from its text; what it builds is what the
+// parser builds, to the kind of each number and the order of the keys, and
+// any other text is left to the parser.
+TEST(StrictJson, PlainTextBuildsWhatTheParserBuilds)
+{
+    const std::vector<std::string> plain = {"0", "-0", "-12", "18446744073709551615", "18446744073709551616",
+        "-9223372036854775808", "-9223372036854775809", "1.0", "0.45", "-0.5", "123456789.123456789", "true", "false",
+        "null", "\"\"", "\"caf\xC3\xA9 \xE2\x82\xAC\"", "[]", "{}", " [ 1 , [ ] , { } ] ",
+        "{\"b\":1,\"a\":[null,true],\"c\":{\"d\":\"x\"}}",
+        "{\"id\":\"9E093DD9-7677-4E90-9DC8-88852A9627D5\",\"b\":null,\"a\":{\"whole\":{\"duration\":100}}}",
+        std::string(256, '[') + std::string(256, ']')};
+    for (const auto& text : plain) {
+        SCOPED_TRACE(text);
+        const auto built = jsonText::readPlainValue(text);
+        ASSERT_TRUE(built.has_value());
+        const Json parsed = parseJson(text);
+        EXPECT_EQ(*built, parsed);
+        EXPECT_EQ(built->type(), parsed.type());
+        EXPECT_EQ(dumpJson(*built), dumpJson(parsed));
+    }
+    // Left to the parser: escapes, repeated keys, and every text it refuses.
+    const std::vector<std::string> others = {"\"a\\nb\"", "{\"a\\u0062\":1}", "{\"a\":1,\"a\":2}", "01", "1.", "-",
+        "1e999", "[1,]", "{\"a\"}", "nul", "\"\t\"", "\"\xFF\"", "[1] x", "", "  ",
+        std::string(257, '[') + std::string(257, ']')};
+    for (const auto& text : others) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(jsonText::readPlainValue(text).has_value());
+    }
+}
