@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -212,11 +213,16 @@ std::optional<Json> orderChange(
 // none when the order now is not the other side's.
 std::optional<std::vector<std::string>> orderFor(const Json& change, bool undo, std::vector<std::string> now)
 {
-    const auto digests = change.at("digests").get<std::vector<std::string>>();
-    if (digests.size() != 2 || orderDigest(now) != digests[undo ? 1 : 0]) return std::nullopt;
+    const Json& digests = change.at("digests");
+    if (!digests.is_array() || digests.size() != 2) return std::nullopt;
+    const auto digestAt = [&](std::size_t i) -> const std::string& { return digests[i].get_ref<const std::string&>(); };
+    if (orderDigest(now) != digestAt(undo ? 1 : 0)) return std::nullopt;
     if (change.contains("b")) {
-        const auto other = change.at(undo ? "a" : "b").get<std::vector<std::string>>();
-        if (other != now) return std::nullopt;
+        // The other side's list, read in place: most steps meet it.
+        const Json& other = change.at(undo ? "a" : "b");
+        if (!other.is_array() || other.size() != now.size()) return std::nullopt;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (other[i].get_ref<const std::string&>() != now[i]) return std::nullopt;
         return change.at(undo ? "b" : "a").get<std::vector<std::string>>();
     }
     const Json& takeOut = change.at(undo ? "in" : "out");
@@ -242,7 +248,7 @@ std::optional<std::vector<std::string>> orderFor(const Json& change, bool undo, 
         if (at > now.size() || std::find(now.begin(), now.end(), id) != now.end()) return std::nullopt;
         now.insert(now.begin() + static_cast<std::ptrdiff_t>(at), id);
     }
-    if (orderDigest(now) != digests[undo ? 0 : 1]) return std::nullopt;
+    if (orderDigest(now) != digestAt(undo ? 0 : 1)) return std::nullopt;
     return now;
 }
 
@@ -715,27 +721,27 @@ template <class Item> void followOrder(const Json* part, bool undo, std::vector<
     const Json* change = find(*part, "order");
     if (!change) return;
     std::vector<std::string> ids;
-    std::map<std::string, Item> byId;
-    for (Item& item : items) {
-        ids.push_back(text(item.id));
-        byId.emplace(ids.back(), std::move(item));
-    }
+    ids.reserve(items.size());
+    for (const Item& item : items) ids.push_back(text(item.id));
+    // Everything read before an item moves: a text that does not read
+    // leaves the items as they are.
     const auto next = orderFor(*change, undo, ids);
-    if (!next) {
-        items.clear();
-        for (const auto& id : ids) items.push_back(std::move(byId.at(id)));
-        return;
-    }
+    if (!next) return;
     std::map<std::string, const Json*> records;
     for (const Json& entry : part->at("records")) {
         const Json& mine = entry.at(undo ? "b" : "a");
         if (const auto whole = mine.find("whole"); whole != mine.end())
             records.emplace(entry.at("id").get<std::string>(), &*whole);
     }
+    // Each id's item where it first stands.
+    std::unordered_map<std::string_view, std::size_t> byId;
+    byId.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) byId.emplace(ids[i], i);
+    std::vector<Item> was = std::move(items);
     items.clear();
     for (const auto& id : *next) {
         if (auto it = byId.find(id); it != byId.end()) {
-            items.push_back(std::move(it->second));
+            items.push_back(std::move(was[it->second]));
             continue;
         }
         Item made;
@@ -832,8 +838,12 @@ std::optional<Json> outlineMembers(const std::vector<std::uint8_t>& bytes)
             const std::size_t valueAt = at;
             if (!jsonText::skipValue(text, at, maxJsonDepth - 1)) return std::nullopt;
             // A repeated key keeps its first place and its last value, as the parser does.
-            if (key == "form" || key == "layers" || key == "frames")
-                members[key] = parseJson(text.substr(valueAt, at - valueAt));
+            if (key == "form" || key == "layers" || key == "frames") {
+                // Our own writing is plain JSON, built straight from its text.
+                const std::string_view part = text.substr(valueAt, at - valueAt);
+                auto plain = jsonText::readPlainValue(part);
+                members[key] = plain ? std::move(*plain) : parseJson(part);
+            }
             else
                 members[key] = standIn(text[valueAt]);
             space();

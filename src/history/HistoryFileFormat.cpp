@@ -231,9 +231,9 @@ SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const
     const ByteView packed = bytes.subspan(at, length);
     at += length;
     try {
-        const Bytes payload = lzfse::decode(packed, limits.maxPayloadBytes);
+        Bytes payload = lzfse::decode(packed, limits.maxPayloadBytes);
         artworkdiff::Outline outline;
-        entry.payload = decodePayload(entryType, payload, limits, &outline);
+        entry.payload = decodePayload(entryType, payload, limits, &outline, &payload);
         if (outlines) outlines->add(entry.payload, std::move(outline));
     } catch (const HistoryFileError& error) {
         // Past what the history may hold is no damage: the whole read stops.
