@@ -60,7 +60,7 @@ namespace fs = std::filesystem;
 using namespace ferno;
 
 constexpr int side = 128;
-constexpr int repeats = 9;
+constexpr int repeats = 21;
 
 // The caches and application-support folders of this run, removed at exit.
 struct BenchHome {
