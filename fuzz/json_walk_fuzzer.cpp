@@ -4,7 +4,8 @@
 // value (through the integer codec, and the parser's own value where the
 // codec refuses an entry); a list it refuses, the parser refuses, and what
 // it walked before the fault the parser takes. A value it passes over is
-// one the parser accepts, and no other.
+// one the parser accepts, and no other. A value built straight from plain
+// text is the one the parser builds.
 #include "base/Json.h"
 #include "base/JsonTextWalk.h"
 
@@ -110,12 +111,23 @@ void walkValue(std::string_view text)
     check(walked == parsed(text).has_value());
 }
 
+// A value built straight from plain text is the parser's value, each
+// number of the same kind; any text it leaves, the parser reads its way.
+void buildPlain(std::string_view text)
+{
+    const auto built = jsonText::readPlainValue(text);
+    if (!built) return;
+    const auto value = parsed(text);
+    check(value.has_value() && *value == *built && value->dump() == built->dump());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     walkValue(text);
+    buildPlain(text);
     // The text as a list, and as the entries of one.
     for (const std::string& list : {std::string(text), "[" + std::string(text) + "]"}) {
         if (list.empty() || list[0] != '[') continue;

@@ -382,6 +382,40 @@ void skipPlainRun(std::string_view text, std::size_t& at)
     at = std::size_t(p - begin);
 }
 
+// The entries of the array or object whose bracket is at `at`, in the JSON
+// grammar: `key` takes an object's key from its quote and `entry` a value
+// from its first byte, each false to refuse it; `at` ends past the closing
+// bracket. False where the text is refused (`at` is then anywhere).
+template <class Key, class Entry> bool walkContainer(std::string_view text, std::size_t& at, Key&& key, Entry&& entry)
+{
+    const char close = text[at] == '[' ? ']' : '}';
+    ++at;
+    skipSpace(text, at);
+    if (at < text.size() && text[at] == close) {
+        ++at;
+        return true;
+    }
+    for (;;) {
+        if (close == '}') {
+            if (at >= text.size() || text[at] != '"' || !key()) return false;
+            skipSpace(text, at);
+            if (at >= text.size() || text[at] != ':') return false;
+            ++at;
+            skipSpace(text, at);
+        }
+        if (!entry()) return false;
+        skipSpace(text, at);
+        if (at >= text.size()) return false;
+        if (text[at] == close) {
+            ++at;
+            return true;
+        }
+        if (text[at] != ',') return false;
+        ++at;
+        skipSpace(text, at);
+    }
+}
+
 // The most keys an object built straight from its text may have: each new
 // key is looked for among those before it.
 constexpr std::size_t maxPlainObjectKeys = 64;
@@ -417,42 +451,25 @@ std::optional<Json> buildPlain(std::string_view text, std::size_t& at, int level
     case '{': {
         if (levels < 1) return std::nullopt;
         const bool isObject = c == '{';
-        const char close = isObject ? '}' : ']';
         Json value = isObject ? Json::object() : Json::array();
-        ++at;
-        skipSpace(text, at);
-        if (at < text.size() && text[at] == close) {
-            ++at;
-            return value;
-        }
-        for (;;) {
-            std::string key;
-            if (isObject) {
-                if (at >= text.size() || text[at] != '"') return std::nullopt;
-                auto read = plainString();
-                if (!read || value.size() >= maxPlainObjectKeys || value.contains(*read)) return std::nullopt;
-                key = std::move(*read);
-                skipSpace(text, at);
-                if (at >= text.size() || text[at] != ':') return std::nullopt;
-                ++at;
-                skipSpace(text, at);
-            }
+        std::string key;
+        const auto takeKey = [&] {
+            auto read = plainString();
+            if (!read || value.size() >= maxPlainObjectKeys || value.contains(*read)) return false;
+            key = std::move(*read);
+            return true;
+        };
+        const auto takeEntry = [&] {
             auto entry = buildPlain(text, at, levels - 1);
-            if (!entry) return std::nullopt;
+            if (!entry) return false;
             if (isObject)
                 value[std::move(key)] = std::move(*entry);
             else
                 value.push_back(std::move(*entry));
-            skipSpace(text, at);
-            if (at >= text.size()) return std::nullopt;
-            if (text[at] == close) {
-                ++at;
-                return value;
-            }
-            if (text[at] != ',') return std::nullopt;
-            ++at;
-            skipSpace(text, at);
-        }
+            return true;
+        };
+        if (!walkContainer(text, at, takeKey, takeEntry)) return std::nullopt;
+        return value;
     }
     default: {
         const auto n = scanNumber(text, at);
@@ -482,36 +499,16 @@ bool skipValue(std::string_view text, std::size_t& at, int levels)
     case '[':
     case '{': {
         if (levels < 1) return false;
-        const char close = c == '[' ? ']' : '}';
-        ++at;
-        skipSpace(text, at);
-        if (at < text.size() && text[at] == close) {
-            ++at;
-            return true;
-        }
-        for (;;) {
-            if (close == ']') {
-                skipPlainRun(text, at);
-                skipSpace(text, at);
-            }
-            if (close == '}') {
-                if (at >= text.size() || text[at] != '"' || !skipString(text, at)) return false;
-                skipSpace(text, at);
-                if (at >= text.size() || text[at] != ':') return false;
-                ++at;
-                skipSpace(text, at);
-            }
-            if (!skipEntry(text, at, levels - 1)) return false;
-            skipSpace(text, at);
-            if (at >= text.size()) return false;
-            if (text[at] == close) {
-                ++at;
-                return true;
-            }
-            if (text[at] != ',') return false;
-            ++at;
-            skipSpace(text, at);
-        }
+        const bool isArray = c == '[';
+        return walkContainer(
+            text, at, [&] { return skipString(text, at); },
+            [&] {
+                if (isArray) {
+                    skipPlainRun(text, at);
+                    skipSpace(text, at);
+                }
+                return skipEntry(text, at, levels - 1);
+            });
     }
     default:
         return scanNumber(text, at).has_value();
