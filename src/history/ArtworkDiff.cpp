@@ -141,8 +141,14 @@ Json placed(const std::vector<std::string>& ids, const std::set<std::string>& wh
 // applied onto is exactly the other side's.
 std::string orderDigest(const std::vector<std::string>& ids)
 {
+    std::size_t length = 0;
+    for (const auto& id : ids) length += id.size() + 1;
     std::string joined;
-    for (const auto& id : ids) joined += id + ",";
+    joined.reserve(length);
+    for (const auto& id : ids) {
+        joined += id;
+        joined += ',';
+    }
     return digest::sha256Hex(digest::bytesOf(joined)).substr(0, 16);
 }
 

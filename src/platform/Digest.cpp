@@ -13,6 +13,24 @@ namespace {
 
 using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
+// The algorithm looked up once: a digest of a few bytes would otherwise
+// spend most of its time finding its implementation again.
+const EVP_MD* algorithm(const char* name, const EVP_MD* builtIn)
+{
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+    if (const EVP_MD* fetched = EVP_MD_fetch(nullptr, name, nullptr)) return fetched;
+#else
+    (void)name;
+#endif
+    return builtIn;
+}
+
+const EVP_MD* sha256Algorithm()
+{
+    static const EVP_MD* const md = algorithm("SHA2-256", EVP_sha256());
+    return md;
+}
+
 template <std::size_t N>
 std::array<std::uint8_t, N> run(const EVP_MD* kind, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b = {})
 {
@@ -52,7 +70,7 @@ std::array<std::uint8_t, 20> sha1(std::span<const std::uint8_t> bytes)
 
 std::string sha256Hex(std::span<const std::uint8_t> bytes)
 {
-    return hex(run<32>(EVP_sha256(), bytes));
+    return hex(run<32>(sha256Algorithm(), bytes));
 }
 
 struct Sha256::State {
@@ -62,7 +80,7 @@ struct Sha256::State {
 Sha256::Sha256()
     : state_(std::make_unique<State>())
 {
-    if (!state_->ctx || EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr) != 1)
+    if (!state_->ctx || EVP_DigestInit_ex(state_->ctx.get(), sha256Algorithm(), nullptr) != 1)
         throw std::runtime_error("message digest failed");
 }
 
