@@ -281,6 +281,24 @@ struct Table {
         env.documents.saveWorker.runAll();
         env.documents.scheduler.advance(1);
     }
+    // Saved, then opened again as a new window opens it, with its saved
+    // history; none (and a failure) when the save fails or the file does
+    // not open.
+    std::shared_ptr<DocumentState> saveAndReopen()
+    {
+        save();
+        if (const auto& error = session->document().saveError()) {
+            ADD_FAILURE() << *error;
+            return nullptr;
+        }
+        auto reopened = env.documents.makeState(false);
+        reopened->load(path);
+        if (!reopened->hasDocument()) {
+            ADD_FAILURE() << "the saved file does not open";
+            return nullptr;
+        }
+        return reopened;
+    }
 
     ToolManager& tools() { return session->toolManager(); }
     const Artwork& art() const { return CommandFrame(*session).artwork(); }

@@ -107,12 +107,8 @@ void checkThroughSave(const Row& row, Start start, StructuralOpGranularity form)
     ASSERT_EQ(differs(keptState(t.art()), live[std::size_t(n)]), "");
     std::vector<Uuid> liveIds;
     for (const HistoryEntry& entry : history.entries()) liveIds.push_back(entry.id);
-    t.save();
-    ASSERT_FALSE(t.session->document().saveError()) << *t.session->document().saveError();
-
-    auto reopened = t.env.documents.makeState(false);
-    reopened->load(t.path);
-    ASSERT_TRUE(reopened->hasDocument());
+    const auto reopened = t.saveAndReopen();
+    ASSERT_TRUE(reopened);
     HistoryManager& restored = reopened->historyManager();
     EXPECT_EQ(restored.leftOutSteps(), std::vector<std::string> {}) << "steps not kept";
     // Every step replays as it did, all the way back. Passed over instead,
@@ -267,12 +263,8 @@ TEST(StepsKeptThroughSave, AStrokeThatMadeItsCelTakesItAwayWhenUndone)
         EXPECT_EQ(differs(keptState(t.art()), before), "") << "undone live";
         t.session->shell().redo();
         EXPECT_EQ(differs(keptState(t.art()), after), "") << "redone live";
-        t.save();
-        ASSERT_FALSE(t.session->document().saveError()) << *t.session->document().saveError();
-
-        auto reopened = t.env.documents.makeState(false);
-        reopened->load(t.path);
-        ASSERT_TRUE(reopened->hasDocument());
+        const auto reopened = t.saveAndReopen();
+        ASSERT_TRUE(reopened);
         HistoryManager& restored = reopened->historyManager();
         ASSERT_EQ(restored.leftOutSteps(), std::vector<std::string> {});
         restored.undo();
