@@ -70,8 +70,8 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at)
 }
 
 // Past the bytes from `at` that need no look of their own: printable
-// ASCII other than the quote and the backslash, eight at a time. Most of
-// a long string (a picture's base64, say) is such bytes.
+// ASCII other than the quote and the backslash, sixteen or eight at a
+// time. Most of a long string (a picture's base64, say) is such bytes.
 void skipPlainBytes(std::string_view text, std::size_t& at)
 {
 #if defined(__SSE2__)

@@ -13,22 +13,15 @@ namespace {
 
 using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-// The algorithm looked up once: a digest of a few bytes would otherwise
-// spend most of its time finding its implementation again.
-const EVP_MD* algorithm(const char* name, const EVP_MD* builtIn)
-{
-#if OPENSSL_VERSION_NUMBER >= 0x30000000L
-    if (const EVP_MD* fetched = EVP_MD_fetch(nullptr, name, nullptr)) return fetched;
-#else
-    (void)name;
-#endif
-    return builtIn;
-}
-
+// SHA-256 looked up once: a digest of a few bytes would otherwise spend
+// most of its time finding its implementation again.
 const EVP_MD* sha256Algorithm()
 {
-    static const EVP_MD* const md = algorithm("SHA2-256", EVP_sha256());
-    return md;
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+    static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    if (fetched) return fetched;
+#endif
+    return EVP_sha256();
 }
 
 template <std::size_t N>
