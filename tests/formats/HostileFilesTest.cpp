@@ -664,15 +664,15 @@ TEST(HostileFiles, TheWriterRefusesSlicesTheReaderWouldRefuse)
 
 TEST(HostileFiles, TheFirstFailingCelStopsTheCelsStillBeingParsed)
 {
-    // Seven cels of a 1024 x 1024 picture, each holding a million and a half
-    // zeros as its index plane (within what a cel of that picture may hold,
-    // some 70 MB each once built), and a cel that fails at once. The parsers
-    // look at the first failure as they go: the read ends with that cel's
-    // error having built little of the others.
+    // Seven cels of a 1024 x 1024 picture, each holding a zero a pixel as
+    // its index plane (all a cel of that picture may hold, some 50 MB each
+    // once built; one more entry and the cel fails by itself), and a cel
+    // that fails at once. The parsers look at the first failure as they go:
+    // the read ends with that cel's error having built little of the others.
     const ArtworkLayer layer = ArtworkLayer::make("Layer", 1024, 1024);
     std::string zeros = "0";
-    zeros.reserve(3'000'000);
-    for (int i = 1; i < 1'500'000; ++i) zeros += ",0";
+    zeros.reserve(2 * 1024 * 1024);
+    for (int i = 1; i < 1024 * 1024; ++i) zeros += ",0";
     std::string picture = emptyPicture(1024, 1024);
     picture.insert(1, "\"pixelIndices\":[" + zeros + "],");
     std::string().swap(zeros);
