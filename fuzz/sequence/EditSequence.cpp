@@ -38,10 +38,12 @@
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectPanelManager.h"
 #include "editor/SessionReceivers.h"
 #include "history/HistoryRestore.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
+#include "panels/effects/EffectEditSession.h"
 #include "panels/layers/LayersController.h"
 #include "panels/tileset/TilesetController.h"
 #include "render/FlattenFrame.h"
@@ -150,7 +152,10 @@ namespace fs = std::filesystem;
     X(selectEllipse)                                                                                                   \
     X(selectLasso)                                                                                                     \
     X(magicWand)                                                                                                       \
-    X(tileStamp)
+    X(tileStamp)                                                                                                       \
+    X(opacityDragged)                                                                                                  \
+    X(blendMode)                                                                                                       \
+    X(effectEdited)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -257,6 +262,13 @@ bool keepsPicture(Kind k)
 }
 
 constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
+constexpr std::array<BlendMode, 6> blendModes {
+    BlendMode::multiply, BlendMode::screen, BlendMode::normal, BlendMode::difference, BlendMode::add, BlendMode::darken};
+constexpr std::array<const char*, 6> blendModeNames {"Multiply", "Screen", "Normal", "Difference", "Add", "Darken"};
+// How the effect panel's edit ends: Done after a drag, Done after a typed
+// value, Cancel after a drag, or a drag, a typed value and Done.
+constexpr std::array<const char*, 4> effectEditEndings {
+    "dragged, Done", "typed, Done", "dragged, Cancel", "dragged and typed, Done"};
 
 // The allocation of a step that fails, counted from 1.
 std::size_t failingAllocation(std::uint8_t p)
@@ -663,6 +675,7 @@ struct Editor {
     std::unique_ptr<TimelinePlayback> playback;
     std::unique_ptr<TimelineToolbarActions> toolbar;
     std::unique_ptr<LayersController> layers;
+    EffectPanelManager effectPanel;
     std::unique_ptr<SessionCanvasHost> host;
     std::unique_ptr<ToolManagerToolSource> source;
     std::unique_ptr<CanvasInput> input;
@@ -722,6 +735,7 @@ struct Editor {
         session->strokeAwaitingCommit = nullptr;
         session->toolContextSource = nullptr;
         input.reset();
+        effectPanel.close();
         layers.reset();
         toolbar.reset();
         playback.reset();
@@ -754,6 +768,57 @@ struct Editor {
         input->mouseUp(at(x1, y1));
         settle();
     }
+    // The effect row's settings panel opened, one of its values dragged or
+    // typed, and closed with Done or Cancel.
+    void editEffect(int layer, int effectIndex, int ending, std::uint8_t value)
+    {
+        EffectRowPlace place;
+        place.layerIndex = layer;
+        place.effectIndex = effectIndex;
+        place.rowFrame = Rect {{10, 20}, {200, 28}};
+        place.side = DockingSide::right;
+        toggleEffectPresentation(*session, effectPanel, place);
+        const auto& shown = effectPanel.presentation.get();
+        const auto edit = shown ? std::dynamic_pointer_cast<EffectEditSession>(shown->edit) : nullptr;
+        if (!edit) return effectPanel.close();
+        const auto write = [&](std::uint8_t v) {
+            LayerEffect effect = edit->effect();
+            switch (effect.type) {
+            case LayerEffectType::outline:
+                effect.outlineThickness = 1 + v % 3;
+                break;
+            case LayerEffectType::dropShadow:
+                effect.shadowOffsetX = v % 5 - 2;
+                break;
+            case LayerEffectType::fill:
+                effect.fillColor = PixelColor {std::uint8_t(v * 37), std::uint8_t(v * 11), 90, 255};
+                break;
+            case LayerEffectType::hueSaturation:
+                effect.hueShift = (v % 7) * 30.0 - 90;
+                break;
+            case LayerEffectType::blur:
+                effect.blurRadius = 1 + v % 3;
+                break;
+            case LayerEffectType::mirror:
+                effect.mirrorOpacity = 0.25 + (v % 4) / 4.0;
+                break;
+            default:
+                effect.isVisible = (v & 1) != 0;
+                break;
+            }
+            edit->write(effect);
+        };
+        if (ending != 1) {
+            edit->beginGesture();
+            write(value);
+            write(std::uint8_t(value + 1));
+            edit->endGesture();
+        }
+        if (ending == 1 || ending == 3) write(std::uint8_t(value + 2));
+        if (ending == 2) edit->cancel();
+        effectPanel.close();
+    }
+
     // A switch to the pencil, as a person ends a move or a transform.
     void switchTool()
     {
@@ -980,6 +1045,17 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::layerOpacity:
         d += " of layer " + std::to_string(r.layer(p[0])) + " to " + std::to_string(int(layerOpacities[p[1] % 4] * 100))
             + " %";
+        break;
+    case Kind::opacityDragged:
+        d += " of the active layer through " + std::to_string(int(layerOpacities[p[0] % 4] * 100)) + " % to "
+            + std::to_string(int(layerOpacities[p[1] % 4] * 100)) + " %";
+        break;
+    case Kind::blendMode:
+        d += std::string(" of the active layer to ") + blendModeNames[p[0] % blendModes.size()];
+        break;
+    case Kind::effectEdited:
+        d += " " + std::to_string(p[1] % 3) + " of layer " + std::to_string(r.layer(p[0])) + ", "
+            + effectEditEndings[p[2] % 4];
         break;
     case Kind::addEffect:
         d += std::string(" ") + effectTypeNames[p[1] % effectTypes.size()] + " to layer "
@@ -1229,6 +1305,7 @@ private:
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
+        const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
         // The tools and the menu commands refuse a step without memory
@@ -1262,6 +1339,11 @@ private:
         if (refusedAtTheLastStop && !guarded([&] { editor_.settle(); })) return;
         if (!ran) return;
         const std::int64_t to = index();
+        if (tallying) {
+            Tally::Kind& kind = tallying->kinds[kindNames[std::size_t(s.kind)]];
+            ++kind.played;
+            if (editor_.history().actionsRecordedTotal() != recordedTotal) ++kind.recorded;
+        }
         const bool pending = editor_.tools().transformTool.isActive();
         const Snapshot after = snapshotOf(art());
         if (to < from)
@@ -1700,6 +1782,18 @@ private:
         case Kind::activeCel:
             e.timeline->selectTraceCell(r.layer(p[0]), r.frame(p[1]), ModifierFlags {});
             return;
+        case Kind::opacityDragged:
+            // The Layers panel's slider, press to release: one step.
+            e.layers->beginOpacityGesture();
+            e.layers->setOpacityOfTargets(layerOpacities[p[0] % 4]);
+            e.layers->setOpacityOfTargets(layerOpacities[p[1] % 4]);
+            e.layers->endOpacityGesture();
+            return;
+        case Kind::blendMode:
+            e.layers->setBlendModeOfTargets(blendModes[p[0] % blendModes.size()]);
+            return;
+        case Kind::effectEdited:
+            return e.editEffect(r.layer(p[0]), p[1] % 3, p[2] % 4, p[3]);
         case Kind::addEffect:
             addLayerEffect(session, effectTypes[p[1] % effectTypes.size()], r.layer(p[0]));
             return;

@@ -27,6 +27,7 @@
 // of the tests and the shrinker share it.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ struct Tally {
     std::uint64_t steps = 0;
     // Documents and pictures held to a rule: each comparison once.
     std::uint64_t checks = 0;
+    // By step kind: how often it was played through to its checks, and how
+    // often it recorded a step.
+    struct Kind {
+        std::uint64_t played = 0;
+        std::uint64_t recorded = 0;
+    };
+    std::map<std::string, Kind> kinds;
 };
 
 struct Options {

@@ -120,6 +120,7 @@ bool HistoryManager::isRecordingEnabled(HistoryActionCategory category) const
 void HistoryManager::closeCoalescing()
 {
     coalescingClosed_ = true;
+    coalescingBase_.reset();
 }
 
 namespace {
@@ -160,8 +161,29 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     // What the step changed is known only when nothing landed before it
     // since the document last settled. A step that may merge into the one
     // before keeps what it says of itself: the merged step covers both.
-    const bool judged = !payload && !coalescingKey && settledDocument_ && document_ && !pending
-        && actionsRecordedTotal_ == recordedBefore;
+    const bool judgeable
+        = !payload && settledDocument_ && document_ && !pending && actionsRecordedTotal_ == recordedBefore;
+    // A step that merges into the last one is judged with it, from the
+    // document before the first step of their run: the merged step is kept
+    // by what the whole gesture changed, as an unmerged one would be.
+    bool merges = coalescingKey && mergesIntoLast(*coalescingKey, category);
+    const bool runStartKnown
+        = merges && coalescingBase_ && coalescingBase_->entry == entries_[std::size_t(currentIndex_ - 1)].id;
+    // A run whose start is not known (a restored step, one undone past)
+    // cannot be judged whole: this step starts a run of its own.
+    if (merges && judgeable && !runStartKnown) {
+        coalescingClosed_ = true;
+        merges = false;
+    }
+    const Artwork* judgedFrom = !judgeable ? nullptr : merges ? &coalescingBase_->before : &*settledDocument_;
+    const bool judged = judgedFrom != nullptr;
+    // The run's start, for the merges to come.
+    struct RunStart {
+        std::string key;
+        Artwork before;
+    };
+    std::optional<RunStart> startsRun;
+    if (judged && coalescingKey && !merges) startsRun = RunStart {*coalescingKey, *settledDocument_};
     // A step that says of itself that it changes nothing of the document (a
     // colour pick) leaves what changed before it to the next step: recorded
     // inside another command's edit (the colours a colour-mode conversion
@@ -171,7 +193,7 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
         = !judged && keeping == StepKeeping::passedOver ? settledDocument_ : std::nullopt;
     if (judged) {
         const Artwork now = documentNow(*this, document_);
-        StepJudgement judgement = judgeStep(*settledDocument_, now);
+        StepJudgement judgement = judgeStep(*judgedFrom, now);
         using Change = StepJudgement::Change;
         if (judgement.change == Change::nothing) {
             keeping = StepKeeping::passedOver;
@@ -183,7 +205,7 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
             const auto form = settings_.structuralOpGranularity() == StructuralOpGranularity::surgicalDelta
                 ? artworkdiff::Form::changedFields
                 : artworkdiff::Form::wholeRecords;
-            payload = artworkdiff::payloadOf(*settledDocument_, now, form);
+            payload = artworkdiff::payloadOf(*judgedFrom, now, form);
             // Only what is shown changed (the selection, the slices).
             keeping = payload ? StepKeeping::byPayload : StepKeeping::passedOver;
         }
@@ -200,9 +222,22 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
         std::tie(undo, redo) = withCelGrowth(std::move(undo), std::move(redo), held->growth, held->target,
             std::move(held->getArtwork), std::move(held->updateArtwork));
     }
+    const std::int64_t recordedTotal = actionsRecordedTotal_;
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
-        std::move(undo), std::move(redo), keeping);
+        std::move(undo), std::move(redo), keeping, judged && merges);
+    // Appended as the newest step, and not folded into the one before it.
+    if (startsRun && actionsRecordedTotal_ != recordedTotal && !entries_.empty() && entries_.back().coalescingKey
+        && *entries_.back().coalescingKey == startsRun->key) {
+        coalescingBase_ = CoalescingBase {entries_.back().id, std::move(startsRun->before)};
+    }
     if (settledBefore) settledDocument_ = std::move(settledBefore);
+}
+
+bool HistoryManager::mergesIntoLast(const std::string& coalescingKey, HistoryActionCategory category) const
+{
+    if (!isRecordingEnabled(category) || currentIndex_ < 1 || coalescingClosed_) return false;
+    const auto& last = entries_[static_cast<std::size_t>(currentIndex_ - 1)].coalescingKey;
+    return last && *last == coalescingKey;
 }
 
 void HistoryManager::holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork)
@@ -227,9 +262,10 @@ void HistoryManager::dropTail(std::int64_t from)
 
 void HistoryManager::recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
     std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
-    StepKeeping keeping)
+    StepKeeping keeping, bool judgedMerge)
 {
     if (!isRecordingEnabled(category)) {
+        coalescingBase_.reset();
         // The change stays in the document without a step; a later merge into
         // the last step would make its undo revert this change too. A saved
         // history replays across it only when it touches nothing kept steps
@@ -250,9 +286,24 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
             // The step now ends somewhere else than where it ended.
             moveMarks([this](std::int64_t at) { return at == currentIndex_ ? std::nullopt : std::optional(at); });
             last.redoAction = std::move(redo);
-            if (payload && position < static_cast<std::int64_t>(serializablePayloads_.size())
-                && serializablePayloads_[static_cast<std::size_t>(position)]) {
-                auto& twin = *serializablePayloads_[static_cast<std::size_t>(position)];
+            const auto at = static_cast<std::size_t>(position);
+            if (judgedMerge && at < serializablePayloads_.size()) {
+                // Judged from the run's start: what the merged step keeps
+                // is what the whole run changed, or nothing at all.
+                last.keeping = keeping;
+                auto& twin = serializablePayloads_[at];
+                if (diskStore_) diskStore_->removeEntry(position);
+                if (!payload) {
+                    twin.reset();
+                } else if (twin) {
+                    twin->payload = std::move(*payload);
+                } else {
+                    twin = SerializableHistoryEntry {last.id, last.actionName, last.iconName, last.coalescingKey,
+                        last.priority, category, Date::now(), std::move(*payload)};
+                }
+                if (diskStore_ && twin) diskStore_->recordEntrySize(position, twin->payload.estimatedByteSize());
+            } else if (payload && at < serializablePayloads_.size() && serializablePayloads_[at]) {
+                auto& twin = *serializablePayloads_[at];
                 twin.payload = std::move(*payload);
                 if (diskStore_) {
                     diskStore_->removeEntry(position);
@@ -614,6 +665,7 @@ void HistoryManager::replaceEntries(
         std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(entries_.size())));
     // The last applied restored step takes merges as a live one would.
     coalescingClosed_ = false;
+    coalescingBase_.reset();
     settleDocument();
     enforceMemoryBudget();
 }
@@ -631,6 +683,7 @@ void HistoryManager::clear()
     if (diskStore_) diskStore_->clearAll();
     setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, 0);
     snapshots_.clear();
+    coalescingBase_.reset();
     settleDocument();
     setInt(Property::revision, revision_, revision_ + 1);
 }

@@ -383,7 +383,9 @@ private:
 
     void recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
         std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
-        StepKeeping keeping = StepKeeping::byPayload);
+        StepKeeping keeping = StepKeeping::byPayload, bool judgedMerge = false);
+    // Whether a step with the key and category merges into the last applied one.
+    bool mergesIntoLast(const std::string& coalescingKey, HistoryActionCategory category) const;
     void recordPrepared(PendingStroke& stroke);
     void drainReadyStrokes();
     void dropTail(std::int64_t from);
@@ -437,6 +439,13 @@ private:
     // The last step takes no more merges (closeCoalescing, or a call that
     // the settings switched off).
     bool coalescingClosed_ = false;
+    // The document before the newest step that takes merges was first
+    // recorded, for judging it again as merges come.
+    struct CoalescingBase {
+        Uuid entry;
+        Artwork before;
+    };
+    std::optional<CoalescingBase> coalescingBase_;
     std::vector<std::weak_ptr<PositionMark>> marks_;
     bool moving_ = false;
 };

@@ -36,10 +36,13 @@ TEST_P(EditSequences, KeepEveryRule)
         bool on;
         ~Printed()
         {
-            if (on)
-                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
-                    static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                    static_cast<unsigned long long>(tally.checks));
+            if (!on) return;
+            std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+                static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
+                static_cast<unsigned long long>(tally.checks));
+            for (const auto& [name, kind] : tally.kinds)
+                std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
+                    static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));
         }
     } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
