@@ -37,9 +37,12 @@ TEST_P(EditSequences, KeepEveryRule)
         ~Printed()
         {
             if (on)
-                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+                std::printf("tally: %llu sequences, %llu steps, %llu checks; reopened and walked: %llu grown "
+                            "cels, %llu whole cels, %llu offsets\n",
                     static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                    static_cast<unsigned long long>(tally.checks));
+                    static_cast<unsigned long long>(tally.checks), static_cast<unsigned long long>(tally.reopenedGrownCels),
+                    static_cast<unsigned long long>(tally.reopenedWholeCels),
+                    static_cast<unsigned long long>(tally.reopenedOffsets));
         }
     } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
