@@ -1,9 +1,9 @@
-// Histories saved by an earlier version of this editor, whose plain
-// layouts carry a whole cel's frame and geometry, an offset's frame and a
-// cel's growth after their last field: reopened with the document they were
-// saved with, each undoes and redoes through the states that version gave
-// when it reopened them. tests/data/history/earlier/README says how the
-// files were made.
+// Histories saved by earlier versions of this editor, whose plain layouts
+// carry a whole cel's frame and geometry, an offset's frame or a cel's
+// growth after their last field: reopened with the document they were saved
+// with, each undoes and redoes through the states that version gave when it
+// reopened them. tests/data/history/earlier/README says how the files were
+// made.
 
 #include "history/SavedHistory.h"
 
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -117,11 +118,14 @@ TEST_P(EarlierVersionHistories, UndoAndRedoThroughTheStatesThatVersionGave)
     EXPECT_EQ(got, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saved, EarlierVersionHistories, ::testing::Values("move-and-grow", "tiled-growth"),
+// By the commit of the version that saved them.
+INSTANTIATE_TEST_SUITE_P(Saved, EarlierVersionHistories,
+    ::testing::Values("6335cf28/move-and-grow", "6335cf28/tiled-growth", "306227a4/move-and-grow",
+        "306227a4/tiled-growth"),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param; *c; ++c)
-            if (*c != '-') name += *c;
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });
 
