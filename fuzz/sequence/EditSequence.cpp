@@ -2096,6 +2096,20 @@ private:
                         + editor_.history().entries()[std::size_t(p)].actionName + "\")"))
                 return;
         }
+        if (tallying) countReopened(history, kept);
+    }
+
+    static void countReopened(const HistoryManager& history, std::int64_t walked)
+    {
+        const auto& twins = history.serializablePayloads();
+        for (std::size_t k = 0; k < twins.size() && std::int64_t(k) < walked; ++k) {
+            if (!twins[k]) continue;
+            const HistoryPayload& payload = twins[k]->payload;
+            if (payload.celGrowth()) ++tallying->reopenedGrownCels;
+            if (const auto* c = payload.get<HistoryPayload::FullBuffer>(); c && c->frameIndex)
+                ++tallying->reopenedWholeCels;
+            if (const auto* c = payload.get<HistoryPayload::Offset>(); c && c->frameIndex) ++tallying->reopenedOffsets;
+        }
     }
 
     // Rule 1: undo of every step gives each earlier state, back to the

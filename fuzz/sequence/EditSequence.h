@@ -60,6 +60,13 @@ struct Tally {
         std::uint64_t recorded = 0;
     };
     std::map<std::string, Kind> kinds;
+    // Rule 4: steps of reopened histories undone and redone through the live
+    // states that grow (or make) a cel, that put back a whole cel of the
+    // frame they name (a Move of a whole layer, a Transform), and that move
+    // a cel of the frame they name.
+    std::uint64_t reopenedGrownCels = 0;
+    std::uint64_t reopenedWholeCels = 0;
+    std::uint64_t reopenedOffsets = 0;
 };
 
 struct Options {

@@ -4,6 +4,7 @@
 #include "history/ArtworkDiff.h"
 #include "history/BaseSnapshot.h"
 #include "history/HistoryByteIO.h"
+#include "history/PayloadLayouts.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
@@ -147,11 +148,20 @@ Header decodeHeader(const Json& json)
     return h;
 }
 
+Tails tailsOf(const Json& header)
+{
+    const bool namesLeftOut = header.is_object() && header.contains("notKept");
+    return namesLeftOut && !header.contains(payloadVersionKey) ? Tails::earlierVersions : Tails::ignored;
+}
+
 Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& entries)
 {
     Bytes out(std::begin(magic), std::end(magic));
     writeBig<std::uint16_t>(out, currentVersion);
-    const std::string json = dumpJson(encodeHeader(header));
+    // The layouts of the payloads below, whatever header the caller gives.
+    Json fields = encodeHeader(header);
+    fields[payloadVersionKey] = currentPayloadVersion;
+    const std::string json = dumpJson(fields);
     const Bytes compressed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
     writeBig(out, fitSize<std::uint32_t>(compressed.size(), "header length"));
     append(out, compressed);
@@ -193,7 +203,7 @@ namespace {
 // One record; with `damage`, a record whose framing reads but whose payload
 // does not comes back with no payload and the payload's error in `damage`.
 SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const ReadLimits& limits,
-    std::exception_ptr* damage, artworkdiff::Outlines* outlines = nullptr);
+    std::exception_ptr* damage, artworkdiff::Outlines* outlines = nullptr, Tails tails = Tails::ignored);
 
 } // namespace
 
@@ -205,7 +215,7 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
 namespace {
 
 SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const ReadLimits& limits,
-    std::exception_ptr* damage, artworkdiff::Outlines* outlines)
+    std::exception_ptr* damage, artworkdiff::Outlines* outlines, Tails tails)
 {
     std::size_t at = offset;
     need(bytes, at, 1);
@@ -233,7 +243,7 @@ SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const
     try {
         Bytes payload = lzfse::decode(packed, limits.maxPayloadBytes);
         artworkdiff::Outline outline;
-        entry.payload = decodePayload(entryType, payload, limits, &outline, &payload);
+        entry.payload = decodePayload(entryType, payload, limits, &outline, &payload, tails);
         if (outlines) outlines->add(entry.payload, std::move(outline));
     } catch (const HistoryFileError& error) {
         // Past what the history may hold is no damage: the whole read stops.
@@ -317,8 +327,10 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     offset += headerLength;
 
     DecodedHistoryFile file;
-    file.header = decodeHeader(
-        parseJson(std::string_view(reinterpret_cast<const char*>(headerText.data()), headerText.size())));
+    const Json headerJson
+        = parseJson(std::string_view(reinterpret_cast<const char*>(headerText.data()), headerText.size()));
+    file.header = decodeHeader(headerJson);
+    const Tails tails = tailsOf(headerJson);
     // Room only for as many records as the remaining bytes could hold.
     const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(file.header.entryCount, 0));
     file.entries.reserve(
@@ -337,7 +349,7 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
         std::exception_ptr damage;
         const bool snapshotRecord = bytes[offset] == HistoryPayload::baseSnapshotType;
-        file.entries.push_back(decodeRecord(bytes, offset, limits, &damage, outlines.get()));
+        file.entries.push_back(decodeRecord(bytes, offset, limits, &damage, outlines.get(), tails));
         if (damage && snapshotRecord) {
             // A base snapshot that does not read is left out: it is no step
             // (another writer's is one that changes nothing), and the steps

@@ -1,5 +1,7 @@
 #include "history/HistoryPayload.h"
 
+#include "history/PayloadLayouts.h"
+
 #include <limits>
 
 namespace ferno {
@@ -51,13 +53,13 @@ std::uint8_t HistoryPayload::entryType() const
     return std::visit(Overloaded {
                           [grown](const BoundingBox&) { return grown ? grownBoundingBoxType : boundingBoxType; },
                           [grown](const TiledDeltas&) { return grown ? grownTiledDeltasType : tiledDeltasType; },
+                          // Geometry is only ever kept with a frame.
                           [](const FullBuffer& c) {
-                              const bool placed = c.frameIndex && c.oldGeometry && c.newGeometry;
-                              return placed || c.selection ? placedFullBufferType : fullBufferType;
+                              return c.frameIndex || c.selection ? placedFullBufferType : fullBufferType;
                           },
                           [](const Structural&) { return structuralType; },
                           [](const SelectionChange&) { return selectionType; },
-                          [](const Offset&) { return offsetType; },
+                          [](const Offset& c) { return c.frameIndex ? HistoryFileFormat::framedOffsetType : offsetType; },
                           [grown](const Tilemap&) { return grown ? grownTilemapType : tilemapType; },
                           [](const BaseSnapshot&) { return baseSnapshotType; },
                           [](const NoOp&) { return noOpType; },

@@ -5,6 +5,7 @@
 #include "history/HistoryFileFormat.h"
 
 #include "history/ArtworkDiff.h"
+#include "history/PayloadLayouts.h"
 #include "model/DocumentLimits.h"
 
 #include <bit>
@@ -129,16 +130,10 @@ std::vector<BoundingBoxDelta> readDeltaList(ByteView bytes, std::size_t& offset)
     return out;
 }
 
-// The frame of a plain whole-cel step follows its fields; payloads of
-// earlier versions end before it (their frame is not known), and their
-// readers pass over it: without it the step is known to meet its cel only
-// in a one-frame document.
-void writeFrameIndex(Bytes& out, const std::optional<std::int64_t>& frameIndex)
-{
-    if (frameIndex) writeBig(out, fit<std::uint16_t>(*frameIndex, "frameIndex"));
-}
-
-std::optional<std::int64_t> readFrameIndex(ByteView bytes, std::size_t& offset)
+// This editor's earlier versions wrote a whole cel's or an offset's frame
+// after the plain layout's last field, when they knew it; such a payload
+// without it is known to meet its cel only in a one-frame document.
+std::optional<std::int64_t> readEarlierFrameIndex(ByteView bytes, std::size_t& offset)
 {
     if (!has(bytes, offset, 2)) return std::nullopt;
     return readBig<std::uint16_t>(bytes, offset);
@@ -268,6 +263,49 @@ HistoryPayload::FullBuffer readWholeCel(ByteView bytes, std::size_t& at)
     return c;
 }
 
+// A plain whole cel as this editor's earlier versions wrote it: its frame,
+// then its geometry (both sides), each when the bytes hold it.
+HistoryPayload::FullBuffer readEarlierWholeCel(ByteView bytes, std::size_t& at)
+{
+    HistoryPayload::FullBuffer c = readWholeCel(bytes, at);
+    c.frameIndex = readEarlierFrameIndex(bytes, at);
+    if (c.frameIndex && has(bytes, at, 2 * geometrySize)) {
+        c.oldGeometry = readWholeCelGeometry(bytes, at, c.oldPixels.size());
+        c.newGeometry = readWholeCelGeometry(bytes, at, c.newPixels.size());
+    }
+    return c;
+}
+
+void writeOffset(Bytes& out, const HistoryPayload::Offset& c)
+{
+    writeBig(out, fit<std::uint16_t>(c.layerIndex, "layerIndex"));
+    for (double v : {c.oldPosition.x, c.oldPosition.y, c.newPosition.x, c.newPosition.y}) {
+        if (!isCelPosition(v)) throw HistoryFileError::valueOutOfRange("position");
+        writeBig(out, std::bit_cast<std::uint64_t>(v));
+    }
+}
+
+HistoryPayload::Offset readOffset(ByteView bytes, std::size_t& at)
+{
+    HistoryPayload::Offset c;
+    c.layerIndex = readBig<std::uint16_t>(bytes, at);
+    double v[4];
+    for (double& d : v) {
+        d = std::bit_cast<double>(readBig<std::uint64_t>(bytes, at));
+        if (!isCelPosition(d)) throw HistoryFileError::invalidFormat();
+    }
+    c.oldPosition = {v[0], v[1]};
+    c.newPosition = {v[2], v[3]};
+    return c;
+}
+
+// A plain pixel step of an earlier version carries its cel's growth after
+// its deltas, when there was one.
+HistoryPayload withEarlierGrowth(HistoryPayload payload, ByteView bytes, std::size_t& at)
+{
+    return has(bytes, at, 1) ? payload.withCelGrowth(readCelGrowth(bytes, at)) : payload;
+}
+
 HistoryPayload::FullBuffer readPlacedWholeCel(ByteView bytes, std::size_t& at)
 {
     HistoryPayload::FullBuffer c = readWholeCel(bytes, at);
@@ -337,23 +375,17 @@ Bytes encodePayload(const HistoryPayload& payload)
         writeDeltaList(out, c->redo);
         if (const CelGrowth* growth = payload.celGrowth()) writeCelGrowth(out, *growth);
     } else if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) {
-        if (payload.entryType() == HistoryPayload::placedFullBufferType) {
+        if (payload.entryType() == HistoryPayload::placedFullBufferType)
             writePlacedWholeCel(out, *c);
-        } else {
+        else
             writeWholeCel(out, *c);
-            writeFrameIndex(out, c->frameIndex);
-        }
     } else if (const auto* c = payload.get<HistoryPayload::Structural>()) {
         out = c->json;
     } else if (const auto* c = payload.get<HistoryPayload::SelectionChange>()) {
         out = bytesOf(dumpJson(selectionPairJson(*c)));
     } else if (const auto* c = payload.get<HistoryPayload::Offset>()) {
-        writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
-        for (double v : {c->oldPosition.x, c->oldPosition.y, c->newPosition.x, c->newPosition.y}) {
-            if (!isCelPosition(v)) throw HistoryFileError::valueOutOfRange("position");
-            writeBig(out, std::bit_cast<std::uint64_t>(v));
-        }
-        writeFrameIndex(out, c->frameIndex);
+        writeOffset(out, *c);
+        if (c->frameIndex) writeBig(out, fit<std::uint16_t>(*c->frameIndex, "frameIndex"));
     } else if (const auto* c = payload.get<HistoryPayload::Tilemap>()) {
         JsonObjectWriter w;
         w.setJson("undo", tilemapDeltaJson(c->undo)).setJson("redo", tilemapDeltaJson(c->redo));
@@ -382,7 +414,14 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
 HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits,
     artworkdiff::Outline* outline, Bytes* owned)
 {
+    return decodePayload(entryType, bytes, limits, outline, owned, Tails::ignored);
+}
+
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits,
+    artworkdiff::Outline* outline, Bytes* owned, Tails tails)
+{
     std::size_t at = 0;
+    const bool earlier = tails == Tails::earlierVersions;
     const auto kept = [&] { return owned ? std::move(*owned) : Bytes(bytes.begin(), bytes.end()); };
     switch (entryType) {
     case HistoryPayload::noOpType:
@@ -393,7 +432,7 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         auto undo = readBoundingBoxDelta(bytes, at);
         auto redo = readBoundingBoxDelta(bytes, at);
         HistoryPayload payload(HistoryPayload::BoundingBox {std::move(undo), std::move(redo)});
-        if (entryType == HistoryPayload::boundingBoxType) return payload;
+        if (entryType == HistoryPayload::boundingBoxType) return earlier ? withEarlierGrowth(payload, bytes, at) : payload;
         return payload.withCelGrowth(readCelGrowth(bytes, at));
     }
     case HistoryPayload::tiledDeltasType:
@@ -401,14 +440,11 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         auto undo = readDeltaList(bytes, at);
         auto redo = readDeltaList(bytes, at);
         HistoryPayload payload(HistoryPayload::TiledDeltas {std::move(undo), std::move(redo)});
-        if (entryType == HistoryPayload::tiledDeltasType) return payload;
+        if (entryType == HistoryPayload::tiledDeltasType) return earlier ? withEarlierGrowth(payload, bytes, at) : payload;
         return payload.withCelGrowth(readCelGrowth(bytes, at));
     }
-    case HistoryPayload::fullBufferType: {
-        HistoryPayload::FullBuffer c = readWholeCel(bytes, at);
-        c.frameIndex = readFrameIndex(bytes, at);
-        return c;
-    }
+    case HistoryPayload::fullBufferType:
+        return earlier ? readEarlierWholeCel(bytes, at) : readWholeCel(bytes, at);
     case HistoryPayload::placedFullBufferType:
         return readPlacedWholeCel(bytes, at);
     case HistoryPayload::structuralType:
@@ -416,16 +452,13 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     case HistoryPayload::selectionType:
         return selectionPairFrom(bytes);
     case HistoryPayload::offsetType: {
-        HistoryPayload::Offset c;
-        c.layerIndex = readBig<std::uint16_t>(bytes, at);
-        double v[4];
-        for (double& d : v) {
-            d = std::bit_cast<double>(readBig<std::uint64_t>(bytes, at));
-            if (!isCelPosition(d)) throw HistoryFileError::invalidFormat();
-        }
-        c.oldPosition = {v[0], v[1]};
-        c.newPosition = {v[2], v[3]};
-        c.frameIndex = readFrameIndex(bytes, at);
+        HistoryPayload::Offset c = readOffset(bytes, at);
+        if (earlier) c.frameIndex = readEarlierFrameIndex(bytes, at);
+        return c;
+    }
+    case framedOffsetType: {
+        HistoryPayload::Offset c = readOffset(bytes, at);
+        c.frameIndex = readBig<std::uint16_t>(bytes, at);
         return c;
     }
     case HistoryPayload::tilemapType:

@@ -37,9 +37,12 @@ TEST_P(EditSequences, KeepEveryRule)
         ~Printed()
         {
             if (!on) return;
-            std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+            std::printf("tally: %llu sequences, %llu steps, %llu checks; reopened and walked: %llu grown "
+                        "cels, %llu whole cels, %llu offsets\n",
                 static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                static_cast<unsigned long long>(tally.checks));
+                static_cast<unsigned long long>(tally.checks), static_cast<unsigned long long>(tally.reopenedGrownCels),
+                static_cast<unsigned long long>(tally.reopenedWholeCels),
+                static_cast<unsigned long long>(tally.reopenedOffsets));
             for (const auto& [name, kind] : tally.kinds)
                 std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
                     static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));

@@ -379,7 +379,7 @@ TEST(HistoryFileFormat, StreamErrorsCarryTheirMessages)
 
 TEST(HistoryFileFormat, UnknownEntryTypeIsReportedInLowerCaseHex)
 {
-    for (auto [type, message] : {std::pair<std::uint8_t, const char*> {0x0C, "Unknown history entry type 0xc"},
+    for (auto [type, message] : {std::pair<std::uint8_t, const char*> {0x0D, "Unknown history entry type 0xd"},
              {0xAB, "Unknown history entry type 0xab"}}) {
         Bytes stream = oneEntryStream(entry(HistoryPayload::NoOp {}));
         stream[firstRecordOffset(stream)] = type;

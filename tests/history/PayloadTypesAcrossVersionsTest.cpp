@@ -10,8 +10,11 @@
 
 #include "../timeline/StepTable.h"
 
+#include "history/HistoryByteIO.h"
 #include "history/HistoryFileFormat.h"
+#include "history/PayloadLayouts.h"
 #include "model/DocumentLimits.h"
+#include "support/HostileHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +115,28 @@ TEST(PayloadTypesAcrossVersions, TheLastVersionRefusesWhatItWouldReplayWrong)
     }
 }
 
+// The header of a two-layer document of the frames given, as a writer
+// that names nothing it left out fills it.
+hf::Header documentHeader(std::int64_t frames)
+{
+    hf::Header h;
+    h.documentID = Uuid::random();
+    h.canvasWidth = 16;
+    h.canvasHeight = 16;
+    h.layerCount = 2;
+    h.layerIDs = {Uuid::random(), Uuid::random()};
+    h.frameCount = frames;
+    return h;
+}
+
+hf::Header twoFrameHeader()
+{
+    return documentHeader(2);
+}
+
 // The layouts of the plain types, with bytes after their last field from
-// another writer: read as without them.
+// another writer: read as without them, by the payload reader and in a
+// whole history of any writer but this editor's earlier versions.
 TEST(PayloadTypesAcrossVersions, PlainLayoutsIgnoreBytesAfterTheirLastField)
 {
     const auto box = [](std::uint8_t seed) {
@@ -127,11 +150,15 @@ TEST(PayloadTypesAcrossVersions, PlainLayoutsIgnoreBytesAfterTheirLastField)
     } rows[] = {
         {"bounding box", P::BoundingBox {box(1), box(2)}},
         {"tiled deltas", P::TiledDeltas {{box(3)}, {box(4)}}},
-        {"whole cel", P::FullBuffer {1, {1, 2, 3, 4}, {5, 6, 7, 8}, 2}},
-        {"offset", P::Offset {1, {3, 4}, {-5, 6.5}, 2}},
+        {"whole cel", P::FullBuffer {1, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+        {"offset", P::Offset {1, {3, 4}, {-5, 6.5}}},
     };
-    // A few bytes, and as many as a cel's growth or geometry would take.
-    const Bytes tails[] = {Bytes {0x01, 0x02, 0x03}, Bytes(80, 0xEE), Bytes(68, 0x00)};
+    // A few bytes, as many as a frame, and as many as a cel's growth or a
+    // frame and geometry would take.
+    const Bytes tails[] = {Bytes {0x01, 0x02, 0x03}, Bytes(2, 0x00), Bytes(80, 0xEE), Bytes(68, 0x00)};
+    hf::Header thisVersion = twoFrameHeader();
+    thisVersion.notKept = std::vector<std::string> {};
+
     for (const auto& row : rows) {
         for (const Bytes& tail : tails) {
             SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(tail.size()) + " bytes after");
@@ -144,8 +171,111 @@ TEST(PayloadTypesAcrossVersions, PlainLayoutsIgnoreBytesAfterTheirLastField)
             ASSERT_NO_THROW(read = hf::decodePayload(type, longer));
             EXPECT_EQ(hf::encodePayload(read), plain);
             EXPECT_EQ(read.celGrowth(), nullptr);
+
+            // In a history of another writer, and in one of this version.
+            const Bytes record = test::rawRecord("Step", type, longer);
+            for (const Bytes& file : {test::streamWithHeader(hf::encodeHeader(twoFrameHeader()), {record}),
+                     [&] {
+                         Bytes f = hf::encode(thisVersion, {});
+                         historyio::append(f, record);
+                         return f;
+                     }()}) {
+                hf::DecodedHistoryFile decoded;
+                ASSERT_NO_THROW(decoded = hf::decode(file));
+                ASSERT_EQ(decoded.entries.size(), 1u);
+                EXPECT_EQ(hf::encodePayload(decoded.entries[0].payload), plain);
+            }
         }
     }
+}
+
+// This editor's earlier versions wrote what the plain layouts have no field
+// for after their last field: a history whose header names what it left
+// out and no payload version has its steps read as they wrote them.
+TEST(PayloadTypesAcrossVersions, EarlierVersionsTailsAreReadAsTheyWroteThem)
+{
+    const auto big = [](Bytes& out, auto v) { historyio::writeBig(out, v); };
+    const auto geometry = [&](Bytes& out, const CelGeometry& g) {
+        big(out, std::bit_cast<std::uint64_t>(g.x));
+        big(out, std::bit_cast<std::uint64_t>(g.y));
+        for (std::int64_t v : {g.width, g.height, g.layerWidth, g.layerHeight}) big(out, std::uint32_t(v));
+    };
+    const P::FullBuffer cel {1, Bytes(4, 1), Bytes(8, 2)};
+    Bytes wholeCelFrame = hf::encodePayload(cel);
+    big(wholeCelFrame, std::uint16_t(1));
+    Bytes wholeCelPlaced = wholeCelFrame;
+    geometry(wholeCelPlaced, CelGeometry {0, 0, 1, 1, 16, 16});
+    geometry(wholeCelPlaced, CelGeometry {-1, 2, 2, 1, 16, 16});
+    Bytes offsetFrame = hf::encodePayload(P::Offset {1, {0, 0}, {3, -2}});
+    big(offsetFrame, std::uint16_t(1));
+    const BoundingBoxDelta d {0, 0, 1, 1, {1, 2, 3, 4}, 1, 1};
+    const CelGrowth growth {1, 1, {5, 0, 16, 16, 16, 16}, {0, 0, 21, 16, 21, 16}};
+    const auto withGrowth = [&](Bytes out) {
+        big(out, std::uint16_t(growth.layerIndex));
+        big(out, std::uint16_t(growth.frameIndex));
+        geometry(out, growth.before);
+        geometry(out, growth.after);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::uint8_t type;
+        Bytes bytes;
+        std::function<void(const HistoryPayload&, bool earlier)> check;
+    } rows[] = {
+        {"whole cel with its frame", P::fullBufferType, wholeCelFrame,
+            [](const HistoryPayload& p, bool earlier) {
+                EXPECT_EQ(p.get<P::FullBuffer>()->frameIndex, earlier ? std::optional<std::int64_t>(1) : std::nullopt);
+                EXPECT_FALSE(p.get<P::FullBuffer>()->newGeometry);
+            }},
+        {"whole cel with its frame and geometry", P::fullBufferType, wholeCelPlaced,
+            [](const HistoryPayload& p, bool earlier) {
+                const auto* c = p.get<P::FullBuffer>();
+                EXPECT_EQ(c->frameIndex, earlier ? std::optional<std::int64_t>(1) : std::nullopt);
+                EXPECT_EQ(c->newGeometry, earlier ? std::optional(CelGeometry {-1, 2, 2, 1, 16, 16}) : std::nullopt);
+                EXPECT_EQ(c->oldGeometry, earlier ? std::optional(CelGeometry {0, 0, 1, 1, 16, 16}) : std::nullopt);
+            }},
+        {"offset with its frame", P::offsetType, offsetFrame,
+            [](const HistoryPayload& p, bool earlier) {
+                EXPECT_EQ(p.get<P::Offset>()->frameIndex, earlier ? std::optional<std::int64_t>(1) : std::nullopt);
+            }},
+        {"box with its cel's growth", P::boundingBoxType, withGrowth(hf::encodePayload(P::BoundingBox {d, d})),
+            [&](const HistoryPayload& p, bool earlier) {
+                ASSERT_EQ(p.celGrowth() != nullptr, earlier);
+                if (earlier) EXPECT_EQ(*p.celGrowth(), growth);
+            }},
+        {"tiles with their cel's growth", P::tiledDeltasType,
+            withGrowth(hf::encodePayload(P::TiledDeltas {{d}, {d}})),
+            [&](const HistoryPayload& p, bool earlier) {
+                ASSERT_EQ(p.celGrowth() != nullptr, earlier);
+                if (earlier) EXPECT_EQ(*p.celGrowth(), growth);
+            }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Json earlier = hf::encodeHeader(twoFrameHeader());
+        earlier["notKept"] = Json::array();
+        Json thisVersion = earlier;
+        thisVersion[hf::payloadVersionKey] = hf::currentPayloadVersion;
+        const Bytes record = test::rawRecord("Step", row.type, row.bytes);
+        for (const auto& [header, isEarlier] :
+            {std::pair {earlier, true}, std::pair {thisVersion, false},
+                std::pair {hf::encodeHeader(twoFrameHeader()), false}}) {
+            SCOPED_TRACE(isEarlier ? "earlier version" : header.contains("notKept") ? "this version" : "another writer");
+            hf::DecodedHistoryFile decoded;
+            ASSERT_NO_THROW(decoded = hf::decode(test::streamWithHeader(header, {record})));
+            ASSERT_EQ(decoded.entries.size(), 1u);
+            row.check(decoded.entries[0].payload, isEarlier);
+        }
+    }
+    // Every writer of this version names its payload version.
+    const hf::Header given = twoFrameHeader();
+    const Bytes written = hf::encode(given, {});
+    EXPECT_EQ(hf::decode(written).header, given);
+    std::size_t at = 6;
+    const auto length = historyio::readBig<std::uint32_t>(written, at);
+    const Bytes text = lzfse::decode(hf::ByteView(written).subspan(at, length), 1 << 20);
+    EXPECT_EQ(Json::parse(std::string(text.begin(), text.end())).value(hf::payloadVersionKey, 0), 2);
 }
 
 // The grown and placed types carry what they add, and come back whole.
@@ -174,6 +304,8 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
         {"grown tilemap", P(P::Tilemap {tilemapSide, tilemapSide}).withCelGrowth(made), P::grownTilemapType},
         {"whole cel with its selection", moved, P::placedFullBufferType},
         {"whole cel placed, with its selection", placed, P::placedFullBufferType},
+        {"whole cel of a named frame", P::FullBuffer {1, {1, 2, 3, 4}, {5, 6, 7, 8}, 2}, P::placedFullBufferType},
+        {"offset of a named frame", P::Offset {1, {3, 4}, {-5, 6.5}, 2}, hf::framedOffsetType},
         {"whole cel placed",
             P::FullBuffer {
                 1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16}, CelGeometry {-3, 0, 2, 1, 18, 16}},
@@ -199,13 +331,7 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
 
 hf::Header oneFrameHeader()
 {
-    hf::Header h;
-    h.documentID = Uuid::random();
-    h.canvasWidth = 16;
-    h.canvasHeight = 16;
-    h.layerCount = 2;
-    h.layerIDs = {Uuid::random(), Uuid::random()};
-    h.frameCount = 1;
+    hf::Header h = documentHeader(1);
     h.notKept = std::vector<std::string> {};
     return h;
 }

@@ -192,14 +192,9 @@ TEST_F(SavedHistoryTest, AHistoryTheReaderRefusesBringsBackNothingAndSaysSo)
     };
     // The file as the writer lays it out, with the header's JSON given.
     const auto withHeader = [&](Json header) {
-        Bytes out = {'I', 'X', 'H', 'S'};
-        historyio::writeBig(out, HistoryFileFormat::currentVersion);
-        const std::string text = dumpJson(header);
-        const Bytes packed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        historyio::writeBig(out, std::uint32_t(packed.size()));
-        historyio::append(out, packed);
-        for (const auto& entry : saved.entries) HistoryFileFormat::encodeEntry(entry, out);
-        return out;
+        std::vector<Bytes> records;
+        for (const auto& entry : saved.entries) HistoryFileFormat::encodeEntry(entry, records.emplace_back());
+        return test::streamWithHeader(header, records);
     };
     const auto headerWith = [&](const char* key, Json value) {
         Json header = HistoryFileFormat::encodeHeader(saved.header);
@@ -936,20 +931,20 @@ TEST_F(HistoryRestoreTest, AWholeCelStepActsOnTheFrameItNamesOrIsLeftOut)
 {
     const std::vector<std::uint8_t> oldPixels(8 * 2 * 4, 0), newPixels(8 * 2 * 4, 0x7F);
     HistoryPayload::FullBuffer named {0, oldPixels, newPixels, 1};
-    // The frame survives the payload's coding; an earlier payload ends before it.
+    // The frame survives the payload's coding; a plain whole cel names none.
     const auto bytes = HistoryFileFormat::encodePayload(named);
-    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, bytes)
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload(named).entryType(), bytes)
                   .get<HistoryPayload::FullBuffer>()
                   ->frameIndex,
         std::optional<std::int64_t>(1));
-    const auto earlier = std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 2);
-    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, earlier)
+    const auto plain = HistoryFileFormat::encodePayload(HistoryPayload::FullBuffer {0, oldPixels, newPixels});
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, plain)
                   .get<HistoryPayload::FullBuffer>()
                   ->frameIndex,
         std::nullopt);
     HistoryPayload::Offset moved {0, {0, 0}, {2, 1}, 1};
     const auto offsetBytes = HistoryFileFormat::encodePayload(moved);
-    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::offsetType, offsetBytes)
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload(moved).entryType(), offsetBytes)
                   .get<HistoryPayload::Offset>()
                   ->frameIndex,
         std::optional<std::int64_t>(1));

@@ -9,12 +9,14 @@
 
 #include <bit>
 #include <string>
+#include <vector>
 
 namespace ferno::test {
 
-// One record of a step that moves the cel of layer 0 in `frame` from
-// `from` to `to`, whatever numbers these are.
-inline HistoryFileFormat::Bytes offsetRecord(const std::string& name, Point from, Point to, std::uint16_t frame = 0)
+// One record of the named step whose payload is `payload` under `type`,
+// whatever the bytes hold.
+inline HistoryFileFormat::Bytes rawRecord(
+    const std::string& name, std::uint8_t type, const HistoryFileFormat::Bytes& payload)
 {
     SerializableHistoryEntry entry;
     entry.actionName = name;
@@ -22,17 +24,39 @@ inline HistoryFileFormat::Bytes offsetRecord(const std::string& name, Point from
     entry.payload = HistoryPayload::NoOp {};
     HistoryFileFormat::Bytes record;
     HistoryFileFormat::encodeEntry(entry, record);
-    // The no-op's payload closes the record: replaced by the move's.
+    // The no-op's payload closes the record: replaced by the one given.
     record.resize(record.size() - 4 - lzfse::encode({}).size());
-    record[0] = HistoryPayload::offsetType;
-    HistoryFileFormat::Bytes payload;
-    historyio::writeBig<std::uint16_t>(payload, 0);
-    for (double v : {from.x, from.y, to.x, to.y}) historyio::writeBig(payload, std::bit_cast<std::uint64_t>(v));
-    historyio::writeBig(payload, frame);
+    record[0] = type;
     const auto packed = lzfse::encode(payload);
     historyio::writeBig(record, std::uint32_t(packed.size()));
     historyio::append(record, packed);
     return record;
+}
+
+// One record of a step that moves the cel of layer 0 in `frame` from
+// `from` to `to`, whatever numbers these are.
+inline HistoryFileFormat::Bytes offsetRecord(const std::string& name, Point from, Point to, std::uint16_t frame = 0)
+{
+    HistoryFileFormat::Bytes payload;
+    historyio::writeBig<std::uint16_t>(payload, 0);
+    for (double v : {from.x, from.y, to.x, to.y}) historyio::writeBig(payload, std::bit_cast<std::uint64_t>(v));
+    historyio::writeBig(payload, frame);
+    return rawRecord(name, HistoryPayload::offsetType, payload);
+}
+
+// A history stream with the header's JSON as given (no key added) and the
+// records as given.
+inline HistoryFileFormat::Bytes streamWithHeader(
+    const Json& header, const std::vector<HistoryFileFormat::Bytes>& records)
+{
+    HistoryFileFormat::Bytes out = {'I', 'X', 'H', 'S'};
+    historyio::writeBig(out, HistoryFileFormat::currentVersion);
+    const std::string text = dumpJson(header);
+    const auto packed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    historyio::writeBig(out, std::uint32_t(packed.size()));
+    historyio::append(out, packed);
+    for (const auto& record : records) historyio::append(out, record);
+    return out;
 }
 
 } // namespace ferno::test
