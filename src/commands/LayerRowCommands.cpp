@@ -276,8 +276,10 @@ bool editLayers(EditorSession& session, const std::vector<int>& layerIndices, co
             }
         };
     };
+    // Judged with the whole gesture, from the document before its first
+    // write, and kept by what it changed.
     session.history().record(step.actionName, step.iconName, step.category, std::move(key), std::nullopt,
-        restore(std::move(before)), restore(std::move(after)), step.keeping);
+        restore(std::move(before)), restore(std::move(after)), StepKeeping::byPayload);
     frame.announce(aspect::layers);
     return true;
 }

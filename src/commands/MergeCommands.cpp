@@ -9,6 +9,7 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -180,6 +181,40 @@ std::optional<std::string> modeRefusal(const Artwork& art, int base)
     return std::nullopt;
 }
 
+// A merged layer above the base in another mode than normal acts on what
+// lies under it; merged, it acts on the merged layers beneath it only. The
+// picture holds where those cover every pixel it paints, or where nothing
+// below the base shows.
+std::optional<std::string> upperModeRefusal(const Artwork& art, int base, std::vector<int> uppers)
+{
+    std::sort(uppers.begin(), uppers.end());
+    std::vector<Uuid> beneath {art.layers[std::size_t(base)].id};
+    std::map<int, std::vector<std::uint8_t>> belowBase;
+    for (const int u : uppers) {
+        const ArtworkLayer& layer = art.layers[std::size_t(u)];
+        if (layer.isMask) continue;
+        if (!layer.isGroup && layer.blendMode != BlendMode::normal && layer.opacity > 0.0) {
+            MergedPicture own(art, {layer.id});
+            MergedPicture under(art, beneath);
+            for (int f = 0; f < int(art.frames.size()); ++f) {
+                if (!own.hasContent(f)) continue;
+                const std::vector<bool> painted = own.painted(f);
+                const std::vector<std::uint8_t> stack = under.frame(f);
+                auto below = belowBase.find(f);
+                if (below == belowBase.end()) below = belowBase.emplace(f, pictureBelow(art, base, f)).first;
+                for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below->second.size(); ++i) {
+                    const bool covered = i * 4 + 3 < stack.size() && stack[i * 4 + 3] == 255;
+                    if (painted[i] && !covered && below->second[i * 4 + 3] != 0)
+                        return "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode))
+                            + " mode where it paints past the layers it merges into: set its mode to Normal first";
+                }
+            }
+        }
+        beneath.push_back(layer.id);
+    }
+    return std::nullopt;
+}
+
 // Whether the layer paints, in some frame, where one of the others does.
 bool paintsWhereOthersDo(const Artwork& art, const Uuid& layer, const std::vector<Uuid>& others)
 {
@@ -238,7 +273,8 @@ std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
     if (a <= 0) return "No layer below to merge into";
     if (a >= int(art.layers.size())) return "No layer to merge";
     if (std::optional<std::string> refusal = mergeRefusal(art, a - 1, {a})) return refusal;
-    return modeRefusal(art, a - 1);
+    if (std::optional<std::string> refusal = modeRefusal(art, a - 1)) return refusal;
+    return upperModeRefusal(art, a - 1, {a});
 }
 
 namespace {
@@ -251,6 +287,9 @@ std::optional<std::string> selectedRefusal(const Artwork& art, const std::set<in
         = mergeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
         return refusal;
     if (std::optional<std::string> refusal = modeRefusal(art, *selected.begin())) return refusal;
+    if (std::optional<std::string> refusal = upperModeRefusal(
+            art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
+        return refusal;
     return betweenRefusal(art, std::vector<int>(selected.begin(), selected.end()), placeAtTop);
 }
 

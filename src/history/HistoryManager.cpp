@@ -159,10 +159,11 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     const bool pending = !pendingStrokes_.empty();
     flushPendingStrokes();
     // What the step changed is known only when nothing landed before it
-    // since the document last settled. A step that may merge into the one
-    // before keeps what it says of itself: the merged step covers both.
-    const bool judgeable
-        = !payload && settledDocument_ && document_ && !pending && actionsRecordedTotal_ == recordedBefore;
+    // since the document last settled. A gesture that says of itself that it changes nothing of the document
+    // (a colour drag) keeps what it says: it may run inside another
+    // command's edit, which is that command's to record.
+    const bool judgeable = !payload && settledDocument_ && document_ && !pending
+        && actionsRecordedTotal_ == recordedBefore && !(coalescingKey && keeping == StepKeeping::passedOver);
     // A step that merges into the last one is judged with it, from the
     // document before the first step of their run: the merged step is kept
     // by what the whole gesture changed, as an unmerged one would be.

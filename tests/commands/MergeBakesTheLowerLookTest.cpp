@@ -125,6 +125,54 @@ TEST(MergeBakesTheLowerLook, EveryModeAndOpacityOfTheLowerLayerKeepsThePictureOr
                 }
 }
 
+// Either layer in any mode: Top's squares paint past Base (and over its
+// see-through row) onto what lies below. Merged, an upper layer's mode acts
+// on Base alone, so where something shows below Base the merge refuses.
+TEST(MergeBakesTheLowerLook, EveryModeOfEitherLayerKeepsThePictureOrRefuses)
+{
+    for (const bool background : {true, false})
+        for (const BlendMode lower : allBlendModes)
+            for (const BlendMode upper : allBlendModes)
+                for (const int opacity : {0, 128, 255})
+                    for (const bool selected : {false, true}) {
+                        SCOPED_TRACE(std::string(displayName(lower)) + " under " + std::string(displayName(upper))
+                            + " at " + std::to_string(opacity) + (selected ? ", Merge Selected" : ", Merge Down")
+                            + (background ? "" : ", nothing below"));
+                        LayerSession s;
+                        Artwork art = scene(lower, 255, background);
+                        art.layers[2].blendMode = upper;
+                        art.layers[2].opacity = opacity / 255.0;
+                        s.load(art);
+                        const auto before = frames(s.art());
+                        const std::size_t steps = s.steps();
+                        bool merged = false;
+                        if (selected) {
+                            s.tools().selectedLayerIndices.set({1, 2});
+                            merged = mergeSelectedLayers(*s.session);
+                        } else {
+                            s.tools().activeLayerIndex.set(2);
+                            merged = mergeDown(*s.session);
+                        }
+                        EXPECT_TRUE(looksAsBefore(frames(s.art()), before));
+                        const bool lowerActs = lower != BlendMode::normal;
+                        const bool upperActs = upper != BlendMode::normal && opacity > 0;
+                        if (background && (lowerActs || upperActs)) {
+                            EXPECT_FALSE(merged);
+                            EXPECT_EQ(s.steps(), steps);
+                            EXPECT_EQ(s.lastWarning(),
+                                lowerActs ? "Cannot merge into a layer in " + std::string(displayName(lower))
+                                        + " mode over other layers: set its mode to Normal first"
+                                          : "Cannot merge \"Top\" in " + std::string(displayName(upper))
+                                        + " mode where it paints past the layers it merges into: set its mode to "
+                                          "Normal first");
+                            continue;
+                        }
+                        ASSERT_TRUE(merged);
+                        s.history().undo();
+                        EXPECT_EQ(frames(s.art()), before);
+                    }
+}
+
 TEST(MergeBakesTheLowerLook, ALowerLayerThatWouldLoseItsRoleRefusesWithAMessage)
 {
     struct Case {
