@@ -27,6 +27,7 @@
 // of the tests and the shrinker share it.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ struct Tally {
     std::uint64_t steps = 0;
     // Documents and pictures held to a rule: each comparison once.
     std::uint64_t checks = 0;
+    // Steps of each kind (by its name) that recorded a step of the history.
+    std::map<std::string, std::uint64_t> recordedSteps;
+    // Saves and reopens held to rule 3 with slices in the document.
+    std::uint64_t reopenedWithSlices = 0;
 };
 
 struct Options {

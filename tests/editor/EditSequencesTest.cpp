@@ -30,18 +30,21 @@ TEST_P(EditSequences, KeepEveryRule)
     // FERNO_EDIT_SEQUENCES_TALLY prints what the shard played and checked.
     es::Tally tally;
     es::Options options;
-    if (std::getenv("FERNO_EDIT_SEQUENCES_TALLY")) options.tally = &tally;
+    options.tally = &tally;
     struct Printed {
         const es::Tally& tally;
         bool on;
         ~Printed()
         {
-            if (on)
-                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
-                    static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                    static_cast<unsigned long long>(tally.checks));
+            if (!on) return;
+            std::printf("tally: %llu sequences, %llu steps, %llu checks, %llu reopened with slices\n",
+                static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
+                static_cast<unsigned long long>(tally.checks),
+                static_cast<unsigned long long>(tally.reopenedWithSlices));
+            for (const auto& [kind, count] : tally.recordedSteps)
+                std::printf("  %s recorded %llu\n", kind.c_str(), static_cast<unsigned long long>(count));
         }
-    } printed {tally, options.tally != nullptr};
+    } printed {tally, std::getenv("FERNO_EDIT_SEQUENCES_TALLY") != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
         const std::uint64_t seed = std::uint64_t(shard) * kSequencesPerShard + std::uint64_t(i);
         const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
@@ -59,6 +62,10 @@ TEST_P(EditSequences, KeepEveryRule)
                                 : es::describeFault(input, *es::play(input, options), options));
         return;
     }
+    // The slices panel's edits ran and changed the document, and the saves
+    // and reopens held documents with slices to their rule.
+    EXPECT_GT(tally.recordedSteps["editSlice"], 0u);
+    EXPECT_GT(tally.reopenedWithSlices, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
