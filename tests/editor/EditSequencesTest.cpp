@@ -368,6 +368,12 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 1},
         {"four quarter turns of which only the first can run",
             bytes({0, 245, 0, 0, 0, 0, 0, 219, 42, 1, 0, 0, 0, 3, 0, 0, 0, 0, 37, 0, 0, 0, 0}), 5},
+        // delete frame 0; Add Slice; Select All; saved and reopened: the
+        // Add Slice step was not kept with the file, and the undo and redo
+        // of the kept Select All gave back the slices it had seen: none.
+        // A step that changes the slices, which the file keeps, is kept.
+        {"a slice added before a kept step, saved, reopened, undone and redone",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0, 70, 0, 0, 0, 0, 11, 0, 0, 0, 0}), 4},
     };
 }
 
