@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> input(data, size);
     Artwork artwork;
+    std::vector<std::string> unread;
     try {
         if (size >= 4 && std::memcmp(data, "IDXT", 4) == 0)
-            artwork = artworkFileFormat::decodeStream(input, limits);
+            artwork = artworkFileFormat::decodeStream(input, limits, &unread);
         else
-            artwork = artworkFileFormat::decode(input, limits);
+            artwork = artworkFileFormat::decode(input, limits, {}, &unread);
     } catch (const FileFormatError&) {
         return 0;
     } catch (const LzfseError&) {
@@ -71,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!artwork.activePaletteIndex
         || (*artwork.activePaletteIndex >= 0 && std::size_t(*artwork.activePaletteIndex) < artwork.palettes.size()));
     check(artwork.nextLayerNumber >= 1 && artwork.nextGroupNumber >= 1);
+    // Each slice left out is told in a line of its own, short whatever its name.
+    for (const std::string& line : unread) check(!line.empty() && line.size() < 200);
 
     if (pixelCount(artwork) > maxRoundTripPixels) return 0;
     // Planes are written in step with their pixels.

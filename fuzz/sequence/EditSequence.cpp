@@ -28,6 +28,8 @@
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
+#include "commands/SliceCommands.h"
+#include "commands/SliceUpdateCommand.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "documents/CommandNames.h"
@@ -155,7 +157,8 @@ namespace fs = std::filesystem;
     X(tileStamp)                                                                                                       \
     X(opacityDragged)                                                                                                  \
     X(blendMode)                                                                                                       \
-    X(effectEdited)
+    X(effectEdited)                                                                                                    \
+    X(editSlice)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -385,7 +388,7 @@ struct Snapshot {
     std::vector<std::string> layers;
     std::map<std::string, std::string> cels; // "layer id / frame index"
     std::string rest;
-    std::string slices;
+    SliceList slices;
     std::string selection;
     // The default-name counters only ever advance: undo leaves them.
     std::string counters;
@@ -449,7 +452,7 @@ Snapshot snapshotOf(const Artwork& artwork)
     s.counters = std::to_string(art.nextLayerNumber) + " " + std::to_string(art.nextGroupNumber);
     art.nextLayerNumber = 0;
     art.nextGroupNumber = 0;
-    s.slices = JsonCodec<SliceList>::write(art.slices).dump();
+    s.slices = art.slices;
     art.slices = {};
     s.selection = "none";
     if (art.selection) {
@@ -563,7 +566,9 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
     for (const auto& [key, cel] : got.cels)
         if (!want.cels.count(key)) return "cel " + key + " not wanted";
     if (got.rest != want.rest) return firstDifference("document", got.rest, want.rest);
-    if (got.slices != want.slices) return firstDifference("slices", got.slices, want.slices);
+    if (!(got.slices == want.slices))
+        return firstDifference(
+            "slices", JsonCodec<SliceList>::write(got.slices).dump(), JsonCodec<SliceList>::write(want.slices).dump());
     if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
     return {};
@@ -594,12 +599,11 @@ std::string celsByPlace(const Artwork& art)
     return out;
 }
 
-// A snapshot as the artwork file keeps it: without the selection and the
-// slices, which it does not store.
+// A snapshot as the artwork file keeps it: without the selection, which it
+// does not store.
 Snapshot filed(Snapshot s)
 {
     s.selection = "none";
-    s.slices.clear();
     return s;
 }
 
@@ -859,12 +863,13 @@ std::string pt(int x, int y)
 
 // Parameters read against the document as it stands when the step runs.
 struct Reading {
-    int w, h, layers, frames;
+    int w, h, layers, frames, slices;
     explicit Reading(const Artwork& art)
         : w(int(art.width))
         , h(int(art.height))
         , layers(int(art.layers.size()))
         , frames(int(art.frames.size()))
+        , slices(int(art.slices.size()))
     {
     }
     int x(std::uint8_t v) const { return v % std::max(1, w); }
@@ -903,6 +908,31 @@ constexpr std::array<PanelRoute, 11> panelRoutes {{
 }};
 
 constexpr std::array<int, 3> tolerances {0, 16, 64};
+
+// A Slices panel edit: Add Slice (always, while there is none), then on the
+// slice the second value picks a rename, a recolour, bounds moved or grown
+// through the slice list's update, or a delete.
+enum class SliceEdit { add, rename, recolour, reshape, remove };
+constexpr std::array<const char*, 5> sliceEditNames {"Add Slice", "rename", "recolour", "reshape", "delete"};
+SliceEdit sliceEditOf(const Step& s, const Reading& r)
+{
+    return r.slices == 0 ? SliceEdit::add : SliceEdit(s.p[0] % 5);
+}
+int sliceOf(const Step& s, const Reading& r)
+{
+    return s.p[1] % std::max(1, r.slices);
+}
+std::string sliceName(const Step& s)
+{
+    return "S" + std::to_string(s.p[2] % 4);
+}
+// The bounds moved by (dx, dy) and grown by as much, or turned inside out
+// when the growth passes the size: the record stores any rectangle.
+Rect reshaped(const Rect& bounds, const Step& s)
+{
+    const int dx = s.p[2] % 7 - 3, dy = s.p[3] % 7 - 3;
+    return Rect {{bounds.origin.x + dx, bounds.origin.y + dy}, {bounds.size.width + dy, bounds.size.height + dx}};
+}
 
 // Text typed key by key: one to four capitals.
 std::string typedText(const std::array<std::uint8_t, 4>& p)
@@ -1108,6 +1138,15 @@ std::string describeStep(const Step& s, const Reading& r)
             d += ": foreground and background swapped";
         }
         break;
+    case Kind::editSlice: {
+        const SliceEdit edit = sliceEditOf(s, r);
+        d += std::string(": ") + sliceEditNames[std::size_t(edit)];
+        if (edit != SliceEdit::add) d += " of slice " + std::to_string(sliceOf(s, r));
+        if (edit == SliceEdit::rename) d += " to \"" + sliceName(s) + "\"";
+        if (edit == SliceEdit::reshape)
+            d += " by " + pt(p[2] % 7 - 3, p[3] % 7 - 3) + ", grown by " + pt(p[3] % 7 - 3, p[2] % 7 - 3);
+        break;
+    }
     case Kind::canvasScale:
         d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
             + scalingNames[p[2] % scalings.size()];
@@ -1886,6 +1925,31 @@ private:
             confirmCanvasScale(session);
             return;
         }
+        case Kind::editSlice: {
+            const SliceEdit edit = sliceEditOf(s, r);
+            if (edit == SliceEdit::add) {
+                sliceEdit::addSlice(session);
+                return;
+            }
+            const Slice slice = art().slices[std::size_t(sliceOf(s, r))];
+            switch (edit) {
+            case SliceEdit::rename:
+                sliceEdit::renameSlice(session, slice.id, sliceName(s));
+                return;
+            case SliceEdit::recolour:
+                sliceEdit::cycleColor(session, slice.id);
+                return;
+            case SliceEdit::reshape: {
+                SliceList slices = art().slices;
+                slices.mutableItems()[std::size_t(sliceOf(s, r))].bounds = reshaped(slice.bounds, s);
+                updateSlices(session, std::move(slices), "Edit Slice");
+                return;
+            }
+            default:
+                sliceEdit::deleteSlice(session, slice.id);
+                return;
+            }
+        }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -2050,6 +2114,7 @@ private:
         editor_.scheduler.advance(0);
         const Snapshot opened = snapshotOf(reopened->shownArtwork());
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
+        if (tallying && !now.slices.empty()) ++tallying->reopenedWithSlices;
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
         HistoryManager& history = reopened->historyManager();
@@ -2213,9 +2278,14 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // the seeds keep their sequences; the edge drag takes some rolls.
             const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
             // The kinds after it take rolls of their own likewise.
-            constexpr auto later = std::uint8_t(Kind::count) - std::uint8_t(Kind::addEffect);
+            constexpr auto later = std::uint8_t(Kind::editSlice) - std::uint8_t(Kind::addEffect);
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);
-            kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged) : roll < 27 ? drawnLater : drawn;
+            // The slice edits take two rolls of the kinds drawn before the
+            // edge drag: every other step of a seed stays as it was.
+            kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
+                : roll < 27  ? drawnLater
+                : roll < 29  ? std::uint8_t(Kind::editSlice)
+                             : drawn;
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;

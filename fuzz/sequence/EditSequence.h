@@ -67,6 +67,8 @@ struct Tally {
     std::uint64_t reopenedGrownCels = 0;
     std::uint64_t reopenedWholeCels = 0;
     std::uint64_t reopenedOffsets = 0;
+    // Saves and reopens held to rule 3 with slices in the document.
+    std::uint64_t reopenedWithSlices = 0;
 };
 
 struct Options {

@@ -852,6 +852,13 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
 void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem::path& file,
     std::shared_ptr<DocumentState> state, OpenedFile opened, const std::function<void(const std::string&)>& report)
 {
+    // What the file opened without is told once the document shows.
+    const std::optional<OpeningNote> note = openingNote(file, opened.leftOut);
+    const auto tellLeftOut = [this, note] {
+        if (note)
+            scheduler_->post(
+                [this, note = *note] { alerts_->showFailure(note.message, note.informative, alertParent()); });
+    };
     // An untouched new document gives its place to the file. A picture
     // opened a moment ago is untitled too, but has its name: it stays.
     if (target && target->hasSession()) {
@@ -873,6 +880,7 @@ void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem:
             renderLayerThumbnailsInBackground(workers_->tasks(), doc.shownArtwork(), LayerThumbnailCache::shared());
             target->canvas().documentReplaced();
             target->updateTitle();
+            tellLeftOut();
             return;
         }
     }
@@ -891,11 +899,13 @@ void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem:
         target->addOpenedDocument(std::move(state));
         target->window().show();
         if (SessionCanvas* canvas = target->canvasFor(id)) canvas->documentReplaced();
+        tellLeftOut();
         return;
     }
     DocumentWindow& window = openWindow(std::move(state));
     window.window().show();
     window.canvas().documentReplaced();
+    tellLeftOut();
 }
 
 bool FernoApplication::confirmQuit()

@@ -194,7 +194,8 @@ OpenedFile readFileWhole(
         opened.isPicture = true;
     } else {
         try {
-            opened.artwork = readDocumentFileUnlessCancelled(bytes, services, progress.cancelled).artwork;
+            opened.artwork
+                = readDocumentFileUnlessCancelled(bytes, services, progress.cancelled, &opened.leftOut).artwork;
         } catch (const ReadingCancelled&) {
             throw OpeningCancelled();
         }
@@ -209,6 +210,20 @@ OpenedFile readFileWhole(
 }
 
 } // namespace
+
+std::optional<OpeningNote> openingNote(const std::filesystem::path& file, const std::vector<std::string>& leftOut)
+{
+    if (leftOut.empty()) return std::nullopt;
+    // A file of many damaged slices names the first of them.
+    constexpr std::size_t named = 8;
+    OpeningNote note;
+    note.message = "The document “" + file.filename().string() + "” opened without part of it.";
+    for (std::size_t i = 0; i < leftOut.size() && i < named; ++i) note.informative += leftOut[i] + "\n";
+    if (leftOut.size() > named)
+        note.informative += "And " + std::to_string(leftOut.size() - named) + " more couldn’t be read.\n";
+    note.informative += "Saving the document writes it without what was left out.";
+    return note;
+}
 
 OpenedFile readFileForOpening(
     const std::filesystem::path& url, const DocumentServices& services, const OpeningProgress& progress)

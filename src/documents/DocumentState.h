@@ -46,6 +46,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferno {
 
@@ -68,7 +69,20 @@ struct OpenedFile {
     std::optional<std::string> fileDigest;
     // The file as it was just before it was read.
     std::optional<FileStamp> fileStamp;
+    // What of the file could not be read and opens without (a damaged
+    // slice), a line each naming it.
+    std::vector<std::string> leftOut;
 };
+
+// What the user is told once a file opened without part of it: a headline
+// naming the file and, under it, what was left out and what a save does.
+struct OpeningNote {
+    std::string message;
+    std::string informative;
+    friend bool operator==(const OpeningNote&, const OpeningNote&) = default;
+};
+// None when nothing was left out.
+std::optional<OpeningNote> openingNote(const std::filesystem::path& file, const std::vector<std::string>& leftOut);
 
 // What reading a file for opening tells and asks as it goes, from the
 // thread it runs on.

@@ -110,9 +110,10 @@ std::optional<std::string> fileBoundBreak(const Artwork& artwork);
 // runs out, the stream's included), or JsonError from a record's JSON.
 // Nothing partial is returned. `cancelled`, looked at every moment
 // or so while the file is read (on the calling thread), stops the reading
-// with ReadingCancelled.
-Artwork decode(
-    std::span<const std::uint8_t> file, const Limits& limits = {}, const std::function<bool()>& cancelled = {});
+// with ReadingCancelled. A slice that does not read is left out alone: what
+// was left out, a line each for the user naming it, goes to `unread`.
+Artwork decode(std::span<const std::uint8_t> file, const Limits& limits = {},
+    const std::function<bool()>& cancelled = {}, std::vector<std::string>* unread = nullptr);
 
 // Whether a file's first bytes are those of an artwork file: the magic of
 // an LZFSE block (the stream of an empty file ends at once, holding nothing).
@@ -126,7 +127,8 @@ std::optional<HeaderData> headerOfFront(std::span<const std::uint8_t> fileFront)
 
 // The same two steps without the compression.
 std::vector<std::uint8_t> encodeStream(const Artwork& artwork);
-Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits = {});
+Artwork decodeStream(
+    std::span<const std::uint8_t> stream, const Limits& limits = {}, std::vector<std::string>* unread = nullptr);
 
 // ---- Chunks and fields ----------------------------------------------------------
 
@@ -157,12 +159,15 @@ void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8
 void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out);
 // The slices of a "META" payload. Other readers skip the chunk whatever it
 // holds, and so does this one for any other content: not a JSON object with
-// a "slices" list, or a slice that does not read. Slices beyond a document's
+// a "slices" list. A slice of the list that does not read is left out alone,
+// and `unread` gets a line for the user naming each one (by its name when
+// that reads, else by its place in the list). Slices beyond a document's
 // bounds (a chunk longer than maxSliceChunkBytes, more than maxSliceCount
 // slices, more JSON than they can build, a slice too far off the canvas for
 // isStorableSlice) throw FileFormatError naming what is wrong: a document
 // opened without them would lose them at its next save.
-std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
+std::optional<std::vector<Slice>> decodeMetadata(
+    std::span<const std::uint8_t> payload, const JsonLimits& limits = {}, std::vector<std::string>* unread = nullptr);
 // The first cel placed farther from the canvas origin than maxCelPosition on
 // either axis, named by its layer and frame, for the reader and the writer
 // to refuse: no step could draw on it. None when every cel lies within.

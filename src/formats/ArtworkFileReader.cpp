@@ -589,6 +589,9 @@ public:
         cels_.clear();
     }
 
+    // What assemble() leaves out for not reading, one line each.
+    std::vector<std::string> unreadSlices() const { return unreadSlices_; }
+
     Artwork assemble()
     {
         if (!header_) throw FileFormatError::missingHeader();
@@ -742,7 +745,8 @@ private:
             break;
         case ChunkKind::meta:
             // A later chunk of slices replaces an earlier one, as a later "HEAD" does.
-            if (auto slices = decodeMetadata(chunk.payload, limits_.json)) slices_ = std::move(*slices);
+            // What an earlier one could not read goes with it.
+            if (auto slices = decodeMetadata(chunk.payload, limits_.json, &unreadSlices_)) slices_ = std::move(*slices);
             break;
         case ChunkKind::unknown:
             break;
@@ -1097,6 +1101,7 @@ private:
     std::vector<Tileset> tilesets_;
     std::vector<AudioTrack> audioTracks_;
     std::vector<Slice> slices_;
+    std::vector<std::string> unreadSlices_;
     std::map<std::uint32_t, std::map<Uuid, Trace>> filed_;
     // What the pictures beside the cels' declare, uncapped.
     std::uint64_t otherPixels_ = 0;
@@ -1198,11 +1203,36 @@ bool isStorableSlice(const Slice& slice)
         && (!slice.pivot || (near(slice.pivot->x) && near(slice.pivot->y)));
 }
 
-std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits)
+namespace {
+
+// Named as the user knows it when its name reads, else by its place; a long
+// name is cut, at a character's start.
+std::string unreadSliceNote(const Json& element, std::size_t index)
+{
+    constexpr std::size_t longestShown = 60;
+    if (element.is_object())
+        if (const auto name = element.find("name"); name != element.end() && name->is_string()) {
+            std::string shown = name->get<std::string>();
+            if (shown.size() > longestShown) {
+                std::size_t cut = longestShown;
+                while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+                shown = shown.substr(0, cut) + "…";
+            }
+            if (!shown.empty()) return "The slice “" + shown + "” couldn’t be read and was left out.";
+        }
+    return "Slice " + std::to_string(index + 1) + " of the file couldn’t be read and was left out.";
+}
+
+} // namespace
+
+std::optional<std::vector<Slice>> decodeMetadata(
+    std::span<const std::uint8_t> payload, const JsonLimits& limits, std::vector<std::string>* unread)
 {
     // Whatever another writer keeps here, or a damaged chunk, is passed
     // over: the chunk is one that every reader may skip. Only the list of
     // slices is parsed; the rest is walked past, neither built nor checked.
+    // A slice that does not read is left out alone, told in `unread`: the
+    // others open, and are saved again.
     // Slices beyond what a document holds (too many, or one too far off the
     // canvas) are refused, not passed over: the document would open without
     // them and lose them at its next save.
@@ -1222,19 +1252,17 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
         // A list that is no list of slices is passed over, though only once
         // it is known to be no longer than a document's.
         std::vector<Slice> slices;
-        bool storable = true;
+        std::vector<std::string> notes;
         const std::string path(metadataSlicesKey);
         parseJsonArrayKeeping(*listText, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits),
             [&](Json& element, std::size_t index) {
                 if (index >= fileLimits::maxSliceCount)
                     throw refuse("are more than a document holds (" + std::to_string(fileLimits::maxSliceCount) + ")");
-                if (!storable) return;
                 std::optional<Slice> slice;
                 try {
                     slice = readJson<Slice>(element, path + "[" + std::to_string(index) + "]");
                 } catch (const JsonError&) {
-                    storable = false;
-                    slices = {};
+                    notes.push_back(unreadSliceNote(element, index));
                     return;
                 }
                 // A slice of ours whose numbers no canvas can hold: passed
@@ -1244,7 +1272,7 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
                         + std::to_string(std::int64_t(fileLimits::maxSliceCoordinate)) + " from its origin)");
                 slices.push_back(std::move(*slice));
             });
-        if (!storable) return std::nullopt;
+        if (unread) *unread = std::move(notes);
         return slices;
     } catch (const JsonError& e) {
         // Refused for what it would build (the parser's limits), not for
@@ -1283,13 +1311,15 @@ DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits
     });
 }
 
-Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)
+Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits, std::vector<std::string>* unread)
 {
     return failingForMemory([&] {
         Reader reader(limits);
         reader.take(stream, true);
         reader.finishCels();
-        return reader.assemble();
+        Artwork artwork = reader.assemble();
+        if (unread) *unread = reader.unreadSlices();
+        return artwork;
     });
 }
 
@@ -1299,7 +1329,8 @@ namespace {
 // decoded while the rest is, and the text of those done goes back, so the
 // whole stream is never held beside the pictures made from it; a record
 // longer than its kind can be is refused as soon as its head is out.
-Artwork decodeWithin(std::span<const std::uint8_t> file, const Limits& limits, const std::function<bool()>& cancelled)
+Artwork decodeWithin(std::span<const std::uint8_t> file, const Limits& limits, const std::function<bool()>& cancelled,
+    std::vector<std::string>* unread)
 {
     // Outlives the reader: the workers read their cels' text in it.
     lzfse::DecodedBytes stream;
@@ -1310,14 +1341,17 @@ Artwork decodeWithin(std::span<const std::uint8_t> file, const Limits& limits, c
         file, limits.maxStreamBytes, stream, [&](lzfse::DecodedBytes& decoded) { reader.take(decoded.span(), false); });
     reader.take(stream.span(), true);
     reader.finishCels();
-    return reader.assemble();
+    Artwork artwork = reader.assemble();
+    if (unread) *unread = reader.unreadSlices();
+    return artwork;
 }
 
 } // namespace
 
-Artwork decode(std::span<const std::uint8_t> file, const Limits& limits, const std::function<bool()>& cancelled)
+Artwork decode(std::span<const std::uint8_t> file, const Limits& limits, const std::function<bool()>& cancelled,
+    std::vector<std::string>* unread)
 {
-    return failingForMemory([&] { return decodeWithin(file, limits, cancelled); });
+    return failingForMemory([&] { return decodeWithin(file, limits, cancelled, unread); });
 }
 
 bool beginsAsArtworkFile(std::span<const std::uint8_t> fileFront)

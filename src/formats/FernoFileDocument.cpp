@@ -64,13 +64,13 @@ std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
     return cel && cel->effects ? &cel->effects->mutableList() : nullptr;
 }
 
-Artwork readArtworkFile(
-    std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec, const std::function<bool()>& cancelled)
+Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec,
+    const std::function<bool()>& cancelled, std::vector<std::string>* unread = nullptr)
 {
     try {
-        // The program's own reader looks at the cancel as it goes.
-        if (cancelled && &codec == &ArtworkFileCodec::standard())
-            return artworkFileFormat::decode(bytes, {}, cancelled);
+        // The program's own reader looks at the cancel as it goes, and says
+        // what it left out.
+        if (&codec == &ArtworkFileCodec::standard()) return artworkFileFormat::decode(bytes, {}, cancelled, unread);
         return codec.decode(bytes);
     } catch (const ReadingCancelled&) {
         throw;
@@ -171,10 +171,14 @@ FernoFileDocument FernoFileDocument::readDocumentFile(
     return readWith([&] { return readArtworkFile(bytes, codecOf(services), {}); }, services);
 }
 
-FernoFileDocument readDocumentFileUnlessCancelled(
-    std::span<const std::uint8_t> bytes, const DocumentServices& services, const std::function<bool()>& cancelled)
+FernoFileDocument readDocumentFileUnlessCancelled(std::span<const std::uint8_t> bytes, const DocumentServices& services,
+    const std::function<bool()>& cancelled, std::vector<std::string>* unread)
 {
-    return readWith([&] { return readArtworkFile(bytes, codecOf(services), cancelled); }, services);
+    std::vector<std::string> notes;
+    FernoFileDocument document
+        = readWith([&] { return readArtworkFile(bytes, codecOf(services), cancelled, &notes); }, services);
+    if (unread) *unread = std::move(notes);
+    return document;
 }
 
 FernoFileDocument FernoFileDocument::open(const std::filesystem::path& path, const DocumentServices& services)

@@ -34,6 +34,9 @@ struct Field {
     std::function<Json(const Artwork&)> write;
     std::function<void(Artwork&, const Json&)> read;
     bool workingState = false;
+    // Working state the file keeps all the same: a change of it alone is a
+    // step the saved history keeps.
+    bool saved = false;
 };
 
 template <class T> Field plain(const char* key, T Artwork::*member)
@@ -54,10 +57,18 @@ Field working(Field field)
     return field;
 }
 
+Field workingAndSaved(Field field)
+{
+    field = working(std::move(field));
+    field.saved = true;
+    return field;
+}
+
 // The document's own id is no edit: each opening may give it anew; nor is
 // the drawing symmetry, a setting no step records and undo leaves. The
 // selection and the slices go with a step as what is shown does: set, not
-// checked, since the file keeps neither and a reopened document has none.
+// checked, since the file keeps no selection and a reopened document has
+// none. The file keeps the slices: a step that changed only them is kept.
 const std::vector<Field>& fields()
 {
     static const std::vector<Field> all = {
@@ -74,7 +85,7 @@ const std::vector<Field>& fields()
         plain("audioTracks", &Artwork::audioTracks),
         plain("tilesets", &Artwork::tilesets),
         plain("cutouts", &Artwork::cutouts),
-        working(plain("slices", &Artwork::slices)),
+        workingAndSaved(plain("slices", &Artwork::slices)),
         working(optional("selection", &Artwork::selection)),
         working(plain("selectedFrameIndices", &Artwork::selectedFrameIndices)),
         working(plain("selectedTraceCoordinates", &Artwork::selectedTraceCoordinates)),
@@ -586,7 +597,8 @@ std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwo
     bool differs = false;
 
     // What is shown and picked goes with every step, as a live step's
-    // undo gives it back whole; it alone makes no step.
+    // undo gives it back whole; it alone makes no step, but for what of it
+    // the file keeps.
     Json changed = Json::object();
     Json shownBefore = Json::array();
     Json shownAfter = Json::array();
@@ -594,6 +606,7 @@ std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwo
         Json b = field.write(before);
         Json a = field.write(after);
         if (field.workingState) {
+            if (field.saved && b != a) differs = true;
             shownBefore.push_back(std::move(b));
             shownAfter.push_back(std::move(a));
         } else if (b != a) {

@@ -30,7 +30,7 @@ TEST_P(EditSequences, KeepEveryRule)
     // FERNO_EDIT_SEQUENCES_TALLY prints what the shard played and checked.
     es::Tally tally;
     es::Options options;
-    if (std::getenv("FERNO_EDIT_SEQUENCES_TALLY")) options.tally = &tally;
+    options.tally = &tally;
     struct Printed {
         const es::Tally& tally;
         bool on;
@@ -38,16 +38,17 @@ TEST_P(EditSequences, KeepEveryRule)
         {
             if (!on) return;
             std::printf("tally: %llu sequences, %llu steps, %llu checks; reopened and walked: %llu grown "
-                        "cels, %llu whole cels, %llu offsets\n",
+                        "cels, %llu whole cels, %llu offsets; %llu reopened with slices\n",
                 static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
                 static_cast<unsigned long long>(tally.checks), static_cast<unsigned long long>(tally.reopenedGrownCels),
                 static_cast<unsigned long long>(tally.reopenedWholeCels),
-                static_cast<unsigned long long>(tally.reopenedOffsets));
+                static_cast<unsigned long long>(tally.reopenedOffsets),
+                static_cast<unsigned long long>(tally.reopenedWithSlices));
             for (const auto& [name, kind] : tally.kinds)
                 std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
                     static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));
         }
-    } printed {tally, options.tally != nullptr};
+    } printed {tally, std::getenv("FERNO_EDIT_SEQUENCES_TALLY") != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
         const std::uint64_t seed = std::uint64_t(shard) * kSequencesPerShard + std::uint64_t(i);
         const es::Bytes input = es::randomSequence(seed, 30 + int(seed % 31));
@@ -65,6 +66,10 @@ TEST_P(EditSequences, KeepEveryRule)
                                 : es::describeFault(input, *es::play(input, options), options));
         return;
     }
+    // The slices panel's edits ran and changed the document, and the saves
+    // and reopens held documents with slices to their rule.
+    EXPECT_GT(tally.kinds["editSlice"].recorded, 0u);
+    EXPECT_GT(tally.reopenedWithSlices, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
@@ -367,6 +372,12 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 0, 0, 0, 0, 178, 40, 1, 0, 0, 0, 22, 0, 0, 0, 0, 19, 26, 0, 0, 0, 0, 0, 0, 0, 0}), 1},
         {"four quarter turns of which only the first can run",
             bytes({0, 245, 0, 0, 0, 0, 0, 219, 42, 1, 0, 0, 0, 3, 0, 0, 0, 0, 37, 0, 0, 0, 0}), 5},
+        // delete frame 0; Add Slice; Select All; saved and reopened: the
+        // Add Slice step was not kept with the file, and the undo and redo
+        // of the kept Select All gave back the slices it had seen: none.
+        // A step that changes the slices, which the file keeps, is kept.
+        {"a slice added before a kept step, saved, reopened, undone and redone",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0, 73, 0, 0, 0, 0, 11, 0, 0, 0, 0}), 4},
     };
 }
 

@@ -712,8 +712,6 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
         {"an array", "[1,2]"},
         {"another writer's object", R"({"author":"someone","tool":{"version":3}})"},
         {"slices not a list", R"({"slices":{"a":1}})"},
-        {"a slice without its bounds", R"({"slices":[)" + slice.substr(0, slice.size() - 1) + "}]}"},
-        {"one good slice and one bad", R"({"slices":[)" + good.substr(11, good.size() - 13) + ",{}]}"},
         {"nested too deep", std::string(100000, '[') + std::string(100000, ']')},
     };
     for (const auto& c : others) {
@@ -733,6 +731,19 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
         aff::decodeStream(streamHead + head + chunk("META", text(good)) + chunk("META", text(other))).slices.empty());
     EXPECT_EQ(aff::decodeMetadata(text(good))->size(), 1u);
     EXPECT_FALSE(aff::decodeMetadata(text("{}")));
+    // A list whose slices do not read is a list of slices all the same: it
+    // replaces an earlier one, and says what it left out.
+    const std::string bad = R"({"slices":[)" + slice.substr(0, slice.size() - 1) + "},{}]}";
+    std::vector<std::string> unread;
+    const Artwork noneRead
+        = aff::decodeStream(streamHead + chunk("META", text(good)) + head + chunk("META", text(bad)), {}, &unread);
+    EXPECT_TRUE(noneRead.slices.empty());
+    ASSERT_EQ(unread.size(), 2u);
+    EXPECT_NE(unread[0].find("“S”"), std::string::npos) << unread[0];
+    EXPECT_NE(unread[1].find("Slice 2"), std::string::npos) << unread[1];
+    // What a replaced chunk left out goes with it.
+    aff::decodeStream(streamHead + chunk("META", text(bad)) + head + chunk("META", text(good)), {}, &unread);
+    EXPECT_TRUE(unread.empty());
     // A list longer than any document's is refused rather than passed over,
     // so a save cannot write the document without its slices.
     EXPECT_THROW(aff::decodeStream(streamHead + head + chunk("META", text(many))), FileFormatError);

@@ -1,5 +1,6 @@
 // fernotool frn-dump [--summary] FILE.frn: reads an artwork file and prints
-// the artwork's keyed JSON form; with --summary, opens it as the program does
+// the artwork's keyed JSON form (and, on standard error, a line for each
+// slice it left out for not reading it); with --summary, opens it as the program does
 // and prints only its canvas size and its counts of frames, layers and cels
 // (so that opening can be timed from outside).
 
@@ -13,6 +14,8 @@
 #include <iostream>
 #include <new>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,8 +49,10 @@ int run(const tool::Args& args)
     if (!tool::readWholeFile(args[0], data)) return 1;
     try {
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-        const Artwork artwork = artworkFileFormat::decode(bytes);
+        std::vector<std::string> unread;
+        const Artwork artwork = artworkFileFormat::decode(bytes, {}, {}, &unread);
         std::cout << dumpJson(writeJson(artwork)) << '\n';
+        for (const std::string& line : unread) std::cerr << "frn-dump: " << args[0] << ": " << line << '\n';
     } catch (const FileFormatError& e) {
         return tool::fail("frn-dump: " + args[0] + ": " + e.what());
     } catch (const LzfseError& e) {
