@@ -28,7 +28,8 @@ int indexOfFrame(const Artwork& artwork, const Uuid& id)
 // The step of a duplicate that appended a frame: undo takes the appended
 // frame out (found by id), redo puts the same frame value back after the
 // source frame. Renumbering for a deletion undoes the one for the insertion.
-void recordAppendedDuplicate(EditorSession& session, const Artwork& before, const Artwork& after, int source)
+// False when the step was refused (the document as it was).
+bool recordAppendedDuplicate(const CommandFrame& frame, const Artwork& before, const Artwork& after, int source)
 {
     struct Appended {
         Frame frame;
@@ -39,7 +40,7 @@ void recordAppendedDuplicate(EditorSession& session, const Artwork& before, cons
     kept->frame = after.frames[std::size_t(source + 1)];
     kept->sourceFrameId = before.frames[std::size_t(source)].id;
     kept->activeBefore = before.activeFrameIndex;
-    CommandFrame(session).record(
+    return frame.record(
         {"Duplicate Trace", "duplicate.layer"},
         [kept](EditorSession& s) {
             CommandFrame frame(s);
@@ -91,7 +92,7 @@ std::optional<DuplicatedTrace> duplicateTrace(EditorSession& session, int layerI
 
     if (result.appendedFrame) {
         frame.write(after);
-        recordAppendedDuplicate(session, before, after, frameIndex);
+        if (!recordAppendedDuplicate(frame, before, after, frameIndex)) return std::nullopt;
         afterCelEdit(session, aspect::drawing);
         return result;
     }
@@ -119,9 +120,9 @@ std::optional<DuplicatedTrace> duplicateTrace(EditorSession& session, int layerI
         afterCelEdit(s, aspect::frames);
     };
     frame.write(std::move(after));
-    frame.record(
-        {"Duplicate Trace", "duplicate.layer"}, [apply](EditorSession& s) { apply(s, true); },
-        [apply](EditorSession& s) { apply(s, false); });
+    if (!frame.record({"Duplicate Trace", "duplicate.layer"}, [apply](EditorSession& s) { apply(s, true); },
+            [apply](EditorSession& s) { apply(s, false); }))
+        return std::nullopt;
     afterCelEdit(session, aspect::drawing);
     return result;
 }

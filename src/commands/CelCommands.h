@@ -25,7 +25,8 @@ struct DuplicatedTrace {
 // Copies the layer's cel in the frame into the next frame as a fresh cel
 // (a new id, the same picture and tile grid, no links, no own effects), appending a frame
 // with the source frame's duration when the source is the last one, and
-// makes that frame active. "Duplicate Trace". None without a source cel.
+// makes that frame active. "Duplicate Trace". None without a source cel
+// or when the step was refused.
 std::optional<DuplicatedTrace> duplicateTrace(EditorSession& session, int layerIndex, int frameIndex);
 
 // Links each layer's listed frames (layer index to frame indices; the

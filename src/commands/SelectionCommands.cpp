@@ -877,8 +877,7 @@ bool layerFromImageFile(EditorSession& session, const std::filesystem::path& fil
     const int above = std::clamp(frame.activeLayerIndex() + 1, 0, int(art.layers.size()));
     layer.parentGroupId = groupForLayerAt(art, above);
     // Directly above the active layer, the same picture in every frame.
-    const auto insert = [layer, cel, above](EditorSession& s) {
-        CommandFrame f(s);
+    const auto insertIn = [layer, cel, above](const CommandFrame& f) {
         Artwork a = f.artwork();
         if (layerCapReached(a) || a.layerIndex(layer.id)) return;
         const int at = std::min(above, int(a.layers.size()));
@@ -887,9 +886,10 @@ bool layerFromImageFile(EditorSession& session, const std::filesystem::path& fil
         f.write(std::move(a));
         f.setActiveLayerIndex(at);
     };
+    const auto insert = [insertIn](EditorSession& s) { insertIn(CommandFrame(s)); };
     const int previous = frame.activeLayerIndex();
-    insert(session);
-    frame.record(
+    insertIn(frame);
+    return frame.record(
         {"Layer from Image", "photo.on.rectangle", HistoryActionCategory::general},
         [id = layer.id, previous](EditorSession& s) {
             CommandFrame f(s);
@@ -902,7 +902,6 @@ bool layerFromImageFile(EditorSession& session, const std::filesystem::path& fil
             f.setActiveLayerIndex(std::min(count - 1, previous));
         },
         insert);
-    return true;
 }
 
 void layerFromImage(EditorSession& session)

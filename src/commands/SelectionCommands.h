@@ -90,7 +90,8 @@ bool saveCutoutTo(EditorSession& session, const std::filesystem::path& file);
 bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file);
 
 // The Layers panel's "Layer from Image...": the image at the canvas origin
-// on a new canvas-sized layer above the active one, in every frame.
+// on a new canvas-sized layer above the active one, in every frame; false
+// when none was made (the file unread, the layer refused).
 void layerFromImage(EditorSession& session);
 bool layerFromImageFile(EditorSession& session, const std::filesystem::path& file);
 

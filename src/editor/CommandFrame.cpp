@@ -7,6 +7,8 @@
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
 
+#include <utility>
+
 namespace ferno {
 
 CommandFrame::CommandFrame(EditorSession& session) : session_(session)
@@ -38,10 +40,14 @@ void CommandFrame::write(Artwork artwork) const
     // Strokes still being prepared land first, so the step this write
     // belongs to is judged against the document they left.
     if (!wrote_ && session_.history().pendingStrokeCount() > 0) session_.history().flushPendingStrokes();
+    DocumentState& state = session_.document();
+    FernoFileDocument document = state.document();
+    if (!wrote_)
+        found_ = Found {std::exchange(document.artwork, std::move(artwork)), activeLayerIndex(), state.isDirty()};
+    else
+        document.artwork = std::move(artwork);
     wrote_ = true;
-    FernoFileDocument document = session_.document().document();
-    document.artwork = std::move(artwork);
-    session_.document().setDocument(std::move(document));
+    state.setDocument(std::move(document));
 }
 
 void CommandFrame::writeWorkingState(Artwork artwork) const
@@ -55,9 +61,40 @@ void CommandFrame::writeWorkingState(Artwork artwork) const
 
 void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }
 
-void CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,
+bool CommandFrame::admitsStep() const
+{
+    HistoryManager& history = session_.history();
+    // An undo or redo gives back a document a step made; the history
+    // records nothing while it runs.
+    if (std::exchange(admitted_, false) || history.isMoving()) return true;
+    // Strokes that ended before the step are steps of their own, before it.
+    if (history.pendingStrokeCount() > 0) history.flushPendingStrokes();
+    const std::optional<Artwork>& settled = history.settledDocument();
+    const Artwork* before = found_ ? &found_->artwork : settled ? &*settled : nullptr;
+    return admitsInFile(*this, before, artwork());
+}
+
+void CommandFrame::giveBack(const std::function<void(EditorSession&)>& undo) const
+{
+    refused_ = true;
+    if (!found_) {
+        // Another frame wrote the step: its own undo knows what it changed.
+        undo(session_);
+        return;
+    }
+    DocumentState& state = session_.document();
+    writeWorkingState(found_->artwork);
+    setActiveLayerIndex(found_->activeLayer);
+    if (!found_->dirty) state.setIsDirty(false);
+}
+
+bool CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,
     std::function<void(EditorSession&)> redo) const
 {
+    if (!admitsStep()) {
+        giveBack(undo);
+        return false;
+    }
     std::weak_ptr<EditorSession> weak = session_.weak_from_this();
     const auto bind = [weak](std::function<void(EditorSession&)> action) {
         return [weak, action = std::move(action)] {
@@ -66,10 +103,12 @@ void CommandFrame::record(const CommandStep& step, std::function<void(EditorSess
     };
     session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload,
         bind(std::move(undo)), bind(std::move(redo)), step.keeping);
+    return true;
 }
 
 void CommandFrame::announce(std::string_view aspect) const
 {
+    if (refused_) return;
     postDocumentMutated(session_.notifications(), aspect, session_.id());
 }
 
@@ -84,6 +123,7 @@ bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork
     // own guards decide.
     if (!edit(after, layerAfter) || !admitsInFile(*this, after)) return false;
     Artwork before = artwork();
+    admitted_ = true;
     write(after);
     setActiveLayerIndex(layerAfter);
     const std::optional<std::string> said = aspect ? std::optional<std::string>(*aspect) : std::nullopt;

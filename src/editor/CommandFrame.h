@@ -5,7 +5,8 @@
 // artwork back whole, records exactly one undo step and, where the command
 // announces its change, posts one change notice with the document's id.
 // Undo and redo hold the session weakly: a step that outlives its window
-// does nothing.
+// does nothing. No step that would make the document too large to save is
+// recorded, whichever command made it (editor/FileBound.h).
 
 #include "history/HistoryActionCategory.h"
 #include "history/HistoryPayload.h"
@@ -75,9 +76,15 @@ public:
     // without a payload of its own is judged by what it changed
     // (history/StepRule.h): it takes the payload that replays its cels, or
     // is passed over when it changed none of them.
-    void record(const CommandStep& step, std::function<void(EditorSession&)> undo,
+    // A step after which the artwork file could not hold the document is
+    // refused here, with the reason on the canvas: the document goes back
+    // to what it was before this frame first wrote it (its active layer and
+    // its clean or dirty state with it), or, when another frame wrote it,
+    // the step's own undo gives it back. False then, and nothing recorded.
+    bool record(const CommandStep& step, std::function<void(EditorSession&)> undo,
         std::function<void(EditorSession&)> redo) const;
-    // "Ferno.documentMutated" with the aspect and this document's id.
+    // "Ferno.documentMutated" with the aspect and this document's id. Not
+    // posted once this frame refused its step: nothing changed.
     void announce(std::string_view aspect) const;
 
     // The whole-artwork form: edit changes a copy of the artwork (and the
@@ -90,8 +97,22 @@ public:
         std::optional<std::string_view> aspect = std::nullopt) const;
 
 private:
+    // The document as this frame found it at its first write.
+    struct Found {
+        Artwork artwork;
+        int activeLayer = 0;
+        bool dirty = false;
+    };
+    bool admitsStep() const;
+    void giveBack(const std::function<void(EditorSession&)>& undo) const;
+
     EditorSession& session_;
     mutable bool wrote_ = false;
+    mutable std::optional<Found> found_;
+    // Set by `run`, which asked of the same edit before writing it; its
+    // record takes it.
+    mutable bool admitted_ = false;
+    mutable bool refused_ = false;
 };
 
 } // namespace ferno

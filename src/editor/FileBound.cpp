@@ -81,12 +81,17 @@ bool regroups(const Artwork& before, const Artwork& after)
 
 bool admitsInFile(const CommandFrame& frame, const Artwork& edited)
 {
-    if (regroups(frame.artwork(), edited))
+    return admitsInFile(frame, &frame.artwork(), edited);
+}
+
+bool admitsInFile(const CommandFrame& frame, const Artwork* before, const Artwork& edited)
+{
+    if (!before || regroups(*before, edited))
         if (const auto deep = artworkFileFormat::tooDeeplyNestedLayer(edited)) {
             frame.warn("That would nest the groups too deeply to save: " + *deep + ".");
             return false;
         }
-    if (!grows(frame.artwork(), edited) || clearlyFits(edited)) return true;
+    if ((before && !grows(*before, edited)) || clearlyFits(edited)) return true;
     const std::optional<std::string> reason = artworkFileFormat::fileBoundBreak(edited);
     if (!reason) return true;
     frame.warn("That would make the artwork too large to save. " + *reason);

@@ -3,7 +3,8 @@
 // Every document the editor lets a user make saves and opens again: the
 // commands that add layers, frames, cels or picture area, or that put
 // layers into groups, ask, before they write, whether the artwork file can
-// still hold the result.
+// still hold the result, and CommandFrame::record asks again of every step,
+// so that a command that forgets cannot make a document no save writes.
 
 #include "editor/CommandFrame.h"
 #include "model/Artwork.h"
@@ -16,5 +17,8 @@ namespace ferno {
 // no frame, layer, cel or picture area to the frame's artwork and moves no
 // layer into another group is admitted.
 bool admitsInFile(const CommandFrame& frame, const Artwork& edited);
+// The same for an artwork made from `before`; without one, every bound is
+// asked as of a document made from nothing.
+bool admitsInFile(const CommandFrame& frame, const Artwork* before, const Artwork& edited);
 
 } // namespace ferno

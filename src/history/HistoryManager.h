@@ -326,6 +326,9 @@ public:
     }
     // True while an undo, a redo or a jump runs its steps.
     bool isMoving() const { return moving_; }
+    // The document as the last step, undo or redo left it (none until the
+    // history follows one): what the next step is made from.
+    const std::optional<Artwork>& settledDocument() const { return settledDocument_; }
     // Told once an undo, a redo or a jump has run its steps.
     Signal<> moved;
 

@@ -6,6 +6,9 @@
 #include "../editor/EditorTestSupport.h"
 #include "../support/FakePasteboard.h"
 
+#include "ScriptedFilePanel.h"
+
+#include "base/AtomicFile.h"
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommands.h"
 #include "commands/SelectionCommands.h"
@@ -15,12 +18,18 @@
 #include "formats/ArtworkFileFormat.h"
 #include "formats/DocumentFile.h"
 #include "history/HistoryManager.h"
+#include "model/TraceClipboard.h"
+#include "panels/layers/LayerContextMenu.h"
 #include "panels/layers/LayersController.h"
+#include "platform/image/PngCodec.h"
+#include "timeline/TimelineController.h"
+#include "timeline/TraceCelMenu.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,30 +42,40 @@ using editortest::EditorTestEnvironment;
 // an artwork file may hold (2^35). Empty pictures take address space only.
 constexpr int side = 16384;
 
-// A session over an artwork of 2 layers in 64 frames, each cel an empty
-// picture of the whole canvas: exactly at the file's bound of pixels.
+// The same bound reached by cels of 2^24 pixels in 1024 frames, for the
+// commands that fill a picture of the canvas (a mask, a placed image): 64 MB
+// rather than 1 GB each.
+constexpr int smallSide = 4096;
+constexpr int smallFrames = 1024;
+
+// A session over an artwork of 2 layers in 64 frames (or `frames`), each cel
+// an empty picture of the whole canvas: exactly at the file's bound of
+// pixels. On the small canvas the last frame's cel of the first layer holds
+// one pixel, so the timeline offers to duplicate it.
 struct FullFixture {
     EditorTestEnvironment env;
     test::FakePasteboard pasteboard;
+    test::ScriptedFilePanel filePanel;
     SelectionClipboard clipboard;
     std::shared_ptr<EditorSession> session;
     std::vector<std::string> warnings;
     ScopedConnection watch;
 
-    FullFixture()
+    explicit FullFixture(int canvasSide = side, int frames = 64)
     {
         selection::setClipboardForTesting(&clipboard);
         EditorServices services = env.services();
         services.pasteboard = &pasteboard;
+        services.filePanel = &filePanel;
         session = EditorSession::make(env.documents.makeDocument(4, 4), services);
-        Artwork artwork = Artwork::make(side, side);
+        Artwork artwork = Artwork::make(canvasSide, canvasSide);
         artwork.addLayer();
         // A palette of its own: without one the palette the editor shows is
         // gathered from every frame's picture, 2^35 pixels composited.
         artwork.palettes = {Palette {}};
         artwork.activePaletteIndex = 0;
-        const PixelBuffer empty(side, side);
-        artwork.frames.resize(64);
+        const PixelBuffer empty(canvasSide, canvasSide);
+        artwork.frames.resize(std::size_t(frames));
         for (Frame& frame : artwork.frames) {
             frame.duration = 100;
             for (const ArtworkLayer& layer : artwork.layers) {
@@ -65,6 +84,8 @@ struct FullFixture {
                 frame.traces.insert_or_assign(layer.id, std::move(cel));
             }
         }
+        if (canvasSide == smallSide)
+            artwork.frames.back().traces.at(artwork.layers[0].id).image.writePixel(0, 0, PixelColor {9, 9, 9, 255});
         session->document().loadNewArtwork(std::move(artwork), std::nullopt);
         env.documents.scheduler.advance(DocumentState::loadGracePeriod);
         session->toolManager().activeLayerIndex.set(0);
@@ -166,6 +187,140 @@ TEST(FileBoundCommands, WhatTheCommandsLetThroughSavesAndOpensAndWhatTheyRefuseN
     auto again = f.env.documents.makeState();
     again->load(path);
     EXPECT_EQ(celCount(again->shownArtwork()), 128u) << "the file saved before is intact";
+}
+
+// Runs the row with the title, as a click on it does.
+void pick(const std::vector<StyledMenuRow>& rows, const std::string& title)
+{
+    for (const StyledMenuRow& row : rows)
+        if (row.title == title && row.action) return row.action();
+    ADD_FAILURE() << "no row " << title;
+}
+
+// What a refused command must leave as it was.
+struct Shape {
+    std::size_t layers, frames, cels;
+    int width, height, activeFrame, activeLayer;
+    bool operator==(const Shape&) const = default;
+
+    friend void PrintTo(const Shape& s, std::ostream* out)
+    {
+        *out << s.layers << " layers, " << s.frames << " frames, " << s.cels << " cels, " << s.width << " x "
+             << s.height << ", frame " << s.activeFrame << " and layer " << s.activeLayer << " active";
+    }
+
+    static Shape of(FullFixture& f)
+    {
+        const Artwork& a = f.art();
+        return {a.layers.size(), a.frames.size(), celCount(a), a.width, a.height, a.activeFrameIndex,
+            f.session->toolManager().activeLayerIndex()};
+    }
+};
+
+TEST(FileBoundCommands, EveryCommandThatAddsPixelsIsRefusedAtTheBoundFromWhereAPersonRunsIt)
+{
+    // Each with the pixels it would add to a document at the bound.
+    constexpr std::int64_t cel = std::int64_t(smallSide) * smallSide;
+    struct Case {
+        const char* name;
+        std::int64_t added;
+        std::function<void(FullFixture&)> run;
+    };
+    const auto onCel = [](const char* title) {
+        return [title](FullFixture& f) {
+            TraceClipboard cels;
+            TimelineController timeline(*f.session, &cels);
+            pick(traceCelMenu(*f.session, timeline, 0, smallFrames - 1), title);
+        };
+    };
+    const auto onLayerRow = [](const char* title) {
+        return [title](FullFixture& f) {
+            LayersController layers {*f.session, f.env.documents.scheduler};
+            pick(layerContextMenu(layers, 0).rows, title);
+        };
+    };
+    const auto onAddLayerMenu = [](const char* title) {
+        return [title](FullFixture& f) {
+            const auto picture = f.env.documents.file("sky.png");
+            writeFileAtomically(picture, encodePng(RgbaImage(2, 2, std::vector<std::uint8_t>(16, 255))));
+            f.filePanel.answer = picture;
+            f.clipboard.set(std::vector<std::uint8_t>(2 * 2 * 4, 255), 2, 2);
+            LayersController layers {*f.session, f.env.documents.scheduler};
+            pick(layers.addLayerMenu(), title);
+        };
+    };
+    const Case cases[] = {
+        {"the timeline's Duplicate Trace", cel, onCel("Duplicate Trace")},
+        {"the timeline's Duplicate Frame", 2 * cel, onCel("Duplicate Frame")},
+        {"the Layers row menu's Add Mask Layer", cel, onLayerRow("Add Mask Layer")},
+        {"the Layers row menu's Duplicate", smallFrames * cel, onLayerRow("Duplicate")},
+        {"the Layers panel's Layer from Image...", smallFrames * cel, onAddLayerMenu("Layer from Image...")},
+        {"the Layers panel's New Layer", cel, onAddLayerMenu("New Layer")},
+        {"the Layers panel's New Layer at Top", cel, onAddLayerMenu("New Layer at Top")},
+        {"the Layers panel's New Layer from Clipboard", cel, onAddLayerMenu("New Layer from Clipboard")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullFixture f(smallSide, smallFrames);
+        const Shape before = Shape::of(f);
+        c.run(f);
+        EXPECT_EQ(Shape::of(f), before) << "the document as it was";
+        EXPECT_EQ(f.session->history().entryCount(), 0) << "nothing recorded";
+        EXPECT_FALSE(f.session->document().isDirty());
+        const std::int64_t bound = fileLimits::maxTotalPixelCount;
+        const auto texts = fileLimits::pixelCountsApart(std::uint64_t(bound + c.added), std::uint64_t(bound));
+        EXPECT_EQ(f.warnings.size(), 1u);
+        EXPECT_EQ(f.warnings.empty() ? "" : f.warnings[0],
+            "That would make the artwork too large to save. The artwork's pictures hold " + texts.figure
+                + " pixels, more than an artwork file may hold (" + texts.limit
+                + "). Delete frames or layers, or make the canvas smaller.");
+    }
+}
+
+TEST(FileBoundCommands, AStepPastTheBoundIsRefusedWhereverItIsRecorded)
+{
+    // A command that forgets to ask: its step, recorded through the frame
+    // that wrote the document or through another one, is refused with the
+    // reason, and the document is put back as it was (by the command's own
+    // undo when the recording frame did not write it).
+    for (const bool sameFrame : {true, false}) {
+        SCOPED_TRACE(sameFrame ? "recorded by the frame that wrote" : "recorded by another frame");
+        FullFixture f;
+        const Shape before = Shape::of(f);
+        const Artwork original = f.art();
+        Artwork past = original;
+        past.insertFrame(64, 100);
+        Trace extra;
+        extra.image = PixelBuffer(side, side);
+        past.frames.back().traces.insert_or_assign(past.layers[0].id, std::move(extra));
+        int undone = 0;
+        const auto undo = [&](EditorSession& s) {
+            ++undone;
+            CommandFrame(s).write(original);
+        };
+        {
+            CommandFrame frame(*f.session);
+            frame.write(past);
+            f.session->toolManager().activeLayerIndex.set(1);
+            if (sameFrame)
+                frame.record({"Forgetful", "plus"}, undo, [](EditorSession&) {});
+            else
+                CommandFrame(*f.session).record({"Forgetful", "plus"}, undo, [](EditorSession&) {});
+        }
+        if (!sameFrame) f.session->toolManager().activeLayerIndex.set(0); // not the undo's to give back
+        EXPECT_EQ(Shape::of(f), before);
+        EXPECT_EQ(undone, sameFrame ? 0 : 1);
+        EXPECT_EQ(f.session->history().entryCount(), 0);
+        // Only the frame that wrote knows whether the document was clean;
+        // an undo run by another leaves it marked edited, never the other way.
+        if (sameFrame) {
+            EXPECT_FALSE(f.session->document().isDirty());
+        }
+        EXPECT_EQ(f.warnings.size(), 1u);
+        EXPECT_EQ(f.warnings.empty() ? "" : f.warnings[0],
+            "That would make the artwork too large to save. The artwork's pictures hold 34.6 billion pixels, more "
+            "than an artwork file may hold (34.4 billion). Delete frames or layers, or make the canvas smaller.");
+    }
 }
 
 TEST(FileBoundCommands, FiguresNextToTheirLimitReadApart)
