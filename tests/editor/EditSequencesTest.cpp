@@ -37,9 +37,12 @@ TEST_P(EditSequences, KeepEveryRule)
         ~Printed()
         {
             if (on)
-                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+                std::printf("tally: %llu sequences, %llu steps, %llu checks; damaged histories reopened: %llu "
+                            "whole, %llu with a note\n",
                     static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                    static_cast<unsigned long long>(tally.checks));
+                    static_cast<unsigned long long>(tally.checks),
+                    static_cast<unsigned long long>(tally.damagedReopensWhole),
+                    static_cast<unsigned long long>(tally.damagedReopensNoted));
         }
     } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
