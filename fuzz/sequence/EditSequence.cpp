@@ -2083,11 +2083,15 @@ private:
         HistoryManager& history = reopened->historyManager();
         if (reopened->isDirty()) return fail(4, "reopened" + what + ", the document has changes to save");
         const bool noted = !history.leftOutSteps().empty();
+        if (mode == 3) {
+            if (!noted || history.entryCount() != 0)
+                return fail(4,
+                    "reopened" + what + ", " + std::to_string(history.entryCount()) + " steps came back"
+                        + (noted ? "" : " and no note says why"));
+            if (tallying) ++tallying->foreignReopensRefused;
+            return;
+        }
         if (tallying) ++(noted ? tallying->damagedReopensNoted : tallying->damagedReopensWhole);
-        if (mode == 3 && (!noted || history.entryCount() != 0))
-            return fail(4,
-                "reopened" + what + ", " + std::to_string(history.entryCount()) + " steps came back"
-                    + (noted ? "" : " and no note says why"));
         if (!noted && (history.entryCount() != restoredCount || history.currentIndex() != keptLive))
             return fail(4,
                 "reopened" + what + ", " + std::to_string(history.currentIndex()) + " of "

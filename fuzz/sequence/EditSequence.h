@@ -53,10 +53,12 @@ struct Tally {
     std::uint64_t steps = 0;
     // Documents and pictures held to a rule: each comparison once.
     std::uint64_t checks = 0;
-    // Saved histories damaged or given to another document and reopened:
-    // those that came back whole, and those refused or cut with a note.
+    // Saved histories damaged and reopened: those that came back whole, and
+    // those refused or cut with a note; and those given to another
+    // document, refused with theirs.
     std::uint64_t damagedReopensWhole = 0;
     std::uint64_t damagedReopensNoted = 0;
+    std::uint64_t foreignReopensRefused = 0;
 };
 
 struct Options {

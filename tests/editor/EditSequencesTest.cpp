@@ -38,11 +38,12 @@ TEST_P(EditSequences, KeepEveryRule)
         {
             if (on)
                 std::printf("tally: %llu sequences, %llu steps, %llu checks; damaged histories reopened: %llu "
-                            "whole, %llu with a note\n",
+                            "whole, %llu with a note; %llu given to another document, refused\n",
                     static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
                     static_cast<unsigned long long>(tally.checks),
                     static_cast<unsigned long long>(tally.damagedReopensWhole),
-                    static_cast<unsigned long long>(tally.damagedReopensNoted));
+                    static_cast<unsigned long long>(tally.damagedReopensNoted),
+                    static_cast<unsigned long long>(tally.foreignReopensRefused));
         }
     } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
