@@ -4,6 +4,7 @@
 #include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -35,7 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto reread = hf::decode(again, limits);
     if (reread.entries.size() != file.entries.size()) std::abort();
+    // Written again, the records carry their checks and every step is held
+    // to the cels its document has: one that names a cel it lacks is
+    // damaged now, which a file without checks did not say. Nothing else is.
+    if (!reread.checked) std::abort();
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
+        if (std::binary_search(reread.damaged.begin(), reread.damaged.end(), i)) {
+            if (!reread.entries[i].payload.is<ferno::HistoryPayload::NoOp>()) std::abort();
+            continue;
+        }
         if (reread.entries[i].id != file.entries[i].id) std::abort();
         if (reread.entries[i].payload.entryType() != file.entries[i].payload.entryType()) std::abort();
         if (hf::encodePayload(reread.entries[i].payload) != hf::encodePayload(file.entries[i].payload)) std::abort();

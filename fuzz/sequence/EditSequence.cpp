@@ -3,6 +3,7 @@
 #include "sequence/SessionCanvasHost.h"
 
 #include "base/AllocationFaults.h"
+#include "base/AtomicFile.h"
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
@@ -42,6 +43,8 @@
 #include "editor/EditorSession.h"
 #include "editor/EffectPanelManager.h"
 #include "editor/SessionReceivers.h"
+#include "formats/ArtworkFileCodec.h"
+#include "history/HistoryDiskStore.h"
 #include "history/HistoryRestore.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
@@ -320,7 +323,6 @@ bool startsWithTilemap(const Header& h)
 constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, PixelColor {20, 20, 220, 255},
     PixelColor {20, 200, 40, 255}, PixelColor {90, 90, 90, 255}, PixelColor {250, 200, 0, 255},
     PixelColor {120, 0, 160, 128}};
-
 
 Artwork startArtwork(const Header& h)
 {
@@ -1304,7 +1306,7 @@ private:
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::saveAndReopen) {
-            if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen();
+            if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen(&s.p);
             return;
         }
         // A tile stamp's tile is picked and its mode turned on before the
@@ -2086,8 +2088,13 @@ private:
     }
 
     // Rules 3 and 4: saved with its history and opened again, the document
-    // is the live one, and its history undoes through the live states.
-    void saveAndReopen()
+    // is the live one, and its history undoes through the live states. A
+    // step's parameters may then damage the saved history (a bit flipped or
+    // a byte changed where they say) or give it to another document (the
+    // same layers and frames, one pixel other): reopened, the history comes
+    // back exactly, or is refused or cut where it is damaged, with its note,
+    // and what comes back still undoes through the live states.
+    void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr)
     {
         const fs::path file = editor_.home.root / "sequence.frn";
         const std::int64_t live = index();
@@ -2105,13 +2112,8 @@ private:
         } catch (const std::exception& e) {
             return fail(3, std::string("the save failed: ") + e.what());
         }
-        auto reopened = std::make_shared<DocumentState>(editor_.documentEnvironment());
-        try {
-            reopened->load(file);
-        } catch (const std::exception& e) {
-            return fail(3, std::string("the saved file did not open: ") + e.what());
-        }
-        editor_.scheduler.advance(0);
+        const auto reopened = reopen(file, "");
+        if (!reopened) return;
         const Snapshot opened = snapshotOf(reopened->shownArtwork());
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (tallying && !now.slices.empty()) ++tallying->reopenedWithSlices;
@@ -2123,10 +2125,35 @@ private:
             return fail(4,
                 "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
                     + " kept of " + std::to_string(live));
-        // Each restored step is a step of the live history (its saved twin
-        // keeps the live step's id; steps passed over are not restored):
-        // undoing it gives what the live history had before that step,
-        // redoing it what it had after, structure, names and settings too.
+        if (!history.leftOutSteps().empty())
+            return fail(4, "the reopened history has a note: \"" + history.leftOutSteps().front() + "\"");
+        if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
+        if (damage && (*damage)[0] % 4 != 0) reopenDamaged(file, now, live, keptLive, history.entryCount(), *damage);
+    }
+
+    std::shared_ptr<DocumentState> reopen(const fs::path& file, const std::string& what)
+    {
+        auto reopened = std::make_shared<DocumentState>(editor_.documentEnvironment());
+        try {
+            reopened->load(file);
+        } catch (const std::exception& e) {
+            fail(3, "the saved file did not open" + what + ": " + e.what());
+            return nullptr;
+        }
+        editor_.scheduler.advance(0);
+        return reopened;
+    }
+
+    // Each restored step is a step of the live history (its saved twin
+    // keeps the live step's id; steps passed over are not restored):
+    // undoing it gives what the live history had before that step, redoing
+    // it what it had after, structure, names and settings too. Of a damaged
+    // history a step may come back rebuilt under a damaged id: it is no
+    // live step to hold it to, and the steps beyond it are held all the same.
+    bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what)
+    {
+        HistoryManager& history = reopened.historyManager();
+        const std::int64_t kept = history.currentIndex();
         std::vector<Uuid> liveIds;
         for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
         const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
@@ -2136,32 +2163,40 @@ private:
             const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
             return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
         };
-        const auto check = [&](std::int64_t livePos, const std::string& what) {
+        const auto check = [&](std::int64_t livePos, const std::string& step) {
             if (const auto* want = stateAt(livePos))
                 if (const std::string d
-                    = differs(filed(snapshotOf(reopened->shownArtwork())), filed(**want), Held::acrossUndo);
+                    = differs(filed(snapshotOf(reopened.shownArtwork())), filed(**want), Held::acrossUndo);
                     !d.empty())
-                    return fail(4, what + ": " + d), false;
+                    return fail(4, what + ", " + step + ": " + d), false;
             return true;
+        };
+        const auto name = [&](std::int64_t p) {
+            return p < 0 ? std::string("?") : editor_.history().entries()[std::size_t(p)].actionName;
         };
         for (std::int64_t k = kept - 1; k >= 0; --k) {
             const std::int64_t p = livePosition(k);
-            if (p < 0) return fail(4, "restored step " + std::to_string(k) + " is no step of the live history");
-            if (!guarded([&] { history.undo(); })) return;
-            if (!check(p,
-                    "reopened, undone " + std::to_string(kept - k) + " of " + std::to_string(kept) + " kept steps (\""
-                        + editor_.history().entries()[std::size_t(p)].actionName + "\")"))
-                return;
+            if (p < 0 && !damaged)
+                return fail(4, what + ": restored step " + std::to_string(k) + " is no step of the live history"),
+                       false;
+            if (!guarded([&] { history.undo(); })) return false;
+            if (p >= 0
+                && !check(p,
+                    "undone " + std::to_string(kept - k) + " of " + std::to_string(kept) + " kept steps (\"" + name(p)
+                        + "\")"))
+                return false;
         }
         for (std::int64_t k = 0; k < kept; ++k) {
             const std::int64_t p = livePosition(k);
-            if (!guarded([&] { history.redo(); })) return;
-            if (!check(p + 1,
-                    "reopened, redone to " + std::to_string(k + 1) + " of " + std::to_string(kept) + " kept steps (\""
-                        + editor_.history().entries()[std::size_t(p)].actionName + "\")"))
-                return;
+            if (!guarded([&] { history.redo(); })) return false;
+            if (p >= 0
+                && !check(p + 1,
+                    "redone to " + std::to_string(k + 1) + " of " + std::to_string(kept) + " kept steps (\"" + name(p)
+                        + "\")"))
+                return false;
         }
         if (tallying) countReopened(history, kept);
+        return true;
     }
 
     static void countReopened(const HistoryManager& history, std::int64_t walked)
@@ -2177,6 +2212,65 @@ private:
         }
     }
 
+    void reopenDamaged(const fs::path& file, const Snapshot& now, std::int64_t live, std::int64_t keptLive,
+        std::int64_t restoredCount, const std::array<std::uint8_t, 4>& p)
+    {
+        const fs::path saved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+        std::error_code error;
+        if (!fs::is_regular_file(saved, error)) return;
+        const Bytes whole = readFileBytes(saved);
+        if (whole.empty()) return;
+        const int mode = p[0] % 4;
+        fs::path opened = file;
+        if (mode == 3) {
+            // Another document with this one's layers and frames, its first
+            // picture one pixel other, given this one's saved history.
+            Artwork other = editor_.session->document().document().artwork;
+            PixelBuffer* picture = nullptr;
+            for (Frame& frame : other.frames)
+                for (auto& [id, cel] : frame.traces)
+                    if (!picture && cel.image.width() > 0 && cel.image.height() > 0) picture = &cel.image;
+            if (!picture) return;
+            picture->writePixel(0, 0, PixelColor::fromPacked(picture->pixel(0, 0) ^ 0x01000000u));
+            picture->advanceGeneration();
+            opened = editor_.home.root / "other.frn";
+            writeFileAtomically(opened, ArtworkFileCodec::standard().encode(other));
+            writeFileAtomically(HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(opened)), whole);
+        } else {
+            Bytes damaged = whole;
+            const std::size_t at = ((std::size_t(p[1]) << 8 | p[2]) * damaged.size()) >> 16;
+            if (mode == 1)
+                damaged[at] ^= std::uint8_t(1u << (p[3] % 8));
+            else
+                damaged[at] = damaged[at] == p[3] ? std::uint8_t(p[3] + 1) : p[3];
+            writeFileAtomically(saved, damaged);
+        }
+        const std::string what = mode == 3 ? ", given to another document" : ", its saved history damaged";
+        const auto reopened = reopen(opened, what);
+        // The history file as saved again, for what follows.
+        if (mode != 3) writeFileAtomically(saved, whole);
+        if (!reopened) return;
+        if (mode != 3)
+            if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(now)); !d.empty())
+                return fail(3, "reopened" + what + ": " + d);
+        HistoryManager& history = reopened->historyManager();
+        if (reopened->isDirty()) return fail(4, "reopened" + what + ", the document has changes to save");
+        const bool noted = !history.leftOutSteps().empty();
+        if (mode == 3) {
+            if (!noted || history.entryCount() != 0)
+                return fail(4,
+                    "reopened" + what + ", " + std::to_string(history.entryCount()) + " steps came back"
+                        + (noted ? "" : " and no note says why"));
+            if (tallying) ++tallying->foreignReopensRefused;
+            return;
+        }
+        if (tallying) ++(noted ? tallying->damagedReopensNoted : tallying->damagedReopensWhole);
+        if (!noted && (history.entryCount() != restoredCount || history.currentIndex() != keptLive))
+            return fail(4,
+                "reopened" + what + ", " + std::to_string(history.currentIndex()) + " of "
+                    + std::to_string(history.entryCount()) + " steps came back and no note says why");
+        undoesThroughLiveStates(*reopened, live, noted, "reopened" + what);
+    }
     // Rule 1: undo of every step gives each earlier state, back to the
     // start; redo gives each later one.
     void walkBackAndForth()

@@ -11,7 +11,9 @@
 //      restore the document whatever frame and layer are active;
 //   3. the document saves and reopens equal through the real save path;
 //   4. a history saved with the document and reopened undoes through the
-//      same states as the live one;
+//      same states as the live one; damaged, or given to another document,
+//      it comes back whole, or is refused or cut with a note, and what
+//      comes back undoes through those states too;
 //   5. the commands that keep the picture keep every frame's composite, or
 //      refuse and change nothing;
 //   6. nothing throws past a command; a step that records nothing changes
@@ -44,8 +46,7 @@ inline constexpr std::size_t stepSize = 5;
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
 // turned on shows its fault. None is open now.
-struct KnownFaults {
-};
+struct KnownFaults { };
 
 // What a run played and checked, added up over the sequences given it.
 struct Tally {
@@ -69,6 +70,12 @@ struct Tally {
     std::uint64_t reopenedOffsets = 0;
     // Saves and reopens held to rule 3 with slices in the document.
     std::uint64_t reopenedWithSlices = 0;
+    // Saved histories damaged and reopened: those that came back whole, and
+    // those refused or cut with a note; and those given to another
+    // document, refused with theirs.
+    std::uint64_t damagedReopensWhole = 0;
+    std::uint64_t damagedReopensNoted = 0;
+    std::uint64_t foreignReopensRefused = 0;
 };
 
 struct Options {

@@ -240,7 +240,11 @@ std::optional<std::vector<std::string>> orderFor(const Json& change, bool undo, 
         if (!other.is_array() || other.size() != now.size()) return std::nullopt;
         for (std::size_t i = 0; i < now.size(); ++i)
             if (other[i].get_ref<const std::string&>() != now[i]) return std::nullopt;
-        return change.at(undo ? "b" : "a").get<std::vector<std::string>>();
+        auto wanted = change.at(undo ? "b" : "a").get<std::vector<std::string>>();
+        // An order names each layer or frame once: one that repeats an id is
+        // none a step made, and would make two of it.
+        if (std::set<std::string>(wanted.begin(), wanted.end()).size() != wanted.size()) return std::nullopt;
+        return wanted;
     }
     const Json& takeOut = change.at(undo ? "in" : "out");
     const Json& putIn = change.at(undo ? "out" : "in");
@@ -795,6 +799,15 @@ void checkShapeOf(const Json& diff)
         if (const auto it = diff.find(key); it != diff.end()) {
             const auto records = it->find("records");
             if (records == it->end() || !records->is_array()) throw JsonError(key, "records not a list");
+            if (const auto order = it->find("order"); order != it->end() && order->is_object())
+                for (const char* side : {"b", "a"})
+                    if (const auto ids = order->find(side); ids != order->end()) {
+                        if (!ids->is_array()) throw JsonError(key, "an order is not a list");
+                        std::set<std::string> seen;
+                        for (const Json& id : *ids)
+                            if (!id.is_string() || !seen.insert(id.get<std::string>()).second)
+                                throw JsonError(key, "an order names an id twice");
+                    }
         }
 }
 
@@ -845,8 +858,7 @@ std::optional<Json> outlineMembers(const std::vector<std::uint8_t>& bytes)
             if (!is('"')) return std::nullopt;
             const std::size_t keyAt = ++at;
             // Plain keys only: escapes and other characters are the parser's to read.
-            while (at < text.size() && text[at] != '"' && text[at] != '\\' && text[at] >= 0x20 && text[at] < 0x7F)
-                ++at;
+            while (at < text.size() && text[at] != '"' && text[at] != '\\' && text[at] >= 0x20 && text[at] < 0x7F) ++at;
             if (!is('"')) return std::nullopt;
             const std::string key(text.substr(keyAt, at - keyAt));
             ++at;
@@ -862,8 +874,7 @@ std::optional<Json> outlineMembers(const std::vector<std::uint8_t>& bytes)
                 const std::string_view part = text.substr(valueAt, at - valueAt);
                 auto plain = jsonText::readPlainValue(part);
                 members[key] = plain ? std::move(*plain) : parseJson(part);
-            }
-            else
+            } else
                 members[key] = standIn(text[valueAt]);
             space();
             if (is('}')) {

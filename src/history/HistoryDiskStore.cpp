@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "history/HistoryFileFormat.h"
 #include "history/HistoryManager.h"
+#include "history/SavedHistory.h"
 #include "platform/Folders.h"
 #include "platform/compression/Lzfse.h"
 #include "settings/AppSettings.h"
@@ -288,6 +289,9 @@ void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntr
     header.baseSnapshotIncluded = !entries.empty() && entries.front().payload.is<HistoryPayload::BaseSnapshot>();
     header.currentIndex = currentIndex;
     header.documentDigest = fileDigest_;
+    // The content the steps stand on, as the export carries it: a copy of
+    // the document with other pixels is no document of this history.
+    header.contentDigest = SavedHistory::contentDigest(artwork);
     header.notKept = std::move(notKept);
     if (prunedCount > 0) header.prunedCount = prunedCount;
     const auto bytes = HistoryFileFormat::encode(header, entries);

@@ -36,6 +36,11 @@ HistoryFileError HistoryFileError::invalidMagic()
     return {Kind::invalidMagic, 0, "Not an Ferno history file"};
 }
 
+HistoryFileError HistoryFileError::damaged()
+{
+    return {Kind::invalidFormat, 0, "History file is damaged: its bytes are not those that were written"};
+}
+
 HistoryFileError HistoryFileError::incompatibleDocument()
 {
     return {Kind::incompatibleDocument, 0, "History file is incompatible with this document"};

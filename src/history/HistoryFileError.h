@@ -28,6 +28,8 @@ public:
     static HistoryFileError unknownEntryType(std::uint8_t entryType);
     static HistoryFileError invalidFormat();
     static HistoryFileError invalidMagic();
+    // Bytes that fail the check the writer kept with them (invalidFormat).
+    static HistoryFileError damaged();
     static HistoryFileError incompatibleDocument();
     // A file of this document that an earlier version wrote: it names
     // nothing it left out, so its steps cannot be checked against it.

@@ -5,6 +5,7 @@
 #include "history/BaseSnapshot.h"
 #include "history/HistoryByteIO.h"
 #include "history/PayloadLayouts.h"
+#include "platform/Digest.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
@@ -83,6 +84,42 @@ void checkStart(ByteView bytes)
     if (version != currentVersion) throw HistoryFileError::unsupportedVersion(version);
 }
 
+// A short SHA-256: enough to tell damaged bytes from whole ones, and small
+// enough that a check for every record fits the header.
+std::string shortCheck(ByteView bytes)
+{
+    return digest::sha256Hex(bytes).substr(0, 16);
+}
+
+// The check of a header's JSON: its text without the check's own "header".
+std::string headerCheck(Json header)
+{
+    if (const auto check = header.find(checkKey); check != header.end() && check->is_object()) check->erase("header");
+    return shortCheck(digest::bytesOf(dumpJson(header)));
+}
+
+// The record checks of a header that carries them, its own check held;
+// none for a header without them (an earlier version's).
+std::optional<std::vector<std::string>> recordChecks(const Json& header)
+{
+    if (!header.is_object()) return std::nullopt;
+    const auto check = header.find(checkKey);
+    if (check == header.end()) return std::nullopt;
+    if (!check->is_object()) throw HistoryFileError::damaged();
+    const auto own = check->find("header");
+    const auto records = check->find("records");
+    if (own == check->end() || !own->is_string() || records == check->end() || !records->is_array())
+        throw HistoryFileError::damaged();
+    if (headerCheck(header) != own->get_ref<const std::string&>()) throw HistoryFileError::damaged();
+    std::vector<std::string> checks;
+    checks.reserve(records->size());
+    for (const Json& c : *records) {
+        if (!c.is_string()) throw HistoryFileError::damaged();
+        checks.push_back(c.get<std::string>());
+    }
+    return checks;
+}
+
 Bytes readStart(const std::filesystem::path& file, std::size_t count)
 {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
@@ -156,16 +193,29 @@ Tails tailsOf(const Json& header)
 
 Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& entries)
 {
+    // The records first: the header checks each of them.
+    Bytes records;
+    Json checks = Json::array();
+    for (const auto& entry : entries) {
+        const std::size_t start = records.size();
+        encodeEntry(entry, records);
+        checks.push_back(shortCheck(ByteView(records).subspan(start)));
+    }
+    Json headerJson = encodeHeader(header);
+    // The layouts of the payloads below, whatever header the caller gives.
+    headerJson[payloadVersionKey] = currentPayloadVersion;
+    Json check = Json::object();
+    check["records"] = std::move(checks);
+    headerJson[checkKey] = std::move(check);
+    headerJson[checkKey]["header"] = headerCheck(headerJson);
+
     Bytes out(std::begin(magic), std::end(magic));
     writeBig<std::uint16_t>(out, currentVersion);
-    // The layouts of the payloads below, whatever header the caller gives.
-    Json fields = encodeHeader(header);
-    fields[payloadVersionKey] = currentPayloadVersion;
-    const std::string json = dumpJson(fields);
+    const std::string json = dumpJson(headerJson);
     const Bytes compressed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
     writeBig(out, fitSize<std::uint32_t>(compressed.size(), "header length"));
     append(out, compressed);
-    for (const auto& entry : entries) encodeEntry(entry, out);
+    append(out, records);
     return out;
 }
 
@@ -262,27 +312,60 @@ SerializableHistoryEntry decodeRecord(ByteView bytes, std::size_t& offset, const
 // A step that places or grows a cel names it by layer and frame; one naming
 // a layer or frame the history's document lacks came from another document
 // or from damaged bytes, and would replay onto nothing or onto the wrong cel.
-void checkNamedCel(const HistoryPayload& payload, const artworkdiff::Counts& counts)
+// Checked records are held to it for every cel a step names.
+bool namesLackingCel(const HistoryPayload& payload, const artworkdiff::Counts& counts, bool checked)
 {
     const auto lacks = [&counts](std::int64_t layer, std::optional<std::int64_t> frame) {
-        return layer >= counts.layers || (frame && *frame >= counts.frames);
+        return layer < 0 || layer >= counts.layers || (frame && (*frame < 0 || *frame >= counts.frames));
+    };
+    const auto deltasLack = [&](const std::vector<BoundingBoxDelta>& deltas) {
+        return std::any_of(
+            deltas.begin(), deltas.end(), [&](const BoundingBoxDelta& d) { return lacks(d.layerIndex, d.frameIndex); });
     };
     bool lacking = false;
     if (const CelGrowth* growth = payload.celGrowth()) lacking = lacks(growth->layerIndex, growth->frameIndex);
     if (const auto* c = payload.get<HistoryPayload::FullBuffer>())
         lacking = lacking || lacks(c->layerIndex, c->frameIndex);
     if (const auto* c = payload.get<HistoryPayload::Offset>()) lacking = lacking || lacks(c->layerIndex, c->frameIndex);
-    if (lacking) throw HistoryFileError::invalidFormat();
+    // A stream of no document (a spill file's) has no cels to hold them to.
+    if (!checked || counts.layers <= 0 || counts.frames <= 0) return lacking;
+    if (const auto* c = payload.get<HistoryPayload::BoundingBox>())
+        lacking
+            = lacking || lacks(c->undo.layerIndex, c->undo.frameIndex) || lacks(c->redo.layerIndex, c->redo.frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::TiledDeltas>())
+        lacking = lacking || deltasLack(c->undo) || deltasLack(c->redo);
+    if (const auto* c = payload.get<HistoryPayload::Tilemap>())
+        lacking
+            = lacking || lacks(c->undo.layerIndex, c->undo.frameIndex) || lacks(c->redo.layerIndex, c->redo.frameIndex);
+    return lacking;
 }
 
 // Each step against the layers and frames its document has where it
 // stands: the header's at the saved position, and from there what the
 // structural steps add and take away, undone before it and redone after.
-void checkNamedCels(const DecodedHistoryFile& file)
+// A step naming a cel its document lacks fails the read, or, among checked
+// records, is damaged.
+void checkNamedCels(DecodedHistoryFile& file)
 {
     // A damaged step's change is not known: the counts stop at it.
     const auto damaged = [&](std::int64_t i) {
         return std::binary_search(file.damaged.begin(), file.damaged.end(), static_cast<std::size_t>(i));
+    };
+    std::vector<std::size_t> lacking;
+    // Whether the walk goes on past step i.
+    const auto judge = [&](std::int64_t i, const artworkdiff::Counts& counts) {
+        auto& entry = file.entries[static_cast<std::size_t>(i)];
+        if (!namesLackingCel(entry.payload, counts, file.checked)) return true;
+        if (!file.checked) throw HistoryFileError::invalidFormat();
+        entry.payload = HistoryPayload {};
+        lacking.push_back(static_cast<std::size_t>(i));
+        return false;
+    };
+    // A checked history's structural step of an earlier form says nothing of
+    // its change either.
+    const auto unknown = [&](std::int64_t i) {
+        return damaged(i)
+            || (file.checked && file.entries[static_cast<std::size_t>(i)].payload.is<HistoryPayload::Structural>());
     };
     const auto count = static_cast<std::int64_t>(file.entries.size());
     const std::int64_t current
@@ -299,18 +382,20 @@ void checkNamedCels(const DecodedHistoryFile& file)
     };
     artworkdiff::Counts counts = saved;
     for (std::int64_t i = current; i-- > 0;) {
-        if (damaged(i)) break;
+        if (unknown(i)) break;
         const artworkdiff::Counts d = change(i);
         counts = {counts.layers - d.layers, counts.frames - d.frames};
-        checkNamedCel(file.entries[static_cast<std::size_t>(i)].payload, counts);
+        if (!judge(i, counts)) break;
     }
     counts = saved;
     for (std::int64_t i = current; i < count; ++i) {
-        if (damaged(i)) break;
-        checkNamedCel(file.entries[static_cast<std::size_t>(i)].payload, counts);
+        if (unknown(i)) break;
+        if (!judge(i, counts)) break;
         const artworkdiff::Counts d = change(i);
         counts = {counts.layers + d.layers, counts.frames + d.frames};
     }
+    file.damaged.insert(file.damaged.end(), lacking.begin(), lacking.end());
+    std::sort(file.damaged.begin(), file.damaged.end());
 }
 
 } // namespace
@@ -329,7 +414,9 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     DecodedHistoryFile file;
     const Json headerJson
         = parseJson(std::string_view(reinterpret_cast<const char*>(headerText.data()), headerText.size()));
+    const std::optional<std::vector<std::string>> checks = recordChecks(headerJson);
     file.header = decodeHeader(headerJson);
+    file.checked = checks.has_value();
     const Tails tails = tailsOf(headerJson);
     // Room only for as many records as the remaining bytes could hold.
     const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(file.header.entryCount, 0));
@@ -341,15 +428,26 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     std::uint64_t payloadBytes = 0;
     // A record whose payload is damaged is kept as such only in a history
     // with a base snapshot of its own to rebuild from; else it fails the read.
+    // Checked records are all damaged where their check says so: with a
+    // snapshot or without.
     std::exception_ptr firstDamage;
     bool snapshotRead = false;
     auto outlines = std::make_shared<artworkdiff::Outlines>();
+    std::size_t record = 0;
     while (offset < bytes.size()) {
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
         std::exception_ptr damage;
         const bool snapshotRecord = bytes[offset] == HistoryPayload::baseSnapshotType;
-        file.entries.push_back(decodeRecord(bytes, offset, limits, &damage, outlines.get(), tails));
+        const std::size_t start = offset;
+        // A record whose framing does not read fails the whole read, checked or not.
+        SerializableHistoryEntry entry = decodeRecord(bytes, offset, limits, &damage, outlines.get(), tails);
+        if (checks && !damage
+            && (record >= checks->size() || shortCheck(bytes.subspan(start, offset - start)) != (*checks)[record]))
+            damage = std::make_exception_ptr(HistoryFileError::damaged());
+        ++record;
+        if (damage) entry.payload = HistoryPayload {};
+        file.entries.push_back(std::move(entry));
         if (damage && snapshotRecord) {
             // A base snapshot that does not read is left out: it is no step
             // (another writer's is one that changes nothing), and the steps
@@ -371,7 +469,15 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
         if (payloadBytes > limits.maxTotalPayloadBytes)
             throw HistoryFileError::tooLarge("payload bytes", payloadBytes, limits.maxTotalPayloadBytes);
     }
-    if (firstDamage && !snapshotRead) std::rethrow_exception(firstDamage);
+    // Checked records the file no longer holds (cut short after a whole
+    // record): each one damaged.
+    for (; checks && record < checks->size(); ++record) {
+        if (file.entries.size() >= limits.maxEntries)
+            throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
+        file.entries.emplace_back();
+        file.damaged.push_back(file.entries.size() - 1);
+    }
+    if (firstDamage && !snapshotRead && !checks) std::rethrow_exception(firstDamage);
     file.outlines = std::move(outlines);
     file.maxTotalPayloadBytes = limits.maxTotalPayloadBytes;
     checkNamedCels(file);

@@ -53,8 +53,9 @@ struct Header {
     // it goes back only onto that exact content. Older files have none.
     std::optional<std::string> documentDigest;
     // SHA-256 (hex) of the document's content where the history stands
-    // (SavedHistory::contentDigest), so an exported history is imported only
-    // into a document that holds what its steps were recorded on.
+    // (SavedHistory::contentDigest), so a history, saved beside its document
+    // or exported, goes back only into a document that holds what its steps
+    // were recorded on.
     std::optional<std::string> contentDigest;
     // The names of the steps the history leaves out, for the History panel
     // after reopening (its records are the steps that replay onto the
@@ -76,12 +77,28 @@ inline constexpr std::size_t maxNotKeptNameBytes = 200;
 inline constexpr std::size_t maxNotKeptHeaderBytes = maxNotKeptNames * (6 * maxNotKeptNameBytes + 3) + 16;
 std::vector<std::string> boundedNotKept(std::vector<std::string> names);
 
+// Every writer checks what it writes: the header key "check" holds a short
+// SHA-256 of each record's bytes ("records") and one of the header's JSON
+// text without its own "header" member ("header"), so a damaged header
+// fails the read and a damaged record is told apart from a whole one. A
+// file without the key (an earlier version's) is read as it always was.
+inline constexpr const char* checkKey = "check";
+// The header bytes one record's check takes: 16 hex digits, quoted, a comma.
+inline constexpr std::uint64_t recordCheckHeaderBytes = 19;
+
 struct DecodedHistoryFile {
     Header header;
     std::vector<SerializableHistoryEntry> entries;
     // Records (ascending) whose payload could not be read; such an entry
-    // holds no payload. Only a history that holds a base snapshot keeps them.
+    // holds no payload. Only a history that holds a base snapshot keeps
+    // them, or one whose records are checked: there a record that fails
+    // its check, that does not read, or whose step names a layer or frame
+    // its document does not have is damaged, and so is every record the
+    // check names that the file no longer holds. A record whose framing
+    // does not read fails the read, checked or not.
     std::vector<std::size_t> damaged;
+    // Whether the records were checked (the header carries the check).
+    bool checked = false;
     // The structural steps' texts as read, so the restore need not read
     // them again.
     std::shared_ptr<const artworkdiff::Outlines> outlines;

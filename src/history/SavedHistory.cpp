@@ -67,6 +67,9 @@ std::uint64_t tilePixelBound(const Artwork& artwork, std::uint64_t steps)
     return saturatingAdd(pixels, saturatingMultiply(area, steps));
 }
 
+// What the note calls a saved step whose record is damaged.
+constexpr const char* damagedStepName = "a saved step that was damaged";
+
 // The steps the document holds: the header's position, or every step when
 // it names none. A position outside the steps read is none a writer gives,
 // and is read as none: the picture is taken to hold every step rather than
@@ -89,6 +92,10 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
     if (!split.damaged.empty() && !split.snapshots.empty())
         HistoryRestore::rebuildDamaged(split, getArtwork(),
             static_cast<std::size_t>(std::min<std::uint64_t>(decoded.maxTotalPayloadBytes, std::uint64_t(1) << 31)));
+    // The history is cut at a checked record that stays damaged; what it
+    // held is not known, its name neither, and the note says what happened.
+    if (decoded.checked)
+        for (const std::int64_t d : split.damaged) split.steps[std::size_t(d)].actionName = damagedStepName;
     auto kept = HistoryRestore::replayableSteps(std::move(split.steps), split.applied,
         decoded.header.notKept.value_or(std::vector<std::string> {}),
         static_cast<std::int64_t>(getArtwork().frames.size()));
@@ -132,8 +139,11 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
     limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
     limits.maxTotalPayloadBytes = std::min(saturatingMultiply(limits.maxEntries, payload), memoryCeiling);
     limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, limits.maxEntries));
-    // The header names every layer once, and what the history left out.
-    limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size() + HistoryFileFormat::maxNotKeptHeaderBytes;
+    // The header names every layer once, what the history left out, and
+    // holds the check of every record.
+    limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size() + HistoryFileFormat::maxNotKeptHeaderBytes
+        + static_cast<std::size_t>(std::min<std::uint64_t>(
+            saturatingMultiply(limits.maxEntries, HistoryFileFormat::recordCheckHeaderBytes), SIZE_MAX / 2));
     // LZFSE stores what does not shrink in raw blocks, a few bytes more.
     const std::uint64_t record = saturatingAdd(recordOverhead, saturatingAdd(payload, payload / 64 + 64));
     limits.maxFileBytes = std::min(
@@ -204,15 +214,22 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
 {
     const auto store = diskStoreOf(manager);
     if (!store) return {};
+    bool otherContent = false;
     try {
         checkCompatible(decoded.header, getArtwork());
         // Recorded against other bytes (another program saved the file since):
         // its steps would rebuild a picture the file never held.
         if (decoded.header.documentDigest && decoded.header.documentDigest != store->fileDigest())
             throw HistoryFileError::incompatibleDocument();
+        // The same canvas, layers and frames holding other pixels: its undo
+        // would write another document's pixels into this one.
+        otherContent = decoded.header.contentDigest && *decoded.header.contentDigest != contentDigest(getArtwork());
+        if (otherContent) throw HistoryFileError::recordedOnOtherContent();
     } catch (const HistoryFileError& refusal) {
         if (!decoded.entries.empty())
-            manager.setLeftOutSteps({"the saved steps, made on another version of the file"}, false);
+            manager.setLeftOutSteps({otherContent ? "the saved steps, recorded on another document"
+                                                  : "the saved steps, made on another version of the file"},
+                false);
         // Made on bytes the file no longer holds, it can never come back:
         // closed clean, this run's history takes its place.
         store->setKeepsUnrestoredHistory(false);

@@ -2,6 +2,7 @@
 #include "history/SavedHistory.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
+#include "support/HostileHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -166,9 +167,11 @@ template <class F> HistoryFileError readError(F&& read)
     return HistoryFileError::incompatibleDocument();
 }
 
+// Without checks, so that bytes a test changes in its record are read by
+// the record's own rules and not taken for damage.
 Bytes oneEntryStream(const SerializableHistoryEntry& e)
 {
-    return hf::encode(header(1), {e});
+    return test::withoutChecks(hf::encode(header(1), {e}));
 }
 
 std::size_t firstRecordOffset(const Bytes& stream)
@@ -190,6 +193,9 @@ TEST(HistoryFileFormat, EveryPayloadKindRoundTripsThroughTheStream)
     auto h = header(static_cast<std::int64_t>(entries.size()));
     h.currentIndex = 4;
     h.baseSnapshotIncluded = true;
+    // Every layer and frame the steps name.
+    h.layerCount = 3;
+    h.frameCount = 6;
 
     const auto decoded = hf::decode(hf::encode(h, entries));
     EXPECT_EQ(decoded.header, h);
@@ -375,6 +381,43 @@ TEST(HistoryFileFormat, StreamErrorsCarryTheirMessages)
     }
     EXPECT_EQ(readError([] { hf::decode(Bytes {'I', 'X', 'H', 'S', 0, 2}); }).value(), 2u);
     EXPECT_STREQ(HistoryFileError::incompatibleDocument().what(), "History file is incompatible with this document");
+}
+
+// Every stream carries a check of its header and of each record: a
+// changed header fails the read as damaged; a changed, missing or added
+// record is damaged, the others whole. Without the checks (an earlier
+// version's stream) the same changes read by the records' own rules.
+TEST(HistoryFileFormat, ChecksTellDamagedRecordsAndFailADamagedHeader)
+{
+    const auto e = entry(HistoryPayload::BoundingBox {delta(0, 0, 1, 1, 1), delta(0, 0, 1, 1, 2)});
+    const Bytes stream = hf::encode(header(3), {e, e, e});
+    const auto whole = hf::decode(stream);
+    EXPECT_TRUE(whole.checked);
+    EXPECT_TRUE(whole.damaged.empty());
+    const std::size_t first = firstRecordOffset(stream);
+    const std::size_t record = (stream.size() - first) / 3;
+
+    // A letter of the second record's name: still a record, no longer the one written.
+    Bytes changed = stream;
+    changed[first + record + 30] ^= 0x10;
+    const auto read = hf::decode(changed);
+    EXPECT_EQ(read.damaged, std::vector<std::size_t> {1});
+    EXPECT_TRUE(read.entries[1].payload.is<HistoryPayload::NoOp>());
+    EXPECT_TRUE(read.entries[2].payload.is<HistoryPayload::BoundingBox>());
+    EXPECT_TRUE(hf::decode(test::withoutChecks(changed)).damaged.empty());
+
+    const Bytes cut(stream.begin(), stream.begin() + std::ptrdiff_t(first + record));
+    EXPECT_EQ(hf::decode(cut).entries.size(), 3u);
+    EXPECT_EQ(hf::decode(cut).damaged, (std::vector<std::size_t> {1, 2}));
+    Bytes added = stream;
+    added.insert(added.end(), stream.begin() + std::ptrdiff_t(first), stream.begin() + std::ptrdiff_t(first + record));
+    EXPECT_EQ(hf::decode(added).damaged, std::vector<std::size_t> {3});
+
+    const Bytes moved = test::withHeaderJson(stream, [](Json& h) { h["currentIndex"] = 1; });
+    const auto error = readError([&] { hf::decode(moved); });
+    EXPECT_EQ(error.kind(), HistoryFileError::Kind::invalidFormat);
+    EXPECT_STREQ(error.what(), "History file is damaged: its bytes are not those that were written");
+    EXPECT_EQ(hf::decode(test::withoutChecks(moved)).header.currentIndex, 1);
 }
 
 TEST(HistoryFileFormat, UnknownEntryTypeIsReportedInLowerCaseHex)
@@ -563,7 +606,7 @@ TEST(HistoryFileFormat, TilemapStepsAreHeldToWhatAChangeOfTheTilesetsCanBe)
         const Json side = {{"layerIndex", 0}, {"frameIndex", 0}, {"grid", Json::array({0})}, {"tileset", tileset}};
         const std::string json = dumpJson(Json {{"undo", side}, {"redo", side}});
         const Bytes payload = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
-        Bytes stream = hf::encode(header(1), {});
+        Bytes stream = test::withoutChecks(hf::encode(header(1), {}));
         stream.push_back(HistoryPayload::tilemapType);
         const auto id = Uuid::random().bytes();
         stream.insert(stream.end(), id.begin(), id.end());

@@ -396,8 +396,10 @@ TEST(PayloadTypesAcrossVersions, PositionsAndNamedCelsAreHeldToTheDocument)
         SCOPED_TRACE(row.name);
         const Bytes file = hf::encode(oneFrameHeader(), {entryOf(row.payload)});
         if (row.refused) {
+            // A checked record is damaged; an earlier version's fails the read.
+            EXPECT_EQ(hf::decode(file).damaged, std::vector<std::size_t> {0});
             try {
-                hf::decode(file);
+                hf::decode(test::withoutChecks(file));
                 ADD_FAILURE() << "read";
             } catch (const HistoryFileError& error) {
                 EXPECT_EQ(error.kind(), HistoryFileError::Kind::invalidFormat);

@@ -186,7 +186,9 @@ TEST_F(SavedHistoryTest, AHistoryTheReaderRefusesBringsBackNothingAndSaysSo)
         auto header = saved.header;
         header.entryCount = std::int64_t(saved.entries.size()) + 1;
         header.currentIndex.reset();
-        Bytes file = HistoryFileFormat::encode(header, saved.entries);
+        // Without checks, so the record added by hand is read as a record
+        // and not as damage.
+        Bytes file = test::withoutChecks(HistoryFileFormat::encode(header, saved.entries));
         historyio::append(file, test::offsetRecord("Move", {0, 0}, to));
         return file;
     };

@@ -8,6 +8,7 @@
 #include "platform/compression/Lzfse.h"
 
 #include <bit>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,32 @@ inline HistoryFileFormat::Bytes streamWithHeader(
     historyio::append(out, packed);
     for (const auto& record : records) historyio::append(out, record);
     return out;
+}
+
+// The stream with its header's JSON edited and the records as they are:
+// what damage to the header, or another writer, leaves.
+inline HistoryFileFormat::Bytes withHeaderJson(
+    const HistoryFileFormat::Bytes& stream, const std::function<void(Json&)>& edit)
+{
+    std::size_t offset = 6;
+    const auto length = historyio::readBig<std::uint32_t>(stream, offset);
+    const auto text = lzfse::decode(HistoryFileFormat::ByteView(stream).subspan(10, length), std::size_t(1) << 26);
+    Json header = parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    edit(header);
+    const std::string json = dumpJson(header);
+    const auto packed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+    HistoryFileFormat::Bytes out(stream.begin(), stream.begin() + 6);
+    historyio::writeBig(out, std::uint32_t(packed.size()));
+    historyio::append(out, packed);
+    historyio::append(out, HistoryFileFormat::ByteView(stream).subspan(10 + length));
+    return out;
+}
+
+// The stream as a writer that keeps no checks lays it out (an earlier
+// version): records added to it by hand are read by the rules of such files.
+inline HistoryFileFormat::Bytes withoutChecks(const HistoryFileFormat::Bytes& stream)
+{
+    return withHeaderJson(stream, [](Json& header) { header.erase("check"); });
 }
 
 } // namespace ferno::test

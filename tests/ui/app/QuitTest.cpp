@@ -1534,7 +1534,9 @@ TEST(SavedHistoryQuit, AHistoryThatCannotBeReadIsNamedInTheHistoryPanel)
     auto header = saved.header;
     header.entryCount = 2;
     header.currentIndex = 2;
-    Bytes moved = HistoryFileFormat::encode(header, saved.entries);
+    // Without checks, so the record added by hand is read as a record and
+    // not as damage.
+    Bytes moved = test::withoutChecks(HistoryFileFormat::encode(header, saved.entries));
     const auto move = test::offsetRecord("Move", {0, 0}, {std::nan(""), std::numeric_limits<double>::infinity()});
     moved.insert(moved.end(), move.begin(), move.end());
     Bytes trailing = HistoryFileFormat::encode(saved.header, saved.entries);
