@@ -37,9 +37,14 @@ TEST_P(EditSequences, KeepEveryRule)
         ~Printed()
         {
             if (on)
-                std::printf("tally: %llu sequences, %llu steps, %llu checks\n",
+                std::printf("tally: %llu sequences, %llu steps, %llu checks; history settings %llu, pruned %llu, "
+                            "folded %llu, reopened with snapshots %llu, past the limit %llu\n",
                     static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                    static_cast<unsigned long long>(tally.checks));
+                    static_cast<unsigned long long>(tally.checks), static_cast<unsigned long long>(tally.settingsSteps),
+                    static_cast<unsigned long long>(tally.prunedSteps),
+                    static_cast<unsigned long long>(tally.foldedSteps),
+                    static_cast<unsigned long long>(tally.reopenedWithSnapshots),
+                    static_cast<unsigned long long>(tally.reopenedPastTheLimit));
         }
     } printed {tally, options.tally != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
