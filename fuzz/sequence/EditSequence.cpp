@@ -2236,8 +2236,9 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // The kinds before the edge drag as they always were drawn, so
             // the seeds keep their sequences; the edge drag takes some rolls.
             const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
-            // The kinds after it take rolls of their own likewise.
-            constexpr auto later = std::uint8_t(Kind::count) - std::uint8_t(Kind::addEffect);
+            // The kinds after it take rolls of their own likewise; the
+            // History settings come in below, so the seeds keep their steps.
+            constexpr auto later = std::uint8_t(Kind::historySettings) - std::uint8_t(Kind::addEffect);
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged) : roll < 27 ? drawnLater : drawn;
         }
