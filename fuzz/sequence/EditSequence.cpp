@@ -432,6 +432,13 @@ struct Snapshot {
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
+// A cel's place, compared by value: a place of -0 is the place 0.
+std::string placeOf(const Point& at)
+{
+    const auto value = [](double v) { return std::to_string(v == 0 ? 0.0 : v); };
+    return "at (" + value(at.x) + ", " + value(at.y) + ")";
+}
+
 std::string celKey(const Uuid& layer, int frame)
 {
     return layer.toString() + " / frame " + std::to_string(frame);
@@ -448,8 +455,7 @@ Snapshot snapshotOf(const Artwork& artwork)
     for (const Frame& frame : art.frames) s.order += "frame " + frame.id.toString() + "\n";
     for (std::size_t f = 0; f < art.frames.size(); ++f)
         for (auto& [layer, cel] : art.frames[f].traces) {
-            s.cels[celKey(layer, int(f))] = "at (" + std::to_string(cel.position.x) + ", "
-                + std::to_string(cel.position.y) + ") " + std::to_string(cel.image.width()) + " x "
+            s.cels[celKey(layer, int(f))] = placeOf(cel.position) + " " + std::to_string(cel.image.width()) + " x "
                 + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image);
             // A tilemap cel's picture is its grid: a stroke writes cells.
             if (cel.tilemapGrid) {
@@ -462,6 +468,9 @@ Snapshot snapshotOf(const Artwork& artwork)
                     + std::to_string(cel.tilemapGridHeight.value_or(0)) + " cells " + std::to_string(hash);
             }
             cel.image = PixelBuffer(cel.image.width(), cel.image.height());
+            // The rest of the document holds the place too: by value there.
+            if (cel.position.x == 0) cel.position.x = 0;
+            if (cel.position.y == 0) cel.position.y = 0;
         }
     // The artwork's id names the open document, not its content: each
     // opening gives a new one.
@@ -599,14 +608,6 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
     return {};
 }
 
-// Each cel's place and size, without its picture.
-std::map<std::string, std::string> celPlaces(const Snapshot& s)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& [key, cel] : s.cels) out[key] = cel.substr(0, cel.find(" picture "));
-    return out;
-}
-
 // Every cel by its layer's and frame's places, without the ids and names a
 // command gives anew each time it runs.
 std::string celsByPlace(const Artwork& art)
@@ -616,9 +617,8 @@ std::string celsByPlace(const Artwork& art)
         for (std::size_t l = 0; l < art.layers.size(); ++l) {
             out += "\nframe " + std::to_string(f) + " layer " + std::to_string(l) + ": ";
             const Trace* cel = art.frames[f].trace(art.layers[l].id);
-            out += cel ? "at (" + std::to_string(cel->position.x) + ", " + std::to_string(cel->position.y) + ") "
-                    + std::to_string(cel->image.width()) + " x " + std::to_string(cel->image.height()) + " picture "
-                    + pictureHash(cel->image)
+            out += cel ? placeOf(cel->position) + " " + std::to_string(cel->image.width()) + " x "
+                    + std::to_string(cel->image.height()) + " picture " + pictureHash(cel->image)
                        : "none";
         }
     return out;
@@ -1678,6 +1678,9 @@ private:
         // The panel's own state the route reads, for running it again.
         const int activeLayer = t.activeLayerIndex();
         const std::set<int> selectedLayers = t.selectedLayerIndices();
+        // And the timeline's, which its frame commands read.
+        const std::set<int> selectedFrames = art().selectedFrameIndices;
+        const std::set<TraceCoordinate> selectedCels = art().selectedTraceCoordinates;
         if (!guarded([&] {
                 route.run(e, layer, frame, target);
                 e.settle();
@@ -1733,6 +1736,12 @@ private:
         }
         t.activeLayerIndex.set(activeLayer);
         t.selectedLayerIndices.set(selectedLayers);
+        if (!guarded([&] {
+                e.timeline->selectFrames(selectedFrames);
+                e.timeline->selectCels(selectedCels);
+                e.settle();
+            }))
+            return;
         if (!guarded([&] {
                 route.run(e, layer, frame, target);
                 e.settle();
@@ -2173,6 +2182,15 @@ private:
                         shown.insert({std::int64_t(tool.tracePosition.x) + piece->left + px,
                             std::int64_t(tool.tracePosition.y) + piece->top + py,
                             PixelColor {c[0], c[1], c[2], c[3]}.packed()});
+        // The piece's box on the canvas, where Apply lands it.
+        const Rect pieceBox = tool.shownBox();
+        const std::int64_t boxLeft = std::int64_t(std::floor(pieceBox.minX() + tool.tracePosition.x));
+        const std::int64_t boxTop = std::int64_t(std::floor(pieceBox.minY() + tool.tracePosition.y));
+        const std::int64_t boxRight = std::int64_t(std::ceil(pieceBox.maxX() + tool.tracePosition.x));
+        const std::int64_t boxBottom = std::int64_t(std::ceil(pieceBox.maxY() + tool.tracePosition.y));
+        const std::string transformedLayer = transformed >= 0 && std::size_t(transformed) < art().layers.size()
+            ? art().layers[std::size_t(transformed)].id.toString()
+            : std::string();
         if (s.p[2] & 2) {
             e.center.post(std::string(command::cancelTransformIfActive));
         } else {
@@ -2195,10 +2213,19 @@ private:
                     "Apply left out a pixel of the piece the canvas showed, at "
                         + pt(int(std::get<0>(pixel)), int(std::get<1>(pixel))));
         const Snapshot after = snapshotOf(art());
-        // Landed off the canvas over pixels of its own colours, the piece
-        // leaves the frame's pixels as they were lifted; the cel grown to
-        // hold it tells it landed.
-        if (!reference && shown.empty() && applied == lifted && celPlaces(after) == celPlaces(before))
+        // Landed off the canvas over pixels of its own colours (a cel grown
+        // to hold it, or one that already reached there), the piece leaves
+        // the frame's pixels as they were lifted: what the layer holds in
+        // its box off the canvas tells it landed.
+        const auto heldOffTheCanvas = [&] {
+            for (const auto& [at, v] : applied) {
+                const auto& [layer, x, y] = at;
+                if (layer != transformedLayer || (x >= 0 && y >= 0 && x < art().width && y < art().height)) continue;
+                if (x >= boxLeft && x < boxRight && y >= boxTop && y < boxBottom) return true;
+            }
+            return false;
+        };
+        if (!reference && shown.empty() && applied == lifted && !heldOffTheCanvas())
             return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
         e.session->shell().undo();
         e.settle();

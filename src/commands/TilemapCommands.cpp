@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace ferno {
@@ -211,6 +213,24 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
     layer.tileHeight = tileHeight;
     layer.gridWidth = gridSize->first;
     layer.gridHeight = gridSize->second;
+    // Linked cels share one picture but may sit at places of their own; each
+    // is cut where it shows, so only the cels of one place keep one grid.
+    struct LinkedPlace {
+        Uuid link;
+        Point at;
+        std::vector<Trace*> cels;
+    };
+    std::vector<LinkedPlace> linkedPlaces;
+    for (Frame& f : art.frames) {
+        Trace* cel = f.trace(layerId);
+        if (!cel || !cel->traceContentID) continue;
+        const auto place = std::find_if(linkedPlaces.begin(), linkedPlaces.end(),
+            [&](const LinkedPlace& p) { return p.link == *cel->traceContentID && p.at == cel->position; });
+        if (place == linkedPlaces.end())
+            linkedPlaces.push_back({*cel->traceContentID, cel->position, {cel}});
+        else
+            place->cels.push_back(cel);
+    }
     for (Frame& f : art.frames) {
         Trace* cel = f.trace(layerId);
         if (!cel) continue;
@@ -230,6 +250,24 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
         cel->tilesetID = target->id;
         cel->tilemapGridWidth = grid.columns;
         cel->tilemapGridHeight = grid.rows;
+    }
+    // The cels of a link's first place keep it, those of each other place
+    // are linked among themselves, and a cel alone at its place is unlinked.
+    std::map<Uuid, int> placesOfLink;
+    for (const LinkedPlace& place : linkedPlaces) ++placesOfLink[place.link];
+    std::set<Uuid> linksKept;
+    for (const LinkedPlace& place : linkedPlaces) {
+        if (placesOfLink[place.link] < 2) continue;
+        const bool first = linksKept.insert(place.link).second;
+        const std::optional<Uuid> link = place.cels.size() < 2 ? std::nullopt
+            : first                                              ? std::optional(place.link)
+                                                                 : std::optional(Uuid::random());
+        for (Trace* cel : place.cels) {
+            if (link == cel->traceContentID) continue;
+            cel->traceContentID = link;
+            cel->isShared = false;
+            cel->sharedSourceID.reset();
+        }
     }
     const LayerState after {layer, keepCelColumn(art, layerId)};
     const Tileset keptTileset = *target;

@@ -23,6 +23,10 @@ using namespace historyio;
 namespace {
 
 constexpr std::uint8_t magic[4] = {'I', 'X', 'H', 'S'};
+// The header's note of the largest payload of the records, before
+// compression; a reader held to the document alone would refuse the steps
+// of larger states before it.
+constexpr const char* largestPayloadKey = "largestPayloadBytes";
 
 void writeString(Bytes& out, const std::string& text, const char* field)
 {
@@ -191,19 +195,30 @@ Tails tailsOf(const Json& header)
     return namesLeftOut && !header.contains(payloadVersionKey) ? Tails::earlierVersions : Tails::ignored;
 }
 
+namespace {
+
+// The record of one entry appended to out; the size of its payload before
+// compression.
+std::size_t appendRecord(const SerializableHistoryEntry& entry, Bytes& out);
+
+} // namespace
+
 Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& entries)
 {
-    // The records first: the header checks each of them.
+    // The records first: the header checks each of them and says how large
+    // their largest payload is.
     Bytes records;
     Json checks = Json::array();
+    std::size_t largest = 0;
     for (const auto& entry : entries) {
         const std::size_t start = records.size();
-        encodeEntry(entry, records);
+        largest = std::max(largest, appendRecord(entry, records));
         checks.push_back(shortCheck(ByteView(records).subspan(start)));
     }
     Json headerJson = encodeHeader(header);
     // The layouts of the payloads below, whatever header the caller gives.
     headerJson[payloadVersionKey] = currentPayloadVersion;
+    if (!entries.empty()) headerJson[largestPayloadKey] = static_cast<std::uint64_t>(largest);
     Json check = Json::object();
     check["records"] = std::move(checks);
     headerJson[checkKey] = std::move(check);
@@ -221,6 +236,13 @@ Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& 
 
 void encodeEntry(const SerializableHistoryEntry& entry, Bytes& out)
 {
+    appendRecord(entry, out);
+}
+
+namespace {
+
+std::size_t appendRecord(const SerializableHistoryEntry& entry, Bytes& out)
+{
     // Build the record apart so a failure leaves `out` as it was.
     Bytes record;
     record.push_back(entry.payload.entryType());
@@ -231,11 +253,15 @@ void encodeEntry(const SerializableHistoryEntry& entry, Bytes& out)
     record.push_back(static_cast<std::uint8_t>(std::clamp<std::int64_t>(entry.priority, 0, 255)));
     writeString(record, entry.coalescingKey.value_or(std::string()), "coalescingKey");
     writeBig<std::uint64_t>(record, timestampMilliseconds(entry.timestamp));
-    const Bytes payload = lzfse::encode(encodePayload(entry.payload));
+    const Bytes raw = encodePayload(entry.payload);
+    const Bytes payload = lzfse::encode(raw);
     writeBig(record, fitSize<std::uint32_t>(payload.size(), "payload length"));
     append(record, payload);
     append(out, record);
+    return raw.size();
 }
+
+} // namespace
 
 std::string readString(ByteView bytes, std::size_t& offset)
 {
@@ -398,17 +424,35 @@ void checkNamedCels(DecodedHistoryFile& file)
     std::sort(file.damaged.begin(), file.damaged.end());
 }
 
+// The caps raised, as far as `within` lets a header raise them, to the
+// largest payload the header says its records hold: one payload within it,
+// and all of them within it a record.
+ReadLimits statedLimits(const Json& headerJson, const Header& header, const ReadLimits& within)
+{
+    const auto stated = JsonObjectReader(headerJson).optional<std::int64_t>(largestPayloadKey);
+    if (!stated || *stated <= 0 || within.maxStatedPayloadBytes == 0) return within;
+    ReadLimits limits = within;
+    const std::uint64_t largest = std::min(std::uint64_t(*stated), within.maxStatedPayloadBytes);
+    limits.maxPayloadBytes = std::max(limits.maxPayloadBytes, std::size_t(std::min<std::uint64_t>(largest, SIZE_MAX)));
+    const std::uint64_t records = std::uint64_t(std::max<std::int64_t>(header.entryCount, 0));
+    std::uint64_t all = 0;
+    if (__builtin_mul_overflow(largest, records, &all) || all > within.maxStatedPayloadBytes)
+        all = within.maxStatedPayloadBytes;
+    limits.maxTotalPayloadBytes = std::max(limits.maxTotalPayloadBytes, all);
+    return limits;
+}
+
 } // namespace
 
-DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
+DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
 {
     checkStart(bytes);
-    if (bytes.size() > limits.maxFileBytes)
-        throw HistoryFileError::tooLarge("bytes", bytes.size(), limits.maxFileBytes);
+    if (bytes.size() > within.maxFileBytes)
+        throw HistoryFileError::tooLarge("bytes", bytes.size(), within.maxFileBytes);
     std::size_t offset = 6;
     const auto headerLength = readBig<std::uint32_t>(bytes, offset);
     need(bytes, offset, headerLength);
-    const Bytes headerText = lzfse::decode(bytes.subspan(offset, headerLength), limits.maxHeaderBytes);
+    const Bytes headerText = lzfse::decode(bytes.subspan(offset, headerLength), within.maxHeaderBytes);
     offset += headerLength;
 
     DecodedHistoryFile file;
@@ -418,6 +462,7 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     file.header = decodeHeader(headerJson);
     file.checked = checks.has_value();
     const Tails tails = tailsOf(headerJson);
+    const ReadLimits limits = statedLimits(headerJson, file.header, within);
     // Room only for as many records as the remaining bytes could hold.
     const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(file.header.entryCount, 0));
     file.entries.reserve(

@@ -120,6 +120,11 @@ struct ReadLimits {
     // counted as declared before any tile is built: empty tiles take next to
     // no bytes of a payload. By default what an artwork file may hold in all.
     std::uint64_t maxTilePixels = std::uint64_t(1) << 35;
+    // How far a stream's header may raise the caps on one payload and on
+    // all of them, by the largest payload it says its records hold: steps
+    // may hold pictures of states larger than the document they end on.
+    // None by default.
+    std::uint64_t maxStatedPayloadBytes = 0;
 };
 
 // Throw HistoryFileError, or the JSON coder's or the LZFSE codec's error.

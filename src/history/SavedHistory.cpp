@@ -151,6 +151,11 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
     limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
     limits.maxTotalPayloadBytes = std::min(saturatingMultiply(steps, payload), memoryCeiling);
     limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, steps));
+    // The steps of a history may hold larger pictures than the document
+    // they end on has (a canvas scaled down, a layer deleted): the file may
+    // say so, within memory and what any one payload may hold.
+    limits.maxStatedPayloadBytes
+        = std::min<std::uint64_t>(memoryCeiling, HistoryFileFormat::ReadLimits {}.maxPayloadBytes);
     // The header names every layer once, what the history left out, and
     // holds the check of every record.
     limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size() + HistoryFileFormat::maxNotKeptHeaderBytes

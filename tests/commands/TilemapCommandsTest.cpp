@@ -1,11 +1,13 @@
 #include "LayerCommandsTestSupport.h"
 
 #include "commands/LayerCommands.h"
+#include "commands/SelectionCommands.h"
 #include "commands/TilemapCommandRoutes.h"
 #include "commands/TilemapCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "platform/image/PngCodec.h"
+#include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,47 @@ TEST(ConvertToTilemap, EachFrameKeepsItsOwnPictureAndUndoRestoresBoth)
     EXPECT_TRUE(s.art().layers[1].isTilemap);
     EXPECT_EQ(tilePixel(s, 1, 0, 3), green);
     EXPECT_EQ(tilePixel(s, 1, 2, 0), blue);
+}
+
+// Linked cels share one picture at places of their own: each is cut where
+// it shows, so the cels of another place than the first leave the link,
+// and a Clear of one and its undo no longer give the other its cells.
+TEST(ConvertToTilemap, LinkedCelsAtPlacesOfTheirOwnKeepWhatEachShowed)
+{
+    TilemapSession s;
+    Artwork art = artworkWith({"Hero"}, 3, 32, 16);
+    paintHalves(art, 0, 0, red, green);
+    art.linkCels(art.layers[0].id, {0, 1, 2});
+    art.frames[1].traces.at(art.layers[0].id).position = {-16, 0};
+    art.frames[2].traces.at(art.layers[0].id).position = {-16, 0};
+    art.activeFrameIndex = 0;
+    art.activeLayerIndex = 0;
+    s.load(art);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int f = 0; f < 3; ++f) pictures.push_back(flattenFrame(f, s.art()));
+
+    ASSERT_TRUE(openConvertToTilemap(*s.session, 0));
+    ASSERT_TRUE(applyTilemapFromImage(*s.session));
+    const Uuid layer = s.art().layers[0].id;
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(flattenFrame(f, s.art()), pictures[std::size_t(f)]) << "frame " << f;
+    const auto link = [&](int f) { return s.art().frames[std::size_t(f)].trace(layer)->traceContentID; };
+    EXPECT_FALSE(link(0)); // alone at its place
+    ASSERT_TRUE(link(1));
+    EXPECT_EQ(link(1), link(2));
+    EXPECT_EQ(tilePixel(s, 0, 0, 0), red);
+    EXPECT_EQ(tilePixel(s, 0, 1, 0), green);
+
+    const Trace partner = *s.art().frames[1].trace(layer);
+    selection::deleteSelected(*s.session);
+    ASSERT_EQ(s.history().entries().back().actionName, "Clear Trace Content");
+    s.history().undo();
+    const Trace* back = s.art().frames[1].trace(layer);
+    EXPECT_EQ(back->tilemapGrid, partner.tilemapGrid);
+    EXPECT_EQ(back->image.width(), partner.image.width());
+
+    s.history().undo();
+    EXPECT_EQ(link(0), link(1));
+    EXPECT_EQ(s.art().frames[1].trace(layer)->position, (Point {-16, 0}));
 }
 
 // A tilemap shows whole tiles only: a drawing in the strip past them is

@@ -388,6 +388,39 @@ std::vector<FaultRow> mendedRows()
         // A step that changes the slices, which the file keeps, is kept.
         {"a slice added before a kept step, saved, reopened, undone and redone",
             bytes({0, 0, 1, 0, 0, 0, 0, 0, 29, 0, 0, 0, 0, 73, 0, 0, 0, 0, 11, 0, 0, 0, 0}), 4},
+        // No fault: a turn, a cut, a line and a mirror; the bottom edge
+        // dragged down and the top-right corner up (the cel reaches 12 rows
+        // above the canvas, a column of the line's colour there); select
+        // all; the top edge dragged up by 12: the two selected pixels land
+        // in the rows above the canvas, over pixels of their own colour.
+        // The driver took the unchanged frame for a piece lost; it now looks
+        // for the layer's pixels in the piece's box off the canvas.
+        {"a transform applied above the canvas onto a cel that reaches there",
+            bytes({79, 0, 0, 0, 0, 0, 0, 0, 36, 0, 0, 0, 0, 7, 0, 0, 0, 0, 3, 0, 0, 74, 41, 38, 0, 0, 0, 0, 48, 174, 0,
+                92, 0, 11, 0, 0, 0, 0, 48, 226, 31, 0, 0, 11, 0, 0, 0, 0, 48, 1, 0, 0, 0}),
+            6},
+        // linked cels, one moved off the corner by a Transform; Convert to
+        // Tilemap; Clear of the other cel, then undo: the conversion cut
+        // each linked cel where it showed, two grids under one link, and the
+        // Clear's undo gave the other frame the first one's cells. Linked
+        // cels of another place than the first now leave the link.
+        {"a clear of a linked tilemap cel converted at another place than its partner, undone",
+            bytes({56, 80, 1, 24, 0, 0, 0, 31, 25, 1, 0, 0, 0, 28, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 0, 0, 0, 0, 20, 0, 0,
+                0, 0, 42, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 21, 0, 1, 0, 0, 40, 1, 0, 0, 0, 3, 91, 0, 0, 0, 21,
+                1, 127, 0, 0, 36, 200, 0, 0, 0, 16, 0, 0, 0, 0, 31, 152, 1, 0, 0, 21, 0, 202, 0, 0, 3, 0, 0, 0, 0, 41, 1,
+                0, 0, 0, 22, 0, 0, 0, 0, 59, 1, 19, 3, 0, 46, 0, 0, 0, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 41, 0, 0, 0, 0,
+                5, 0, 0, 0, 0}),
+            1},
+        // flatten; a reference layer; crops, Canvas Scales to 32 x 2 and
+        // 40 x 2 and a turn; the reference layer deleted; saved and
+        // reopened: none of the 16 kept steps came back. The reader held
+        // each step to what the document as saved could hold, and the
+        // steps held the larger pictures of the states before.
+        {"a saved history of steps larger than the document they end on",
+            bytes({0, 0, 1, 1, 0, 0, 0, 0, 26, 0, 0, 0, 0, 3, 0, 0, 0, 0, 56, 0, 0, 0, 0, 4, 0, 0, 0, 1, 35, 0, 0, 0, 0,
+                61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
+                0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
+            4},
     };
 }
 

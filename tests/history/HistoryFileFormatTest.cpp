@@ -642,4 +642,26 @@ TEST(HistoryFileFormat, TilemapStepsAreHeldToWhatAChangeOfTheTilesetsCanBe)
     EXPECT_EQ(hf::decode(real, SavedHistory::readLimits(artwork, 100)).entries.size(), 1u);
 }
 
+// The steps of a history may hold pictures larger than the document they
+// end on (a canvas scaled down, a layer deleted): the stream says how large
+// its largest payload is, and its reader makes room for it, within memory.
+TEST(HistoryFileFormat, StepsOfLargerStatesThanTheDocumentReadWithinMemory)
+{
+    // The whole cel of a 512 x 512 state, in a document now 8 x 8.
+    const Artwork now = Artwork::make(8, 8);
+    std::vector<std::uint8_t> pixels(std::size_t(512) * 512 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 2654435761u >> 13);
+    const Bytes stream = hf::encode(header(2),
+        {entry(HistoryPayload::FullBuffer {0, pixels, pixels, 0}), entry(HistoryPayload::FullBuffer {0, {}, {}, 0})});
+    const auto read = hf::decode(stream, SavedHistory::readLimits(now, 100, std::uint64_t(1) << 30));
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries[0].payload.get<HistoryPayload::FullBuffer>()->newPixels, pixels);
+
+    // No further than memory lets it, nor past the caps without the room.
+    EXPECT_THROW(hf::decode(stream, SavedHistory::readLimits(now, 100, std::uint64_t(3) << 19)), std::exception);
+    hf::ReadLimits unstated = SavedHistory::readLimits(now, 100, std::uint64_t(1) << 30);
+    unstated.maxStatedPayloadBytes = 0;
+    EXPECT_THROW(hf::decode(stream, unstated), std::exception);
+}
+
 } // namespace
