@@ -80,6 +80,17 @@ testing::AssertionResult looksAsBefore(
     return testing::AssertionSuccess();
 }
 
+// Top into Base: Merge Selected of the two, or Merge Down of Top.
+bool mergeTop(LayerSession& s, bool selected)
+{
+    if (selected) {
+        s.tools().selectedLayerIndices.set({1, 2});
+        return mergeSelectedLayers(*s.session);
+    }
+    s.tools().activeLayerIndex.set(2);
+    return mergeDown(*s.session);
+}
+
 TEST(MergeBakesTheLowerLook, EveryModeAndOpacityOfTheLowerLayerKeepsThePictureOrRefuses)
 {
     for (const bool background : {true, false})
@@ -92,14 +103,7 @@ TEST(MergeBakesTheLowerLook, EveryModeAndOpacityOfTheLowerLayerKeepsThePictureOr
                     s.load(scene(mode, opacity, background));
                     const auto before = frames(s.art());
                     const std::size_t steps = s.steps();
-                    bool merged = false;
-                    if (selected) {
-                        s.tools().selectedLayerIndices.set({1, 2});
-                        merged = mergeSelectedLayers(*s.session);
-                    } else {
-                        s.tools().activeLayerIndex.set(2);
-                        merged = mergeDown(*s.session);
-                    }
+                    const bool merged = mergeTop(s, selected);
                     EXPECT_TRUE(looksAsBefore(frames(s.art()), before));
                     // A mode acts on what lies below only where something does.
                     const bool refused = background && mode != BlendMode::normal && opacity > 0;
@@ -145,14 +149,7 @@ TEST(MergeBakesTheLowerLook, EveryModeOfEitherLayerKeepsThePictureOrRefuses)
                         s.load(art);
                         const auto before = frames(s.art());
                         const std::size_t steps = s.steps();
-                        bool merged = false;
-                        if (selected) {
-                            s.tools().selectedLayerIndices.set({1, 2});
-                            merged = mergeSelectedLayers(*s.session);
-                        } else {
-                            s.tools().activeLayerIndex.set(2);
-                            merged = mergeDown(*s.session);
-                        }
+                        const bool merged = mergeTop(s, selected);
                         EXPECT_TRUE(looksAsBefore(frames(s.art()), before));
                         const bool lowerActs = lower != BlendMode::normal;
                         const bool upperActs = upper != BlendMode::normal && opacity > 0;
