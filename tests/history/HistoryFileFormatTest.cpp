@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -657,11 +658,20 @@ TEST(HistoryFileFormat, StepsOfLargerStatesThanTheDocumentReadWithinMemory)
     ASSERT_EQ(read.entries.size(), 2u);
     EXPECT_EQ(read.entries[0].payload.get<HistoryPayload::FullBuffer>()->newPixels, pixels);
 
-    // No further than memory lets it, nor past the caps without the room.
-    EXPECT_THROW(hf::decode(stream, SavedHistory::readLimits(now, 100, std::uint64_t(3) << 19)), std::exception);
+    // No further than memory lets it, nor past the caps without the room:
+    // the large step does not read (a checked stream reads it as damaged).
+    const auto notRead = [&](const hf::ReadLimits& limits) {
+        try {
+            const auto file = hf::decode(stream, limits);
+            return std::find(file.damaged.begin(), file.damaged.end(), std::size_t(0)) != file.damaged.end();
+        } catch (const std::exception&) {
+            return true;
+        }
+    };
+    EXPECT_TRUE(notRead(SavedHistory::readLimits(now, 100, std::uint64_t(3) << 19)));
     hf::ReadLimits unstated = SavedHistory::readLimits(now, 100, std::uint64_t(1) << 30);
     unstated.maxStatedPayloadBytes = 0;
-    EXPECT_THROW(hf::decode(stream, unstated), std::exception);
+    EXPECT_TRUE(notRead(unstated));
 }
 
 } // namespace

@@ -176,7 +176,8 @@ TEST(PayloadTypesAcrossVersions, PlainLayoutsIgnoreBytesAfterTheirLastField)
             const Bytes record = test::rawRecord("Step", type, longer);
             for (const Bytes& file : {test::streamWithHeader(hf::encodeHeader(twoFrameHeader()), {record}),
                      [&] {
-                         Bytes f = hf::encode(thisVersion, {});
+                         // Without the checks of its records: this one is added by hand.
+                         Bytes f = test::withoutChecks(hf::encode(thisVersion, {}));
                          historyio::append(f, record);
                          return f;
                      }()}) {
