@@ -3,6 +3,7 @@
 #include "history/ArtworkDiff.h"
 #include "history/BaseSnapshot.h"
 #include "history/HeldWorkingCopy.h"
+#include "history/HistoryRestore.h"
 #include "history/StepRule.h"
 
 #include <algorithm>
@@ -115,6 +116,11 @@ bool HistoryManager::isRecordingEnabled(HistoryActionCategory category) const
         return true;
     }
     return true;
+}
+
+std::int64_t HistoryManager::stepLimit() const
+{
+    return std::max<std::int64_t>(1, settings_.maxHistoryActions());
 }
 
 void HistoryManager::closeCoalescing()
@@ -347,8 +353,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     // Prune down to the limit, read anew for each removal.
     const bool byPriority = settings_.historyPruningEnabled();
     for (;;) {
-        const std::int64_t limit = std::max<std::int64_t>(1, settings_.maxHistoryActions());
-        if (static_cast<std::int64_t>(entries_.size()) <= limit) break;
+        if (static_cast<std::int64_t>(entries_.size()) <= stepLimit()) break;
         std::int64_t victim = 0;
         if (byPriority && currentIndex_ >= 2) {
             for (std::int64_t i = 1; i < currentIndex_; ++i)
@@ -373,16 +378,20 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
             };
             kept.undoAction = std::move(undo);
             kept.redoAction = std::move(redo);
-            // No one payload holds both changes: the pair is neither
-            // accounted nor saved with the document, and takes no merge;
-            // unless the folded step changes nothing a saved step replays
-            // onto (a colour pick), when the earlier payload still stands.
+            // The pair takes no merge, and is saved with the document as
+            // one step that replays both (HistoryRestore::foldedStep),
+            // found from the document as it stands with every step landed.
             kept.coalescingKey.reset();
-            const auto at = static_cast<std::size_t>(victim - 1);
-            if (folded.keeping != StepKeeping::passedOver && at < serializablePayloads_.size()
-                && serializablePayloads_[at]) {
+            std::optional<Artwork> now;
+            if (document_ && pendingStrokes_.empty()) now = documentNow(*this, document_);
+            auto pair = HistoryRestore::foldedStep(*this, victim - 1, now ? &*now : nullptr,
+                settings_.structuralOpGranularity() == StructuralOpGranularity::surgicalDelta);
+            kept.keeping = pair.keeping;
+            if (const auto at = static_cast<std::size_t>(victim - 1); at < serializablePayloads_.size()) {
                 if (diskStore_) diskStore_->removeEntry(victim - 1);
-                serializablePayloads_[at].reset();
+                serializablePayloads_[at] = std::move(pair.twin);
+                if (diskStore_ && serializablePayloads_[at])
+                    diskStore_->recordEntrySize(victim - 1, serializablePayloads_[at]->payload.estimatedByteSize());
             }
         }
         removeEntryAt(victim);

@@ -151,6 +151,8 @@ public:
     // The caller already removed `old`: one "Deselect" step brings it back.
     void recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     bool isRecordingEnabled(HistoryActionCategory category) const;
+    // The most steps the history holds (maxHistoryActions, at least 1).
+    std::int64_t stepLimit() const;
     // Ends merging into the last step (the tool changed): the next call with
     // the same key starts a new step.
     void closeCoalescing();

@@ -48,6 +48,12 @@ TEST_P(EditSequences, KeepEveryRule)
                 static_cast<unsigned long long>(tally.damagedReopensWhole),
                 static_cast<unsigned long long>(tally.damagedReopensNoted),
                 static_cast<unsigned long long>(tally.foreignReopensRefused));
+            std::printf("  history settings %llu, pruned %llu, folded %llu, reopened with snapshots %llu, past the "
+                        "limit %llu\n",
+                static_cast<unsigned long long>(tally.settingsSteps), static_cast<unsigned long long>(tally.prunedSteps),
+                static_cast<unsigned long long>(tally.foldedSteps),
+                static_cast<unsigned long long>(tally.reopenedWithSnapshots),
+                static_cast<unsigned long long>(tally.reopenedPastTheLimit));
             for (const auto& [name, kind] : tally.kinds)
                 std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
                     static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));
