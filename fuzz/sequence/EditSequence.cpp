@@ -33,6 +33,7 @@
 #include "commands/SliceUpdateCommand.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
+#include "base/Json.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
@@ -629,6 +630,30 @@ std::string celsByPlace(const Artwork& art)
 Snapshot filed(Snapshot s)
 {
     s.selection = "none";
+    return s;
+}
+
+// A step rebuilt from a base snapshot walks forward through steps that made
+// cels, and a cel made by a replay has an id of its own, not the one the live
+// step gave it: there cels are compared by which of them share an id (a
+// link), not by the ids.
+Snapshot celIdsInOrder(Snapshot s)
+{
+    Artwork art;
+    try {
+        art = JsonCodec<Artwork>::read(parseJson(s.rest), "artwork");
+    } catch (const std::exception&) {
+        return s;
+    }
+    std::map<Uuid, Uuid> renamed;
+    for (Frame& frame : art.frames)
+        for (auto& [layer, cel] : frame.traces) {
+            Uuid::Bytes bytes {};
+            const std::size_t n = renamed.size() + 1;
+            for (std::size_t i = 0; i < 8; ++i) bytes[15 - i] = std::uint8_t(n >> (8 * i));
+            cel.id = renamed.try_emplace(cel.id, Uuid(bytes)).first->second;
+        }
+    s.rest = JsonCodec<Artwork>::write(art).dump();
     return s;
 }
 
@@ -2283,8 +2308,11 @@ private:
             return fail(4,
                 "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
                     + " kept of " + std::to_string(live));
-        if (!history.leftOutSteps().empty())
-            return fail(4, "the reopened history has a note: \"" + history.leftOutSteps().front() + "\"");
+        // The note names what the live history could not keep, and only that.
+        std::string noted;
+        for (const std::string& name : history.leftOutSteps())
+            noted += (noted.empty() ? "\"" : ", \"") + name + "\"";
+        if (noted != names) return fail(4, "the reopened history has a note: " + (noted.empty() ? "none" : noted));
         if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
         if (damage && (*damage)[0] % 4 != 0) reopenDamaged(file, now, live, keptLive, history.entryCount(), *damage);
     }
@@ -2308,7 +2336,8 @@ private:
     // it what it had after, structure, names and settings too. Of a damaged
     // history a step may come back rebuilt under a damaged id: it is no
     // live step to hold it to, and the steps beyond it are held all the same.
-    bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what)
+    bool undoesThroughLiveStates(
+        DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool rebuilt = false)
     {
         HistoryManager& history = reopened.historyManager();
         const std::int64_t kept = history.currentIndex();
@@ -2323,8 +2352,10 @@ private:
         };
         const auto check = [&](std::int64_t livePos, const std::string& step) {
             if (const auto* want = stateAt(livePos))
-                if (const std::string d
-                    = differs(filed(snapshotOf(reopened.shownArtwork())), filed(**want), Held::acrossUndo);
+                if (const std::string d = rebuilt
+                        ? differs(celIdsInOrder(filed(snapshotOf(reopened.shownArtwork()))),
+                            celIdsInOrder(filed(**want)), Held::acrossUndo)
+                        : differs(filed(snapshotOf(reopened.shownArtwork())), filed(**want), Held::acrossUndo);
                     !d.empty())
                     return fail(4, what + ", " + step + ": " + d), false;
             return true;
@@ -2427,7 +2458,7 @@ private:
             return fail(4,
                 "reopened" + what + ", " + std::to_string(history.currentIndex()) + " of "
                     + std::to_string(history.entryCount()) + " steps came back and no note says why");
-        undoesThroughLiveStates(*reopened, live, noted, "reopened" + what);
+        undoesThroughLiveStates(*reopened, live, noted, "reopened" + what, true);
     }
     // Rule 1: undo of every step gives each earlier state, back to the
     // start; redo gives each later one.

@@ -7,6 +7,7 @@
 #include "history/StepRule.h"
 
 #include <algorithm>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -350,7 +351,40 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
     setInt(Property::revision, revision_, revision_ + 1);
 
-    // Prune down to the limit, read anew for each removal.
+    // Short of memory, the history stays a step over its limit until the
+    // next step prunes again: the step just recorded is never taken back.
+    try {
+        pruneToLimit();
+    } catch (const std::bad_alloc&) {
+    }
+
+    settleDocument();
+    countTowardBaseSnapshot();
+    enforceDiskBudget();
+    enforceMemoryBudget();
+    setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
+    if (onActionRecorded_) onActionRecorded_(currentIndex_);
+}
+
+namespace {
+
+// Two actions run one after the other: made empty first, so that folding two
+// steps allocates before it moves their actions in.
+struct InTurn {
+    HistoryManager::Action first;
+    HistoryManager::Action second;
+    void operator()() const
+    {
+        if (first) first();
+        if (second) second();
+    }
+};
+
+} // namespace
+
+void HistoryManager::pruneToLimit()
+{
+    // Read anew for each removal.
     const bool byPriority = settings_.historyPruningEnabled();
     for (;;) {
         if (static_cast<std::int64_t>(entries_.size()) <= stepLimit()) break;
@@ -366,26 +400,30 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
             // the document never had (a later selection over an earlier
             // picture): the step before it takes it over, so undoing that
             // step takes back both. Nothing is lost, so nothing counts as pruned.
-            HistoryEntry& kept = entries_[static_cast<std::size_t>(victim - 1)];
-            HistoryEntry& folded = entries_[static_cast<std::size_t>(victim)];
-            Action undo = [later = std::move(folded.undoAction), earlier = std::move(kept.undoAction)] {
-                if (later) later();
-                if (earlier) earlier();
-            };
-            Action redo = [earlier = std::move(kept.redoAction), later = std::move(folded.redoAction)] {
-                if (earlier) earlier();
-                if (later) later();
-            };
-            kept.undoAction = std::move(undo);
-            kept.redoAction = std::move(redo);
-            // The pair takes no merge, and is saved with the document as
-            // one step that replays both (HistoryRestore::foldedStep),
-            // found from the document as it stands with every step landed.
-            kept.coalescingKey.reset();
+            //
+            // The pair is saved with the document as one step that replays
+            // both (HistoryRestore::foldedStep), found from the document as
+            // it stands with every step landed. Everything that can run out
+            // of memory comes before the first change, so a failure leaves
+            // both steps as they were.
             std::optional<Artwork> now;
             if (document_ && pendingStrokes_.empty()) now = documentNow(*this, document_);
             auto pair = HistoryRestore::foldedStep(*this, victim - 1, now ? &*now : nullptr,
                 settings_.structuralOpGranularity() == StructuralOpGranularity::surgicalDelta);
+            Action undo = InTurn {};
+            Action redo = InTurn {};
+            HistoryEntry& kept = entries_[static_cast<std::size_t>(victim - 1)];
+            HistoryEntry& folded = entries_[static_cast<std::size_t>(victim)];
+            auto& undoBoth = *undo.target<InTurn>();
+            undoBoth.first = std::move(folded.undoAction);
+            undoBoth.second = std::move(kept.undoAction);
+            auto& redoBoth = *redo.target<InTurn>();
+            redoBoth.first = std::move(kept.redoAction);
+            redoBoth.second = std::move(folded.redoAction);
+            kept.undoAction = std::move(undo);
+            kept.redoAction = std::move(redo);
+            // The pair takes no merge.
+            kept.coalescingKey.reset();
             kept.keeping = pair.keeping;
             if (const auto at = static_cast<std::size_t>(victim - 1); at < serializablePayloads_.size()) {
                 if (diskStore_) diskStore_->removeEntry(victim - 1);
@@ -398,13 +436,6 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
         if (victim == 0) setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
     }
-
-    settleDocument();
-    countTowardBaseSnapshot();
-    enforceDiskBudget();
-    enforceMemoryBudget();
-    setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
-    if (onActionRecorded_) onActionRecorded_(currentIndex_);
 }
 
 void HistoryManager::removeEntryAt(std::int64_t position)

@@ -394,6 +394,9 @@ private:
     void recordPrepared(PendingStroke& stroke);
     void drainReadyStrokes();
     void dropTail(std::int64_t from);
+    // Removes the oldest step, or folds a low-priority one into the step
+    // before it, until the history holds its limit.
+    void pruneToLimit();
     void removeEntryAt(std::int64_t position);
     void setInt(Property property, std::int64_t& storage, std::int64_t value);
     void setEntryCount() { setInt(Property::entryCount, entryCount_, static_cast<std::int64_t>(entries_.size())); }

@@ -73,7 +73,7 @@ TEST_P(EditSequences, KeepEveryRule)
         const auto fault = es::play(shortest, options);
         ADD_FAILURE() << "seed " << seed << ": "
                       << (fault ? es::describeFault(shortest, *fault, options)
-                                : es::describeFault(input, *es::play(input, options), options));
+                                : es::describeFault(input, *found, options));
         return;
     }
     // The slices panel's edits ran and changed the document, and the saves
