@@ -421,6 +421,32 @@ std::vector<FaultRow> mendedRows()
                 61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
                 0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
             4},
+        // An undo limit of 5 with pruning; Duplicate Layer at the limit with
+        // allocations failing: the fold of two steps ran out of memory after
+        // it had moved their actions, and the layer stayed with no step. The
+        // fold now allocates first; short of memory the history stays a step
+        // over its limit.
+        {"a step at the undo limit whose pruning runs out of memory",
+            bytes({0, 0, 95, 0, 0, 0, 0, 86, 74, 0, 0, 1, 0, 2, 0, 0, 0, 0, 33, 0, 0, 0, 0, 26, 0, 0, 0, 0, 13, 0, 0,
+                0, 0, 33, 0, 0, 0, 0, 29, 0, 0, 0, 0, 44, 0, 0, 0, 0, 14, 0, 0, 0, 0, 66, 0, 0, 0, 0, 18, 0, 0, 0,
+                0, 36, 0, 0, 0, 0, 29, 0, 0, 0, 0, 49, 0, 0, 0, 0, 2, 0, 0, 0, 0, 46, 0, 0, 0, 0, 13, 0, 0, 0, 0,
+                147, 0, 0, 0, 0}),
+            7},
+        // The same limit; a fold that found no payload while memory ran out
+        // leaves its pair out of the saved history: reopened, the note names
+        // it, as the live history does.
+        {"a fold short of memory, saved and reopened with its note",
+            bytes({0, 0, 0, 72, 0, 0, 0, 0, 2, 0, 0, 0, 0, 18, 0, 0, 0, 0, 36, 0, 0, 0, 0, 47, 0, 0, 0, 0, 74, 0, 0, 1,
+                0, 17, 0, 0, 0, 0, 34, 0, 0, 0, 0, 173, 0, 0, 0, 0}),
+            4},
+        // Base snapshots every 5 steps; the Delete Layer record damaged:
+        // rebuilt from the snapshot through a Fill that made a cel, which a
+        // replay makes with an id of its own.
+        {"a damaged step rebuilt from a base snapshot through a step that made a cel",
+            bytes({0, 0, 0, 143, 0, 0, 0, 76, 6, 0, 0, 0, 0, 18, 0, 0, 0, 0, 13, 0, 0, 0, 0, 18, 0, 0, 0, 0, 49, 0, 0,
+                0, 0, 74, 0, 100, 0, 0, 28, 0, 0, 0, 0, 46, 30, 0, 20, 0, 2, 0, 0, 0, 0, 20, 0, 0, 0, 0, 43, 1, 237,
+                0, 0}),
+            4},
     };
 }
 
