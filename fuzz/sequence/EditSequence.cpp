@@ -33,6 +33,7 @@
 #include "commands/SliceUpdateCommand.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
+#include "base/Json.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
@@ -161,7 +162,8 @@ namespace fs = std::filesystem;
     X(opacityDragged)                                                                                                  \
     X(blendMode)                                                                                                       \
     X(effectEdited)                                                                                                    \
-    X(editSlice)
+    X(editSlice)                                                                                                       \
+    X(historySettings)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -294,6 +296,24 @@ constexpr std::array<const char*, 6> alignNames {"left", "centre across", "right
 constexpr std::array<std::uint8_t, 4> symmetryModes {
     0, SymmetryMode::vertical, SymmetryMode::horizontal, SymmetryMode::vertical | SymmetryMode::horizontal};
 constexpr std::array<const char*, 4> symmetryNames {"off", "vertical", "horizontal", "both"};
+
+// The History settings a step gives: an undo limit from 5 up (the room a
+// sequence starts with, now and then), base snapshots every 3 to 100 steps
+// and pruning by priority or by age.
+struct HistorySettings {
+    std::int64_t limit = 500;
+    std::int64_t snapshotsEvery = 100;
+    bool pruning = false;
+};
+
+HistorySettings historySettingsOf(const Step& s)
+{
+    HistorySettings h;
+    h.limit = s.p[0] >= 240 ? 500 : 5 + s.p[0] % 40;
+    h.snapshotsEvery = 3 + s.p[1] % 98;
+    h.pruning = (s.p[2] & 1) != 0;
+    return h;
+}
 
 // ---- The starting document ----------------------------------------------------
 
@@ -519,6 +539,10 @@ void counted()
 {
     if (tallying) ++tallying->checks;
 }
+void tallied(std::uint64_t Tally::*field, std::uint64_t n = 1)
+{
+    if (tallying) tallying->*field += n;
+}
 
 // How a state reached is held to one remembered: exactly, or as undo and
 // redo give it back.
@@ -606,6 +630,30 @@ std::string celsByPlace(const Artwork& art)
 Snapshot filed(Snapshot s)
 {
     s.selection = "none";
+    return s;
+}
+
+// A step rebuilt from a base snapshot walks forward through steps that made
+// cels, and a cel made by a replay has an id of its own, not the one the live
+// step gave it: there cels are compared by which of them share an id (a
+// link), not by the ids.
+Snapshot celIdsInOrder(Snapshot s)
+{
+    Artwork art;
+    try {
+        art = JsonCodec<Artwork>::read(parseJson(s.rest), "artwork");
+    } catch (const std::exception&) {
+        return s;
+    }
+    std::map<Uuid, Uuid> renamed;
+    for (Frame& frame : art.frames)
+        for (auto& [layer, cel] : frame.traces) {
+            Uuid::Bytes bytes {};
+            const std::size_t n = renamed.size() + 1;
+            for (std::size_t i = 0; i < 8; ++i) bytes[15 - i] = std::uint8_t(n >> (8 * i));
+            cel.id = renamed.try_emplace(cel.id, Uuid(bytes)).first->second;
+        }
+    s.rest = JsonCodec<Artwork>::write(art).dump();
     return s;
 }
 
@@ -1015,6 +1063,12 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::pasteInPlace:
         if (p[0] % 2) d = "pasteIntoLayer";
         break;
+    case Kind::historySettings: {
+        const HistorySettings h = historySettingsOf(s);
+        d += ": undo limit " + std::to_string(h.limit) + ", base snapshots every " + std::to_string(h.snapshotsEvery)
+            + ", pruning " + (h.pruning ? "on" : "off");
+        break;
+    }
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
     case Kind::transformCancelled:
@@ -1222,9 +1276,9 @@ public:
         }
         if (fault_) return fault_;
         step_ = -1;
-        const std::int64_t last = index();
+        const Mark last = mark();
         guarded([&] { editor_.switchTool(); });
-        if (!fault_ && index() != last) recorded(last);
+        if (!fault_ && appendedSince(last) > 0) followed(last);
         if (!fault_ && options_.saveAndReopen) saveAndReopen();
         if (!fault_) walkBackAndForth();
         return fault_;
@@ -1281,6 +1335,75 @@ private:
         states_.resize(std::size_t(index()) + 1);
         states_.back() = snapshotOf(art());
     }
+    // The history before a step, to follow what the step made of it.
+    struct Mark {
+        std::vector<Uuid> ids;
+        std::int64_t index = 0;
+        std::int64_t recorded = 0;
+        std::int64_t pruned = 0;
+    };
+    Mark mark()
+    {
+        Mark m;
+        for (const HistoryEntry& entry : editor_.history().entries()) m.ids.push_back(entry.id);
+        m.index = index();
+        m.recorded = editor_.history().actionsRecordedTotal();
+        m.pruned = editor_.history().totalPrunedCount();
+        return m;
+    }
+    std::int64_t appendedSince(const Mark& m) { return editor_.history().actionsRecordedTotal() - m.recorded; }
+    // The steps appended since the mark went again (discarded, as a
+    // cancelled text's), leaving the history as it was, with no pruning.
+    bool allTakenBack(const Mark& m)
+    {
+        const auto& entries = editor_.history().entries();
+        if (std::int64_t(entries.size()) != m.index || m.index + appendedSince(m) > limit()) return false;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].id != m.ids[i]) return false;
+        return true;
+    }
+    std::int64_t limit() const { return std::max<std::int64_t>(1, editor_.settings->maxHistoryActions()); }
+    // Steps were appended since the mark: the states undo and redo reach
+    // now. The redo tail went; the limit pruned the oldest steps or folded
+    // a step into the one before it, and with each the state before it
+    // (HistoryManager::recordStep); the state after the last is the
+    // document now. A state the step passed through is not known.
+    void followed(const Mark& m)
+    {
+        const auto& entries = editor_.history().entries();
+        const std::int64_t k = appendedSince(m);
+        std::set<Uuid> now;
+        for (const HistoryEntry& entry : entries) now.insert(entry.id);
+        std::vector<std::optional<Snapshot>> next;
+        std::int64_t removedOld = 0;
+        for (std::int64_t q = 0; q < m.index; ++q) {
+            if (now.count(m.ids[std::size_t(q)]))
+                next.push_back(q < std::int64_t(states_.size()) ? states_[std::size_t(q)] : std::nullopt);
+            else
+                ++removedOld;
+        }
+        const std::set<Uuid> old(m.ids.begin(), m.ids.begin() + m.index);
+        std::int64_t survived = 0;
+        for (const HistoryEntry& entry : entries) survived += old.count(entry.id) ? 0 : 1;
+        const std::int64_t pruned = std::max<std::int64_t>(0, m.index + k - limit());
+        const std::int64_t removedNew = pruned - removedOld;
+        // The positions before each surviving new step; the first is the
+        // state before the step, known when no new step went.
+        for (std::int64_t j = 0; j < survived; ++j)
+            next.push_back(j == 0 && survived == k && m.index < std::int64_t(states_.size())
+                    ? states_[std::size_t(m.index)]
+                    : std::nullopt);
+        next.push_back(snapshotOf(art()));
+        const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
+        tallied(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
+        tallied(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
+        if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
+            // Steps taken back as well as pruned: only the document now is known.
+            next.assign(std::size_t(index()) + 1, std::nullopt);
+            next.back() = snapshotOf(art());
+        }
+        states_ = std::move(next);
+    }
     const std::optional<Snapshot>* stateAt(std::int64_t i) const
     {
         if (i < 0 || i >= std::int64_t(states_.size()) || !states_[std::size_t(i)]) return nullptr;
@@ -1307,6 +1430,14 @@ private:
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::saveAndReopen) {
             if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen(&s.p);
+            return;
+        }
+        if (s.kind == Kind::historySettings) {
+            const HistorySettings h = historySettingsOf(s);
+            editor_.settings->setMaxHistoryActions(h.limit);
+            editor_.settings->setBaseSnapshotFrequency(h.snapshotsEvery);
+            editor_.settings->setHistoryPruningEnabled(h.pruning);
+            tallied(&Tally::settingsSteps);
             return;
         }
         // A tile stamp's tile is picked and its mode turned on before the
@@ -1347,6 +1478,7 @@ private:
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
         const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
+        const Mark marked = mark();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
         // The tools and the menu commands refuse a step without memory
@@ -1387,9 +1519,13 @@ private:
         }
         const bool pending = editor_.tools().transformTool.isActive();
         const Snapshot after = snapshotOf(art());
-        if (to < from)
+        // Held to its limit, a step recorded may leave the position where it
+        // was, or lower it.
+        const std::int64_t appended = appendedSince(marked);
+        const bool recordedNothing = appended == 0 || allTakenBack(marked);
+        if (to < from && recordedNothing)
             return fail(6, "the step took the history back from " + std::to_string(from) + " to " + std::to_string(to));
-        if (to == from) {
+        if (recordedNothing) {
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;
             if (const std::string d = differs(after, before); !d.empty()) {
@@ -1397,10 +1533,12 @@ private:
             }
             return;
         }
-        if (pending)
-            states_.resize(std::size_t(from) + 1);
-        else
-            recorded(from);
+        followed(marked);
+        // A lifted Transform shows its pixels before it records.
+        if (pending) states_.back().reset();
+        // Folded while memory ran out, a pair of steps may have found no
+        // payload to replay both: the saved history then stops at it.
+        if (faulted && editor_.history().entryCount() < marked.index + appended) foldedWithoutMemory_ = true;
         if (faulted) return;
         // Without a selection the Move tool moves the whole layer.
         const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
@@ -1420,7 +1558,7 @@ private:
         // Four quarter turns come round only when all four ran: a canvas
         // whole tiles tall but not wide turns once, and the turned one is
         // then refused, rightly.
-        const bool cameRound = s.kind != Kind::fourQuarterTurns || to - from == 4;
+        const bool cameRound = s.kind != Kind::fourQuarterTurns || appended == 4;
         if (holdsPicture && cameRound && !pendingBefore && !pending) {
             counted();
             const Pictures picturesAfter = picturesOf(art());
@@ -1523,6 +1661,14 @@ private:
         const int dx = s.p[1] % 7 - 3, dy = s.p[1] / 7 % 7 - 3;
         const Snapshot start = snapshotOf(art());
         const std::int64_t from = index();
+        // Held here by position from the lift on: the limit makes room for
+        // the steps on the way, and prunes at the next step after.
+        struct Room {
+            AppSettings& settings;
+            std::int64_t limit;
+            ~Room() { settings.setMaxHistoryActions(limit); }
+        } room {*e.settings, e.settings->maxHistoryActions()};
+        e.settings->setMaxHistoryActions(std::max<std::int64_t>(room.limit, e.history().entryCount() + 16));
         // The lift: every step made on the way (a selection, a Move's drag)
         // is remembered as it is recorded.
         const auto stepped = [&](std::int64_t before) {
@@ -1965,6 +2111,7 @@ private:
         case Kind::redo:
         case Kind::saveAndReopen:
         case Kind::panelCommandOverPending:
+        case Kind::historySettings:
         case Kind::count:
             return;
         }
@@ -1996,7 +2143,7 @@ private:
         ToolManager& t = e.tools();
         // A transform left pending lands first, as a tool switch lands it.
         if (t.transformTool.isActive()) e.switchTool();
-        const std::int64_t from = index();
+        const Mark from = mark();
         const Snapshot before = snapshotOf(art());
         const bool locked = t.transformProportionalScale();
         t.transformProportionalScale.set((s.p[2] & 1) != 0);
@@ -2078,7 +2225,8 @@ private:
         }
         e.settle();
         if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
-        if (index() == from) return; // nothing recorded: held to the picture before by the step's own check
+        // Nothing recorded: held to the picture before by the step's own check.
+        if (appendedSince(from) == 0 || allTakenBack(from)) return;
         // Applied, the piece is where the canvas showed it (or, shown
         // nowhere on the canvas, somewhere off it): some of it is left.
         const auto applied = framePixels();
@@ -2132,8 +2280,16 @@ private:
         std::string names;
         for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
             names += (names.empty() ? "\"" : ", \"") + name + "\"";
-        if (!names.empty()) return fail(4, "not kept with the file: " + names);
-        const std::int64_t keptLive = HistoryRestore::keptSteps(editor_.history()).currentIndex;
+        if (!names.empty() && !foldedWithoutMemory_) return fail(4, "not kept with the file: " + names);
+        const HistoryRestore::KeptSteps keptRun = HistoryRestore::keptSteps(editor_.history());
+        std::int64_t keptLive = keptRun.currentIndex;
+        // A limit lowered since the last step: the reopened history holds the
+        // newest kept steps it holds that reach the position.
+        if (const auto count = std::int64_t(keptRun.entries.size()); count > limit()) {
+            keptLive -= std::min(count - limit(), keptLive);
+            tallied(&Tally::reopenedPastTheLimit);
+        }
+        if (!editor_.history().baseSnapshots().empty()) tallied(&Tally::reopenedWithSnapshots);
         try {
             editor_.session->document().writeAs(file);
         } catch (const std::exception& e) {
@@ -2152,8 +2308,11 @@ private:
             return fail(4,
                 "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
                     + " kept of " + std::to_string(live));
-        if (!history.leftOutSteps().empty())
-            return fail(4, "the reopened history has a note: \"" + history.leftOutSteps().front() + "\"");
+        // The note names what the live history could not keep, and only that.
+        std::string noted;
+        for (const std::string& name : history.leftOutSteps())
+            noted += (noted.empty() ? "\"" : ", \"") + name + "\"";
+        if (noted != names) return fail(4, "the reopened history has a note: " + (noted.empty() ? "none" : noted));
         if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
         if (damage && (*damage)[0] % 4 != 0) reopenDamaged(file, now, live, keptLive, history.entryCount(), *damage);
     }
@@ -2177,7 +2336,8 @@ private:
     // it what it had after, structure, names and settings too. Of a damaged
     // history a step may come back rebuilt under a damaged id: it is no
     // live step to hold it to, and the steps beyond it are held all the same.
-    bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what)
+    bool undoesThroughLiveStates(
+        DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool rebuilt = false)
     {
         HistoryManager& history = reopened.historyManager();
         const std::int64_t kept = history.currentIndex();
@@ -2192,8 +2352,10 @@ private:
         };
         const auto check = [&](std::int64_t livePos, const std::string& step) {
             if (const auto* want = stateAt(livePos))
-                if (const std::string d
-                    = differs(filed(snapshotOf(reopened.shownArtwork())), filed(**want), Held::acrossUndo);
+                if (const std::string d = rebuilt
+                        ? differs(celIdsInOrder(filed(snapshotOf(reopened.shownArtwork()))),
+                            celIdsInOrder(filed(**want)), Held::acrossUndo)
+                        : differs(filed(snapshotOf(reopened.shownArtwork())), filed(**want), Held::acrossUndo);
                     !d.empty())
                     return fail(4, what + ", " + step + ": " + d), false;
             return true;
@@ -2296,7 +2458,7 @@ private:
             return fail(4,
                 "reopened" + what + ", " + std::to_string(history.currentIndex()) + " of "
                     + std::to_string(history.entryCount()) + " steps came back and no note says why");
-        undoesThroughLiveStates(*reopened, live, noted, "reopened" + what);
+        undoesThroughLiveStates(*reopened, live, noted, "reopened" + what, true);
     }
     // Rule 1: undo of every step gives each earlier state, back to the
     // start; redo gives each later one.
@@ -2334,6 +2496,7 @@ private:
     Header header_;
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
+    bool foldedWithoutMemory_ = false;
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;
@@ -2410,6 +2573,12 @@ Bytes randomSequence(std::uint64_t seed, int steps)
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;
+    }
+    // Most sequences start with History settings of their own (an undo
+    // limit, base snapshots, pruning), and some change them on the way.
+    for (int i = 0; i < steps; ++i) {
+        std::uint8_t& kind = bytes[headerSize + std::size_t(i) * stepSize];
+        if (i == 0 ? random() % 3 != 0 : random() % 50 == 0) kind = std::uint8_t(Kind::historySettings);
     }
     return bytes;
 }

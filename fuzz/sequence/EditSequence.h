@@ -76,6 +76,15 @@ struct Tally {
     std::uint64_t damagedReopensWhole = 0;
     std::uint64_t damagedReopensNoted = 0;
     std::uint64_t foreignReopensRefused = 0;
+    // The history held to its limit: settings steps played, steps pruned
+    // from its start and folded into the step before them, and saves
+    // reopened with base snapshots among the steps or with more steps
+    // kept than the limit holds.
+    std::uint64_t settingsSteps = 0;
+    std::uint64_t prunedSteps = 0;
+    std::uint64_t foldedSteps = 0;
+    std::uint64_t reopenedWithSnapshots = 0;
+    std::uint64_t reopenedPastTheLimit = 0;
 };
 
 struct Options {

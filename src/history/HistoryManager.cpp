@@ -3,9 +3,11 @@
 #include "history/ArtworkDiff.h"
 #include "history/BaseSnapshot.h"
 #include "history/HeldWorkingCopy.h"
+#include "history/HistoryRestore.h"
 #include "history/StepRule.h"
 
 #include <algorithm>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -115,6 +117,11 @@ bool HistoryManager::isRecordingEnabled(HistoryActionCategory category) const
         return true;
     }
     return true;
+}
+
+std::int64_t HistoryManager::stepLimit() const
+{
+    return std::max<std::int64_t>(1, settings_.maxHistoryActions());
 }
 
 void HistoryManager::closeCoalescing()
@@ -344,11 +351,43 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
     setInt(Property::revision, revision_, revision_ + 1);
 
-    // Prune down to the limit, read anew for each removal.
+    // Short of memory, the history stays a step over its limit until the
+    // next step prunes again: the step just recorded is never taken back.
+    try {
+        pruneToLimit();
+    } catch (const std::bad_alloc&) {
+    }
+
+    settleDocument();
+    countTowardBaseSnapshot();
+    enforceDiskBudget();
+    enforceMemoryBudget();
+    setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
+    if (onActionRecorded_) onActionRecorded_(currentIndex_);
+}
+
+namespace {
+
+// Two actions run one after the other: made empty first, so that folding two
+// steps allocates before it moves their actions in.
+struct InTurn {
+    HistoryManager::Action first;
+    HistoryManager::Action second;
+    void operator()() const
+    {
+        if (first) first();
+        if (second) second();
+    }
+};
+
+} // namespace
+
+void HistoryManager::pruneToLimit()
+{
+    // Read anew for each removal.
     const bool byPriority = settings_.historyPruningEnabled();
     for (;;) {
-        const std::int64_t limit = std::max<std::int64_t>(1, settings_.maxHistoryActions());
-        if (static_cast<std::int64_t>(entries_.size()) <= limit) break;
+        if (static_cast<std::int64_t>(entries_.size()) <= stepLimit()) break;
         std::int64_t victim = 0;
         if (byPriority && currentIndex_ >= 2) {
             for (std::int64_t i = 1; i < currentIndex_; ++i)
@@ -361,41 +400,42 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
             // the document never had (a later selection over an earlier
             // picture): the step before it takes it over, so undoing that
             // step takes back both. Nothing is lost, so nothing counts as pruned.
+            //
+            // The pair is saved with the document as one step that replays
+            // both (HistoryRestore::foldedStep), found from the document as
+            // it stands with every step landed. Everything that can run out
+            // of memory comes before the first change, so a failure leaves
+            // both steps as they were.
+            std::optional<Artwork> now;
+            if (document_ && pendingStrokes_.empty()) now = documentNow(*this, document_);
+            auto pair = HistoryRestore::foldedStep(*this, victim - 1, now ? &*now : nullptr,
+                settings_.structuralOpGranularity() == StructuralOpGranularity::surgicalDelta);
+            Action undo = InTurn {};
+            Action redo = InTurn {};
             HistoryEntry& kept = entries_[static_cast<std::size_t>(victim - 1)];
             HistoryEntry& folded = entries_[static_cast<std::size_t>(victim)];
-            Action undo = [later = std::move(folded.undoAction), earlier = std::move(kept.undoAction)] {
-                if (later) later();
-                if (earlier) earlier();
-            };
-            Action redo = [earlier = std::move(kept.redoAction), later = std::move(folded.redoAction)] {
-                if (earlier) earlier();
-                if (later) later();
-            };
+            auto& undoBoth = *undo.target<InTurn>();
+            undoBoth.first = std::move(folded.undoAction);
+            undoBoth.second = std::move(kept.undoAction);
+            auto& redoBoth = *redo.target<InTurn>();
+            redoBoth.first = std::move(kept.redoAction);
+            redoBoth.second = std::move(folded.redoAction);
             kept.undoAction = std::move(undo);
             kept.redoAction = std::move(redo);
-            // No one payload holds both changes: the pair is neither
-            // accounted nor saved with the document, and takes no merge;
-            // unless the folded step changes nothing a saved step replays
-            // onto (a colour pick), when the earlier payload still stands.
+            // The pair takes no merge.
             kept.coalescingKey.reset();
-            const auto at = static_cast<std::size_t>(victim - 1);
-            if (folded.keeping != StepKeeping::passedOver && at < serializablePayloads_.size()
-                && serializablePayloads_[at]) {
+            kept.keeping = pair.keeping;
+            if (const auto at = static_cast<std::size_t>(victim - 1); at < serializablePayloads_.size()) {
                 if (diskStore_) diskStore_->removeEntry(victim - 1);
-                serializablePayloads_[at].reset();
+                serializablePayloads_[at] = std::move(pair.twin);
+                if (diskStore_ && serializablePayloads_[at])
+                    diskStore_->recordEntrySize(victim - 1, serializablePayloads_[at]->payload.estimatedByteSize());
             }
         }
         removeEntryAt(victim);
         setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
         if (victim == 0) setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
     }
-
-    settleDocument();
-    countTowardBaseSnapshot();
-    enforceDiskBudget();
-    enforceMemoryBudget();
-    setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
-    if (onActionRecorded_) onActionRecorded_(currentIndex_);
 }
 
 void HistoryManager::removeEntryAt(std::int64_t position)

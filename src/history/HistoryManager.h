@@ -151,6 +151,8 @@ public:
     // The caller already removed `old`: one "Deselect" step brings it back.
     void recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     bool isRecordingEnabled(HistoryActionCategory category) const;
+    // The most steps the history holds (maxHistoryActions, at least 1).
+    std::int64_t stepLimit() const;
     // Ends merging into the last step (the tool changed): the next call with
     // the same key starts a new step.
     void closeCoalescing();
@@ -392,6 +394,9 @@ private:
     void recordPrepared(PendingStroke& stroke);
     void drainReadyStrokes();
     void dropTail(std::int64_t from);
+    // Removes the oldest step, or folds a low-priority one into the step
+    // before it, until the history holds its limit.
+    void pruneToLimit();
     void removeEntryAt(std::int64_t position);
     void setInt(Property property, std::int64_t& storage, std::int64_t value);
     void setEntryCount() { setInt(Property::entryCount, entryCount_, static_cast<std::int64_t>(entries_.size())); }

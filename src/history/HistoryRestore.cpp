@@ -2,6 +2,7 @@
 
 #include "history/ArtworkDiff.h"
 #include "history/BaseSnapshot.h"
+#include "history/StepRule.h"
 
 #include <algorithm>
 #include <functional>
@@ -488,6 +489,62 @@ void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document
             rebuilt = true;
         }
     }
+}
+
+HistoryRestore::Folded HistoryRestore::foldedStep(
+    const HistoryManager& manager, std::int64_t earlier, const Artwork* document, bool changedFields)
+{
+    const auto& entries = manager.entries();
+    const auto& twins = manager.serializablePayloads();
+    const auto count = static_cast<std::int64_t>(entries.size());
+    const auto keeping = [&](std::int64_t i) { return keepingAt(manager, static_cast<std::size_t>(i)); };
+    const auto twinAt = [&](std::int64_t i) -> const SerializableHistoryEntry& { return *twins[std::size_t(i)]; };
+    const Keeping first = keeping(earlier);
+    const Keeping second = keeping(earlier + 1);
+    const HistoryEntry& kept = entries[std::size_t(earlier)];
+    if (second == Keeping::passedOver) {
+        if (first == Keeping::kept) return {twinAt(earlier), StepKeeping::byPayload};
+        return {std::nullopt, first == Keeping::passedOver ? StepKeeping::passedOver : StepKeeping::byPayload};
+    }
+    if (first == Keeping::passedOver && second == Keeping::kept) {
+        // The later step's change under the earlier step's name.
+        SerializableHistoryEntry twin = twinAt(earlier + 1);
+        twin.id = kept.id;
+        twin.actionName = kept.actionName;
+        twin.iconName = kept.iconName;
+        twin.coalescingKey.reset();
+        twin.priority = kept.priority;
+        return {std::move(twin), StepKeeping::byPayload};
+    }
+    const Folded stops {std::nullopt, StepKeeping::byPayload};
+    if (first != Keeping::kept || second != Keeping::kept || !document || manager.currentIndex() != count)
+        return stops;
+    // A change made without a step after the earlier one: no walk back
+    // through the steps gives the states on both sides of the pair.
+    const auto& without = manager.changesWithoutStep();
+    if (std::any_of(without.begin(), without.end(), [&](std::int64_t p) { return p > earlier && p <= count; }))
+        return stops;
+    // Back from the document to after the pair, then across it.
+    Artwork state = *document;
+    std::optional<Artwork> after;
+    for (std::int64_t i = count; i-- > earlier;) {
+        if (i == earlier + 1) after = state;
+        const Keeping k = keeping(i);
+        if (k == Keeping::passedOver) continue;
+        if (k != Keeping::kept || !replayStep(twinAt(i).payload, true, state)) return stops;
+    }
+    // The pair as one step, judged as a step without a payload is.
+    StepJudgement judgement = judgeStep(state, *after);
+    std::optional<HistoryPayload> payload = std::move(judgement.payload);
+    if (judgement.change == StepJudgement::Change::nothing) return {std::nullopt, StepKeeping::passedOver};
+    if (!payload)
+        payload = artworkdiff::payloadOf(
+            state, *after, changedFields ? artworkdiff::Form::changedFields : artworkdiff::Form::wholeRecords);
+    if (!payload) return {std::nullopt, StepKeeping::passedOver};
+    SerializableHistoryEntry twin = twinAt(earlier);
+    twin.coalescingKey.reset();
+    twin.payload = std::move(*payload);
+    return {std::move(twin), StepKeeping::byPayload};
 }
 
 std::int64_t HistoryRestore::serializableCurrentIndex(const HistoryManager& manager)

@@ -12,6 +12,7 @@
 #include "history/SerializableHistoryEntry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,21 @@ public:
     // and is no longer damaged, so the history is not cut there. A snapshot
     // is read within `snapshotLimit` bytes of text.
     static void rebuildDamaged(SplitHistory& split, const Artwork& document, std::size_t snapshotLimit);
+
+    // What a saved history keeps of two neighbouring steps folded into one
+    // (the earlier at `earlier`; every step is applied and `document` is
+    // where the history stands): its undo takes back both, its redo gives
+    // both. A step of the pair passed over leaves the other's twin; two kept
+    // steps take the difference between the document before the earlier
+    // and after the later, walked back to from `document` through the
+    // payloads of the steps after them; the pair stops the saved history
+    // (no twin) when a step of it, or one on the way back, stops it.
+    struct Folded {
+        std::optional<SerializableHistoryEntry> twin;
+        StepKeeping keeping = StepKeeping::byPayload;
+    };
+    static Folded foldedStep(
+        const HistoryManager& manager, std::int64_t earlier, const Artwork* document, bool changedFields);
 
     // How many applied steps have a twin: the position within the storable
     // list that matches the history's position, so that undone steps are

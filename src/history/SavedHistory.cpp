@@ -99,6 +99,17 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
     auto kept = HistoryRestore::replayableSteps(std::move(split.steps), split.applied,
         decoded.header.notKept.value_or(std::vector<std::string> {}),
         static_cast<std::int64_t>(getArtwork().frames.size()));
+    // More steps than the history holds now (its limit was lowered, or the
+    // file is another history's): the newest of them that reach the
+    // document's position, the older ones gone as pruning takes them.
+    if (const std::int64_t limit = manager.stepLimit(); std::int64_t(kept.entries.size()) > limit) {
+        const std::int64_t cut = std::min(std::int64_t(kept.entries.size()) - limit, kept.currentIndex);
+        kept.entries.erase(kept.entries.begin(), kept.entries.begin() + cut);
+        kept.entries.resize(std::size_t(limit));
+        kept.currentIndex -= cut;
+        kept.from += cut;
+        kept.to = kept.from + limit;
+    }
     HistoryRestore::restoreEntries(
         manager, kept.entries, kept.currentIndex, updateArtwork, getArtwork, decoded.outlines.get());
     std::vector<HistoryManager::BaseSnapshot> snapshots;
@@ -106,21 +117,18 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
         if (!kept.entries.empty() && s.index >= kept.from && s.index <= kept.to)
             snapshots.push_back({s.index - kept.from, std::move(s.payload)});
     manager.restoreBaseSnapshots(std::move(snapshots));
-    // Steps pruned before the saved ones, and the oldest steps when they
-    // could not be read: gone for good, the start is marked.
-    const std::int64_t pruned = decoded.header.prunedCount.value_or(0);
-    if (kept.from == 0 && pruned > 0)
-        manager.markPrunedStart(pruned);
-    else if (kept.from > 0 && std::binary_search(split.damaged.begin(), split.damaged.end(), kept.from - 1))
-        manager.markPrunedStart(std::max<std::int64_t>(pruned, 0) + kept.from);
+    // Steps pruned before the saved ones, and the saved steps before those
+    // that came back: gone for good, the start is marked.
+    manager.markPrunedStart(std::max<std::int64_t>(decoded.header.prunedCount.value_or(0), 0) + kept.from);
     manager.setLeftOutSteps(HistoryFileFormat::boundedNotKept(std::move(kept.notKept)));
     return !kept.entries.empty();
 }
 
-// The steps pruned before a saved run that starts where the history does.
+// The steps before a saved run: those pruned, and the history's own steps
+// before the run, which the reopened history does not hold either.
 std::int64_t prunedStart(const HistoryManager& manager, const HistoryRestore::KeptSteps& kept)
 {
-    return kept.from == 0 ? manager.totalPrunedCount() : 0;
+    return manager.totalPrunedCount() + kept.from;
 }
 
 std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
@@ -135,10 +143,14 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
 {
     HistoryFileFormat::ReadLimits limits;
     const std::uint64_t payload = std::min(payloadBound(artwork), memoryCeiling);
-    limits.maxEntries = static_cast<std::uint64_t>(std::max<std::int64_t>(maxHistoryActions, 1));
+    // As many records as any limit saves (its steps, and a base snapshot at
+    // most at each position among them): the restore keeps the newest steps
+    // the history holds. What they may hold is what this many steps can.
+    const auto steps = static_cast<std::uint64_t>(std::max<std::int64_t>(maxHistoryActions, 1));
+    limits.maxEntries = 2 * static_cast<std::uint64_t>(settingRanges::undoLimit.upper) + 1;
     limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
-    limits.maxTotalPayloadBytes = std::min(saturatingMultiply(limits.maxEntries, payload), memoryCeiling);
-    limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, limits.maxEntries));
+    limits.maxTotalPayloadBytes = std::min(saturatingMultiply(steps, payload), memoryCeiling);
+    limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, steps));
     // The steps of a history may hold larger pictures than the document
     // they end on has (a canvas scaled down, a layer deleted): the file may
     // say so, within memory and what any one payload may hold.
@@ -152,7 +164,7 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
     // LZFSE stores what does not shrink in raw blocks, a few bytes more.
     const std::uint64_t record = saturatingAdd(recordOverhead, saturatingAdd(payload, payload / 64 + 64));
     limits.maxFileBytes = std::min(
-        saturatingAdd(saturatingMultiply(limits.maxEntries, record), 10 + limits.maxHeaderBytes * 2), memoryCeiling);
+        saturatingAdd(saturatingMultiply(steps, record), 10 + limits.maxHeaderBytes * 2), memoryCeiling);
     return limits;
 }
 

@@ -42,8 +42,10 @@ public:
     // Errors are dropped: true only when the file was written.
     static bool saveHistory(HistoryManager& manager, const Artwork& artwork);
 
-    // What a saved history of this artwork may make its reader hold: no more
-    // records than the history keeps (maxHistoryActions), no payload larger
+    // What a saved history of this artwork may make its reader hold: as
+    // many records as a history of any limit saves (its steps and their
+    // base snapshots), no more bytes than maxHistoryActions steps can
+    // need, no payload larger
     // than a change of the artwork's largest picture or its tilesets can
     // need, no tilemap step whose tiles hold more pixels than its tilesets
     // and a stroke on every step could, and all of it within memoryCeiling bytes.
@@ -111,7 +113,8 @@ public:
         HistoryDiskStore::Services services, std::optional<std::string> fileDigest = std::nullopt);
 
     // Attaches the store and, with persistSessionHistory on, restores the
-    // saved history at once (within the limits of readLimits).
+    // saved history at once (within the limits of readLimits; the restore
+    // takes the newest steps the history's limit holds).
     // A history that carries a file digest is restored only when it is
     // `fileDigest`, that of the bytes just read.
     static RestoreResult documentOpened(HistoryManager& manager, const std::filesystem::path& documentFile,

@@ -48,6 +48,12 @@ TEST_P(EditSequences, KeepEveryRule)
                 static_cast<unsigned long long>(tally.damagedReopensWhole),
                 static_cast<unsigned long long>(tally.damagedReopensNoted),
                 static_cast<unsigned long long>(tally.foreignReopensRefused));
+            std::printf("  history settings %llu, pruned %llu, folded %llu, reopened with snapshots %llu, past the "
+                        "limit %llu\n",
+                static_cast<unsigned long long>(tally.settingsSteps), static_cast<unsigned long long>(tally.prunedSteps),
+                static_cast<unsigned long long>(tally.foldedSteps),
+                static_cast<unsigned long long>(tally.reopenedWithSnapshots),
+                static_cast<unsigned long long>(tally.reopenedPastTheLimit));
             for (const auto& [name, kind] : tally.kinds)
                 std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
                     static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));
@@ -67,7 +73,7 @@ TEST_P(EditSequences, KeepEveryRule)
         const auto fault = es::play(shortest, options);
         ADD_FAILURE() << "seed " << seed << ": "
                       << (fault ? es::describeFault(shortest, *fault, options)
-                                : es::describeFault(input, *es::play(input, options), options));
+                                : es::describeFault(input, *found, options));
         return;
     }
     // The slices panel's edits ran and changed the document, and the saves
@@ -414,6 +420,32 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 1, 1, 0, 0, 0, 0, 26, 0, 0, 0, 0, 3, 0, 0, 0, 0, 56, 0, 0, 0, 0, 4, 0, 0, 0, 1, 35, 0, 0, 0, 0,
                 61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
                 0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
+            4},
+        // An undo limit of 5 with pruning; Duplicate Layer at the limit with
+        // allocations failing: the fold of two steps ran out of memory after
+        // it had moved their actions, and the layer stayed with no step. The
+        // fold now allocates first; short of memory the history stays a step
+        // over its limit.
+        {"a step at the undo limit whose pruning runs out of memory",
+            bytes({0, 0, 95, 0, 0, 0, 0, 86, 74, 0, 0, 1, 0, 2, 0, 0, 0, 0, 33, 0, 0, 0, 0, 26, 0, 0, 0, 0, 13, 0, 0,
+                0, 0, 33, 0, 0, 0, 0, 29, 0, 0, 0, 0, 44, 0, 0, 0, 0, 14, 0, 0, 0, 0, 66, 0, 0, 0, 0, 18, 0, 0, 0,
+                0, 36, 0, 0, 0, 0, 29, 0, 0, 0, 0, 49, 0, 0, 0, 0, 2, 0, 0, 0, 0, 46, 0, 0, 0, 0, 13, 0, 0, 0, 0,
+                147, 0, 0, 0, 0}),
+            7},
+        // The same limit; a fold that found no payload while memory ran out
+        // leaves its pair out of the saved history: reopened, the note names
+        // it, as the live history does.
+        {"a fold short of memory, saved and reopened with its note",
+            bytes({0, 0, 0, 72, 0, 0, 0, 0, 2, 0, 0, 0, 0, 18, 0, 0, 0, 0, 36, 0, 0, 0, 0, 47, 0, 0, 0, 0, 74, 0, 0, 1,
+                0, 17, 0, 0, 0, 0, 34, 0, 0, 0, 0, 173, 0, 0, 0, 0}),
+            4},
+        // Base snapshots every 5 steps; the Delete Layer record damaged:
+        // rebuilt from the snapshot through a Fill that made a cel, which a
+        // replay makes with an id of its own.
+        {"a damaged step rebuilt from a base snapshot through a step that made a cel",
+            bytes({0, 0, 0, 143, 0, 0, 0, 76, 6, 0, 0, 0, 0, 18, 0, 0, 0, 0, 13, 0, 0, 0, 0, 18, 0, 0, 0, 0, 49, 0, 0,
+                0, 0, 74, 0, 100, 0, 0, 28, 0, 0, 0, 0, 46, 30, 0, 20, 0, 2, 0, 0, 0, 0, 20, 0, 0, 0, 0, 43, 1, 237,
+                0, 0}),
             4},
     };
 }

@@ -332,14 +332,18 @@ TEST_F(SavedHistoryTest, ReadLimitsFollowWhatTheDocumentsHistoryCanHold)
 {
     Document document;
     const auto small = SavedHistory::readLimits(document.artwork, 50);
-    EXPECT_EQ(small.maxEntries, 50u);
+    // The records of the longest history any limit keeps, and a base
+    // snapshot at each of its positions: the restore keeps the newest steps.
+    EXPECT_EQ(small.maxEntries, 19999u);
     EXPECT_LT(small.maxFileBytes, std::uint64_t(128) << 20);
     EXPECT_LE(small.maxTotalPayloadBytes, small.maxFileBytes);
     // A saved history of its own fits: three one-pixel dots.
     editAndSave(document);
-    EXPECT_NO_THROW(HistoryFileFormat::decodeFile(savedFile(), SavedHistory::readLimits(document.artwork, 3)));
-    EXPECT_THROW(
-        HistoryFileFormat::decodeFile(savedFile(), SavedHistory::readLimits(document.artwork, 2)), HistoryFileError);
+    EXPECT_NO_THROW(HistoryFileFormat::decodeFile(savedFile(), SavedHistory::readLimits(document.artwork, 1)));
+    auto tooFew = SavedHistory::readLimits(document.artwork, 1);
+    tooFew.maxEntries = 2;
+    EXPECT_THROW(HistoryFileFormat::decodeFile(savedFile(), tooFew), HistoryFileError);
+    EXPECT_LT(SavedHistory::readLimits(document.artwork, 1).maxFileBytes, small.maxFileBytes);
 
     // Larger pictures, more steps and tilesets allow more; memory caps all.
     Artwork large = Artwork::make(1024, 1024);
