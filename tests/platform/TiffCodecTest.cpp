@@ -487,6 +487,10 @@ TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
         {"layouts-associated16.tif", "layouts.png"},
         {"layouts-unspecified.tif", "layouts.png"},
         {"layouts-graya-planar.tif", "layouts-graya.png"},
+        // WebP-coded strips and tiles, each checked before it is read.
+        {"layouts-webp-tiffcp.tif", "layouts-webp-tiffcp-pillow.png"},
+        {"layouts-webp-strips-tiffcp.tif", "layouts-webp-strips-tiffcp-pillow.png"},
+        {"layouts-webp-tiles-tiffcp.tif", "layouts-webp-tiles-tiffcp-pillow.png"},
     };
     for (const auto& [tiff, png] : cases) {
         SCOPED_TRACE(tiff);
