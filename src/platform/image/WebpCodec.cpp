@@ -69,13 +69,12 @@ RgbaImage decodeStill(
     config.output.u.RGBA.rgba = image.pixels.data();
     config.output.u.RGBA.stride = static_cast<int>(image.rowBytes());
     config.output.u.RGBA.size = image.pixels.size();
-    const std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(
-        WebPIDecode(nullptr, 0, &config), WebPIDelete);
+    const std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(WebPIDecode(nullptr, 0, &config), WebPIDelete);
     if (!decoder) failCorrupt("the decoder cannot start");
     const std::uint64_t rowsAPiece = std::max<std::uint64_t>(1, pixelsAPiece / std::uint64_t(features.width));
     constexpr std::size_t smallestPiece = 64;
-    std::size_t piece = std::max<std::size_t>(
-        smallestPiece, std::size_t(bytes.size() * rowsAPiece / std::uint64_t(features.height)));
+    std::size_t piece
+        = std::max<std::size_t>(smallestPiece, std::size_t(bytes.size() * rowsAPiece / std::uint64_t(features.height)));
     std::size_t given = 0;
     while (true) {
         throwIfCancelled(limits);
@@ -100,7 +99,8 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
     result.width = features.width;
     result.height = features.height;
     if (!features.has_animation) {
-        if (maxFrames >= 1) result.frames.push_back({decodeStill(bytes, features, limits), defaultFrameDelaySeconds, {}});
+        if (maxFrames >= 1)
+            result.frames.push_back({decodeStill(bytes, features, limits), defaultFrameDelaySeconds, {}});
         return result;
     }
 
