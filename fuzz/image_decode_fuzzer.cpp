@@ -15,7 +15,8 @@
 // ImageMagick's LZW RGBA and palette TIFFs, copied from tests/data/tiff; and
 // an APNG of three 1 x 1 frames whose every stream runs 1 MiB of zeros past
 // its row (written by a short script: zlib's compressobj over the row and
-// the zeros, each frame the same stream).
+// the zeros, each frame the same stream); and ImageMagick's lossy still WebP
+// of tests/data/tiff/layouts.png (decoded in pieces).
 #include "platform/image/ImageCodec.h"
 
 #include <cstdint>

@@ -10,7 +10,10 @@
 // of ImageMagick: from tests/data/tiff, 16-bit deflate RGBA, big-endian LZW
 // RGB, 16-bit LZW RGBA, grey + alpha and 16-bit grey (the samples read as
 // they are); beside them an 8-bit palette, tiles of 16 x 16, orientation 6
-// and min-is-white grey (which libtiff's RGBA reader reads).
+// and min-is-white grey (which libtiff's RGBA reader reads); and from
+// tests/data/tiff again, RGB with alpha and a channel of its own after it (a
+// plain writer's, and 16-bit LZW strips of 5 by tiffcp), CMYK under
+// associated alpha (ImageMagick) and WebP-coded strips of 5 (tiffcp).
 #include "documents/SelectionClipboard.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/TiffCodec.h"

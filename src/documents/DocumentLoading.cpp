@@ -140,7 +140,7 @@ Artwork readPicture(std::span<const std::uint8_t> bytes, ImageOpenRoute route, s
             animation && !animation->frames.empty())
             return animationArtwork(std::move(*animation));
     }
-    return stillImageArtwork(ImageImporter::decodeImageForOpening(bytes, log, cancelled));
+    return stillImageArtwork(ImageImporter::decodeImageForOpening(bytes, log, cancelled), cancelled);
 }
 
 } // namespace

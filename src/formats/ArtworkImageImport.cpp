@@ -2,6 +2,7 @@
 
 #include "formats/FernoFileDocument.h"
 #include "formats/FileLimits.h"
+#include "formats/ReadingCancelled.h"
 
 #include "platform/image/ImageCodec.h"
 
@@ -37,10 +38,10 @@ Artwork emptyImageArtwork(int width, int height)
     return artwork;
 }
 
-void appendFrame(Artwork& artwork, std::span<const std::uint8_t> pixels, std::int64_t durationMilliseconds)
+void appendFrame(Artwork& artwork, PixelBuffer image, std::int64_t durationMilliseconds)
 {
     Trace cel;
-    cel.image = PixelBuffer(artwork.width, artwork.height, pixels);
+    cel.image = std::move(image);
     Frame frame;
     frame.duration = durationMilliseconds;
     frame.traces.emplace(artwork.layers.front().id, std::move(cel));
@@ -70,8 +71,31 @@ std::int64_t importedFrameDurationMilliseconds(double delaySeconds)
 
 Artwork stillImageArtwork(RgbaImage image)
 {
+    return stillImageArtwork(std::move(image), nullptr);
+}
+
+Artwork stillImageArtwork(RgbaImage image, const std::function<bool()>& cancelled)
+{
     Artwork artwork = emptyImageArtwork(image.width, image.height);
-    appendFrame(artwork, image.pixels, 100);
+    // The cel's tiles a row of tiles at a time, so a large picture's cel is
+    // no stretch the cancel goes unheard through.
+    const int width = std::max(image.width, 0), height = std::max(image.height, 0);
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    std::vector<PixelTile> tiles;
+    for (int y = 0; y < height; y += PixelTile::size) {
+        if (cancelled && cancelled()) throw ReadingCancelled();
+        const int rows = std::min(PixelTile::size, height - y);
+        const std::span<const std::uint8_t> band(
+            image.pixels.data() + std::size_t(y) * rowBytes, std::size_t(rows) * rowBytes);
+        std::vector<PixelTile> made = PixelBuffer::makeTiles(band, width, rows);
+        tiles.insert(tiles.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    }
+    std::vector<std::uint8_t>().swap(image.pixels);
+    PixelBuffer cel = PixelBuffer::fromTiles(width, height, std::move(tiles));
+    // The picture as one array is made here, where the picture is read, so
+    // memory running out is told by the open, not by a later first look.
+    (void)cel.pixels();
+    appendFrame(artwork, std::move(cel), 100);
     return artwork;
 }
 
@@ -90,7 +114,7 @@ std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes)
             // The decoders compose every frame on the canvas; anything else
             // is not a frame of this animation.
             if (frame.image.width != animation.width || frame.image.height != animation.height) continue;
-            appendFrame(artwork, frame.image.pixels, frameDuration(frame));
+            appendFrame(artwork, PixelBuffer(artwork.width, artwork.height, frame.image.pixels), frameDuration(frame));
             // Each decoded frame goes as soon as its cel holds it, so a long
             // animation is not held twice.
             std::vector<std::uint8_t>().swap(frame.image.pixels);

@@ -7,6 +7,7 @@
 #include "formats/ArtworkImageExport.h"
 #include "formats/ArtworkImageImport.h"
 #include "formats/FernoFileDocument.h"
+#include "formats/ReadingCancelled.h"
 #include "render/FlattenFrame.h"
 #include "platform/image/ImageCodec.h"
 
@@ -56,6 +57,28 @@ struct Stack {
 };
 
 } // namespace
+
+// A large picture's cel is made a row of tiles at a time, the cancel asked
+// before each: 200 rows are four rows of tiles. Never cancelled, the cel
+// holds every pixel as given (a clear tile too).
+TEST(ImageArtworkTest, AStillPicturesCelIsMadeInRowsOfTilesThatLookAtTheCancel)
+{
+    RgbaImage image = patternImage(150, 200);
+    for (int y = 64; y < 128; ++y)
+        for (int x = 64; x < 128; ++x) std::fill_n(image.pixel(x, y), 4, 0);
+    int asked = 0;
+    const Artwork artwork = stillImageArtwork(image, [&] { return ++asked < 0; });
+    EXPECT_EQ(asked, 4);
+    const Trace* cel = artwork.frames.at(0).trace(artwork.layers.at(0).id);
+    ASSERT_TRUE(cel);
+    const std::span<const std::uint8_t> held = cel->image.pixels();
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), image.pixels.begin(), image.pixels.end()));
+    for (const int stopAt : {1, 3}) {
+        asked = 0;
+        EXPECT_THROW(stillImageArtwork(image, [&] { return ++asked >= stopAt; }), ReadingCancelled);
+        EXPECT_EQ(asked, stopAt);
+    }
+}
 
 TEST(ImageArtworkTest, StillPictureBecomesOneLayerOneFrameArtwork)
 {

@@ -487,6 +487,10 @@ TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
         {"layouts-associated16.tif", "layouts.png"},
         {"layouts-unspecified.tif", "layouts.png"},
         {"layouts-graya-planar.tif", "layouts-graya.png"},
+        // WebP-coded strips and tiles, each checked before it is read.
+        {"layouts-webp-tiffcp.tif", "layouts-webp-tiffcp-pillow.png"},
+        {"layouts-webp-strips-tiffcp.tif", "layouts-webp-strips-tiffcp-pillow.png"},
+        {"layouts-webp-tiles-tiffcp.tif", "layouts-webp-tiles-tiffcp-pillow.png"},
     };
     for (const auto& [tiff, png] : cases) {
         SCOPED_TRACE(tiff);
@@ -501,18 +505,75 @@ TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
         EXPECT_EQ(openedAsDocument(file), picture);
     }
 
-    // CMYK and alpha: the alpha as written, the colours within one of the
-    // writer's own reading (inks and colours do not map one to one).
-    const RgbaImage cmyk = decodeTiff(read("layouts-cmyka.tif"));
-    const RgbaImage reference = decodePng(read("layouts-cmyka.png"));
-    ASSERT_EQ(cmyk.width, reference.width);
-    ASSERT_EQ(cmyk.height, reference.height);
-    int off = 0;
-    for (std::size_t i = 0; i < cmyk.pixels.size(); ++i) {
-        const int d = std::abs(int(cmyk.pixels[i]) - int(reference.pixels[i]));
-        if (i % 4 == 3 ? d != 0 : d > 1) ++off;
+    // CMYK and alpha: the alpha as written, the colours within one of
+    // ImageMagick's reading (inks and colours do not map one to one), with
+    // straight alpha and with inks premultiplied by it, from ImageMagick and
+    // from a plain writer.
+    const std::pair<const char*, const char*> inks[] = {
+        {"layouts-cmyka.tif", "layouts-cmyka.png"},
+        {"cmyk-associated-magick.tif", "cmyk-associated-magick-magick.png"},
+        {"cmyk-associated-plain.tif", "cmyk-associated-plain-magick.png"},
+    };
+    for (const auto& [tiff, png] : inks) {
+        SCOPED_TRACE(tiff);
+        const RgbaImage cmyk = decodeTiff(read(tiff));
+        const RgbaImage reference = decodePng(read(png));
+        ASSERT_EQ(cmyk.width, reference.width);
+        ASSERT_EQ(cmyk.height, reference.height);
+        int off = 0;
+        for (std::size_t i = 0; i < cmyk.pixels.size(); ++i) {
+            const int d = std::abs(int(cmyk.pixels[i]) - int(reference.pixels[i]));
+            if (i % 4 == 3 ? d != 0 : d > 1 && reference.pixels[i - i % 4 + 3] != 0) ++off;
+        }
+        EXPECT_EQ(off, 0);
     }
-    EXPECT_EQ(off, 0);
+}
+
+// RGB, alpha and a channel of the writer's own after it (two extra
+// samples), 8 and 16 bits, straight and associated, each file by a plain
+// writer and copied by libtiff's tiffcp: read as Pillow reads the 8-bit
+// files and ImageMagick the 16-bit ones (which Pillow does not read), where
+// libtiff's RGBA reader moved colours under low alpha by up to 124. 16-bit
+// colours divided by their alpha are the nearest 8-bit ones, ImageMagick's
+// within one of them (it rounds at 16 bits first).
+TEST(TiffCodec, AnExtraChannelAfterTheAlphaIsPassedOver)
+{
+    const auto read = [](const std::string& name) {
+        std::ifstream in(std::filesystem::path(FERNO_TEST_DATA_DIR) / "tiff" / name, std::ios::binary);
+        EXPECT_TRUE(in) << name;
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        const char* name;
+        const char* png;
+        int off; // the most a colour may differ from the reference
+    } cases[] = {
+        {"extra-rgbax8", "extra-rgbax8-pillow.png", 0},
+        {"extra-rgbax8-associated", "extra-rgbax8-associated-pillow.png", 0},
+        {"extra-rgbax16", "extra-rgbax16-magick.png", 0},
+        {"extra-rgbax16-associated", "extra-rgbax16-associated-magick.png", 1},
+    };
+    for (const auto& c : cases)
+        for (const char* writer : {".tif", "-tiffcp.tif"}) {
+            const std::string tiff = std::string(c.name) + writer;
+            SCOPED_TRACE(tiff);
+            const Bytes file = read(tiff);
+            RgbaImage picture = decodePng(read(c.png));
+            // Premultiplied, a clear pixel keeps no colour.
+            if (std::string_view(c.name).find("associated") != std::string_view::npos)
+                for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+                    if (picture.pixels[i + 3] == 0) std::fill_n(&picture.pixels[i], 3, 0);
+            const RgbaImage decoded = decodeTiff(file);
+            ASSERT_EQ(decoded.width, picture.width);
+            ASSERT_EQ(decoded.height, picture.height);
+            int off = 0;
+            for (std::size_t i = 0; i < decoded.pixels.size(); ++i) {
+                const int d = std::abs(int(decoded.pixels[i]) - int(picture.pixels[i]));
+                if (i % 4 == 3 ? d != 0 : d > c.off) ++off;
+            }
+            EXPECT_EQ(off, 0);
+            EXPECT_EQ(openedAsDocument(file), decoded);
+        }
 }
 
 namespace {
@@ -780,7 +841,7 @@ TEST(TiffCodec, ABigPictureInOneDeflateStripOpens)
         const RgbaImage image = decodeTiff(file);
         ASSERT_EQ(image.width, int(side));
         ASSERT_EQ(image.height, int(side));
-        for (const auto [x, y] : {std::pair {0, 0}, {300, 5000}, {5799, 5799}}) {
+        for (const auto& [x, y] : {std::pair {0, 0}, {300, 5000}, {5799, 5799}}) {
             const std::uint8_t* p = image.pixel(x, y);
             EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int> {x % 256, y % 256, 128, 255})) << x << "," << y;
         }
@@ -806,6 +867,13 @@ TEST(TiffCodec, DataTooShortForTheDeclaredPictureIsDamagedBeforeItIsReserved)
         {"PackBits", COMPRESSION_PACKBITS, 4},
         {"Deflate", COMPRESSION_ADOBE_DEFLATE, 4},
         {"LZW", COMPRESSION_LZW, 4},
+        // Codings of no bounded ratio: the picture is reserved as its rows
+        // decode, never ahead of them.
+        {"ZSTD", COMPRESSION_ZSTD, 4},
+        {"LZMA", COMPRESSION_LZMA, 4},
+        {"WebP", COMPRESSION_WEBP, 4},
+        {"LERC", COMPRESSION_LERC, 4},
+        {"JPEG", COMPRESSION_JPEG, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -820,6 +888,13 @@ TEST(TiffCodec, DataTooShortForTheDeclaredPictureIsDamagedBeforeItIsReserved)
             EXPECT_STREQ(e.what(), "The TIFF image is damaged.");
         }
         EXPECT_LT(test::peakMemoryOf([&] { decodeTiff(file); }), std::uint64_t(16) << 20);
+        // Opened, it is a file in the wrong format, as any damaged file is.
+        try {
+            openedAsDocument(file);
+            ADD_FAILURE() << "opened";
+        } catch (const FileReadCorruptFileError& e) {
+            EXPECT_STREQ(e.what(), "The file couldn’t be opened because it isn’t in the correct format.");
+        }
     }
     // Whole data of the same layout still reads.
     RgbaImage small(64, 48);

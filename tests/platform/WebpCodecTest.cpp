@@ -3,6 +3,7 @@
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 
 #include <cstdlib>
 
@@ -145,5 +146,45 @@ TEST(WebpCodecTest, TruncatedAndOversizedFilesFailCleanly)
     } catch (const ImageCodingError& e) {
         EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge);
         EXPECT_STREQ(e.what(), "Image too large (16384x16384). Maximum dimension is 8192");
+    }
+}
+
+// A still picture decodes in pieces, the cancel asked before each, and
+// comes out as a decoder of the whole file gives it; stopped at a look, it
+// ends there with the cancelled kind.
+TEST(WebpCodecTest, AStillPictureDecodesInPiecesThatLookAtTheCancel)
+{
+    RgbaImage image(1024, 768);
+    std::uint32_t seed = 196;
+    for (std::uint8_t& byte : image.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = std::uint8_t(seed >> 24);
+    }
+    for (const bool lossless : {false, true}) {
+        SCOPED_TRACE(lossless);
+        const Bytes file = lossless ? makeWebpLossless(image) : makeWebpLossy(image, 80);
+        int width = 0, height = 0;
+        std::uint8_t* whole = WebPDecodeRGBA(file.data(), file.size(), &width, &height);
+        ASSERT_TRUE(whole);
+        const std::vector<std::uint8_t> expected(whole, whole + std::size_t(width) * std::size_t(height) * 4);
+        WebPFree(whole);
+
+        int asked = 0;
+        ImageDecodeLimits limits;
+        limits.cancelled = [&] { return ++asked < 0; };
+        EXPECT_EQ(decodeWebp(file, limits).pixels, expected);
+        const int pieces = asked;
+        EXPECT_GE(pieces, 3) << "asked before each piece";
+        for (const int stopAt : {1, pieces / 2 + 1}) {
+            asked = 0;
+            limits.cancelled = [&] { return ++asked >= stopAt; };
+            try {
+                decodeWebp(file, limits);
+                ADD_FAILURE() << "decoded";
+            } catch (const ImageCodingError& e) {
+                EXPECT_EQ(e.kind(), ImageCodingError::Kind::cancelled);
+            }
+            EXPECT_EQ(asked, stopAt);
+        }
     }
 }

@@ -34,11 +34,12 @@ int AnimatedFrame::durationMilliseconds() const
 
 void unpremultiplyTruncating(std::vector<std::uint8_t>& rgba)
 {
+    // In whole numbers: a quotient taken in floating point can fall just
+    // short of a whole result (33 at alpha 33 gave 254).
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const std::uint8_t a = rgba[i + 3];
+        const unsigned a = rgba[i + 3];
         if (a == 0 || a == 255) continue;
-        const double factor = double(a) / 255.0;
-        for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = std::uint8_t(std::min(double(rgba[i + c]) / factor, 255.0));
+        for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = std::uint8_t(std::min(rgba[i + c] * 255u / a, 255u));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/image/ImageCodingError.h"
 
 #include <tiffio.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <array>
@@ -133,7 +134,9 @@ struct Layout {
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     std::uint16_t inkSet = INKSET_CMYK;
-    // The one extra sample's meaning, when there is one.
+    std::uint16_t compression = COMPRESSION_NONE;
+    // The first extra sample's meaning, when there is one: the one that can
+    // be alpha. Any more are channels of the writer's own, passed over.
     std::optional<std::uint16_t> extra;
     std::uint16_t extraCount = 0;
     bool tiled = false;
@@ -165,17 +168,21 @@ Layout layoutOf(TIFF* tiff)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.sampleFormat);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &layout.orientation);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &layout.inkSet);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &layout.compression);
     std::uint16_t* extras = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &layout.extraCount, &extras) && layout.extraCount == 1 && extras)
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &layout.extraCount, &extras) && layout.extraCount >= 1 && extras)
         layout.extra = extras[0];
+    else
+        layout.extraCount = 0;
     layout.tiled = TIFFIsTiled(tiff) != 0;
     return layout;
 }
 
 // Whether the samples are read here as they are: 8 or 16 bits of unsigned
 // grey, RGB, CMYK or palette indices (palettes of 1, 2 and 4 bits too), with
-// at most one alpha, each pixel's samples together or each sample in a plane
-// of its own. Everything else goes through libtiff's RGBA reader.
+// at most one alpha and any channels of the writer's own after it, each
+// pixel's samples together or each sample in a plane of its own. Everything
+// else goes through libtiff's RGBA reader.
 bool readsAsStored(const Layout& l)
 {
     if (l.sampleFormat != SAMPLEFORMAT_UINT) return false;
@@ -183,10 +190,7 @@ bool readsAsStored(const Layout& l)
     if (l.palette() ? l.bits != 1 && l.bits != 2 && l.bits != 4 && l.bits != 8 : l.bits != 8 && l.bits != 16)
         return false;
     if (l.extraCount == 0) return l.samples == l.colourSamples();
-    // Inks premultiplied by coverage have no one meaning; libtiff's reader
-    // takes them.
-    if (l.cmyk() && l.associated()) return false;
-    return !l.palette() && l.extraCount == 1 && l.alpha() && l.samples == l.colourSamples() + 1;
+    return !l.palette() && l.alpha() && l.samples == l.colourSamples() + l.extraCount;
 }
 
 std::uint8_t eightBits(std::uint32_t v16)
@@ -219,10 +223,18 @@ std::vector<std::array<std::uint8_t, 4>> paletteOf(TIFF* tiff, const Layout& l)
     return colours;
 }
 
+// Straight colour from a colour premultiplied by alpha, both 8 bits: the
+// quotient truncated, as the common readers take it.
+std::uint8_t unpremultiplied(std::uint32_t colour, std::uint32_t alpha)
+{
+    if (alpha == 0 || alpha == 255) return std::uint8_t(colour);
+    return std::uint8_t(std::min<std::uint32_t>(255, colour * 255 / alpha));
+}
+
 // One stored row of samples (width pixels, each pixel's samples together,
-// packed as the file packs them) as 8-bit RGBA. 16-bit colours under
-// associated alpha are divided before they are cut to 8 bits; 8-bit ones
-// are left premultiplied, for the caller to divide.
+// packed as the file packs them) as 8-bit straight RGBA. Colours (and inks)
+// under associated alpha are divided by it: 8-bit ones truncated, 16-bit
+// ones before they are cut to 8 bits, to the nearest.
 void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
     const std::vector<std::array<std::uint8_t, 4>>& palette)
 {
@@ -244,14 +256,16 @@ void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
         return v;
     };
     const auto sample = [&](std::size_t i) -> std::uint8_t { return l.bits == 8 ? from[i] : eightBits(wide(i)); };
-    const bool divide16 = l.bits == 16 && l.associated();
+    const bool associated = l.associated();
     const bool inverted = l.photometric == PHOTOMETRIC_MINISWHITE;
     for (std::uint32_t x = 0; x < n; ++x) {
         const std::size_t at = std::size_t(x) * samples;
         std::uint8_t* p = to + std::size_t(x) * 4;
         const std::uint32_t alpha16 = l.alpha() ? wide(at + l.colourSamples()) : 0;
+        const std::uint8_t alpha = l.alpha() ? sample(at + l.colourSamples()) : 255;
         const auto colour = [&](std::size_t i) -> std::uint8_t {
-            if (!divide16 || alpha16 == 0) return sample(i);
+            if (!associated || alpha16 == 0) return sample(i);
+            if (l.bits == 8) return unpremultiplied(from[i], alpha16);
             // The nearest 8-bit colour to colour16 / alpha16 of full scale.
             return std::uint8_t(std::min<std::uint64_t>(255, (std::uint64_t(wide(i)) * 510 + alpha16) / (2 * alpha16)));
         };
@@ -259,15 +273,15 @@ void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
             p[0] = p[1] = p[2] = inverted ? std::uint8_t(255 - colour(at)) : colour(at);
         } else if (l.cmyk()) {
             // As libtiff's RGBA reader takes inks, so a file reads alike with
-            // alpha or without.
-            const unsigned k = 255u - sample(at + 3);
-            for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(k * (255u - sample(at + std::size_t(c))) / 255u);
+            // alpha or without; inks under associated alpha straight first.
+            const unsigned k = 255u - colour(at + 3);
+            for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(k * (255u - colour(at + std::size_t(c))) / 255u);
         } else {
             p[0] = colour(at);
             p[1] = colour(at + 1);
             p[2] = colour(at + 2);
         }
-        p[3] = l.alpha() ? sample(at + l.colourSamples()) : 255;
+        p[3] = alpha;
     }
 }
 
@@ -290,13 +304,37 @@ std::optional<std::uint64_t> widestUnpacking(std::uint16_t compression)
     }
 }
 
+// libtiff reserves a whole strip or tile of pixels for a WebP-coded one
+// before it decodes any: each must be a WebP picture of its own place's size.
+void checkWebpStrile(TIFF* tiff, const Layout& l, std::uint32_t index, std::span<const std::uint8_t> strile)
+{
+    WebPBitstreamFeatures features {};
+    if (WebPGetFeatures(strile.data(), strile.size(), &features) != VP8_STATUS_OK) failDamaged();
+    std::uint32_t width = l.width, height = 0;
+    if (l.tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &height);
+    } else {
+        std::uint32_t rows = l.height;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        rows = std::clamp<std::uint32_t>(rows, 1, l.height);
+        const std::uint32_t strips = (l.height + rows - 1) / rows;
+        const std::uint32_t first = (index % strips) * rows;
+        height = std::min(rows, l.height - first);
+    }
+    if (features.width < 1 || features.height < 1 || std::uint32_t(features.width) != width
+        || std::uint32_t(features.height) != height)
+        failDamaged();
+}
+
 // Each strip and tile the directory lists lies wholly inside the file. A
 // list shorter than the picture needs leaves libtiff reading the rest from
 // offset 0, the file's own header. And the bytes they hold can unpack to
 // the whole picture: a few bytes declaring a huge one are damage found
 // before the picture is reserved, not after.
-void checkStriles(TIFF* tiff, const Layout& l, std::uint64_t fileSize)
+void checkStriles(TIFF* tiff, const Layout& l, std::span<const std::uint8_t> data)
 {
+    const std::uint64_t fileSize = data.size();
     // libtiff counts a tiled file's strips from its rows a strip: one.
     const std::uint32_t count = l.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     if (count == 0) failDamaged();
@@ -306,9 +344,9 @@ void checkStriles(TIFF* tiff, const Layout& l, std::uint64_t fileSize)
         const std::uint64_t bytes = TIFFGetStrileByteCount(tiff, i);
         if (offset == 0 || bytes == 0 || offset >= fileSize || bytes > fileSize - offset) failDamaged();
         stored += bytes; // each at most the file's size: no overflow
+        if (l.compression == COMPRESSION_WEBP) checkWebpStrile(tiff, l, i, data.subspan(offset, bytes));
     }
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const std::uint16_t compression = l.compression;
     const std::optional<std::uint64_t> widest = widestUnpacking(compression);
     if (!widest) return;
     const std::int64_t needed = l.tiled
@@ -327,6 +365,58 @@ void interleave(const Layout& l, std::uint16_t plane, const std::uint8_t* from, 
         std::memcpy(to + (std::size_t(x) * l.samples + plane) * size, from + std::size_t(x) * size, size);
 }
 
+// The picture, reserved band by band as its rows are read: a file of a few
+// bytes that declares a huge picture in a coding of no bounded ratio holds
+// memory for the rows it really decodes, not for the picture it declares.
+// The bands are put together once every row is in, each let go as it is
+// copied, so the whole is held once and a band besides.
+class GrowingPicture {
+public:
+    GrowingPicture(std::uint32_t width, std::uint32_t height, std::uint32_t bandRows)
+        : width_(width)
+        , height_(height)
+        , bandRows_(std::clamp<std::uint32_t>(bandRows, 1, std::max<std::uint32_t>(height, 1)))
+    {
+    }
+
+    // Band rows of about a megabyte, for rows read one at a time.
+    static std::uint32_t rowsOfAMegabyte(std::uint32_t width)
+    {
+        return std::uint32_t(std::max<std::uint64_t>(1, (std::uint64_t(1) << 20) / (std::uint64_t(width) * 4 + 1)));
+    }
+    std::uint32_t bandRows() const { return bandRows_; }
+
+    // Where row y begins; a band is made when a row of it is first asked
+    // for, the rows of a band following on from there.
+    std::uint8_t* row(std::uint32_t y)
+    {
+        const std::size_t band = y / bandRows_;
+        while (bands_.size() <= band) {
+            const std::uint32_t first = std::uint32_t(bands_.size()) * bandRows_;
+            bands_.emplace_back(std::size_t(std::min(bandRows_, height_ - first)) * width_ * 4);
+        }
+        return bands_[band].data() + std::size_t(y % bandRows_) * width_ * 4;
+    }
+
+    RgbaImage finish()
+    {
+        std::vector<std::uint8_t> pixels;
+        pixels.reserve(std::size_t(width_) * height_ * 4);
+        for (std::uint32_t y = 0; y < height_; y += bandRows_) row(y);
+        for (std::vector<std::uint8_t>& band : bands_) {
+            pixels.insert(pixels.end(), band.begin(), band.end());
+            std::vector<std::uint8_t>().swap(band);
+        }
+        return RgbaImage(int(width_), int(height_), std::move(pixels));
+    }
+
+private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::uint32_t bandRows_;
+    std::vector<std::vector<std::uint8_t>> bands_;
+};
+
 // The working bytes readStoredRows needs beside the picture.
 std::int64_t storedWorkingBytes(TIFF* tiff, const Layout& l)
 {
@@ -340,8 +430,7 @@ std::int64_t storedWorkingBytes(TIFF* tiff, const Layout& l)
 // (a strip of any size costs a row) or through tiles. Separate planes are
 // read each through a handle of its own, so every plane is decoded once,
 // from its start on.
-void readStoredRows(
-    TIFF* tiff, const Layout& l, const MemoryFile& source, RgbaImage& image, const ImageDecodeLimits& limits)
+RgbaImage readStoredRows(TIFF* tiff, const Layout& l, const MemoryFile& source, const ImageDecodeLimits& limits)
 {
     const std::vector<std::array<std::uint8_t, 4>> palette = l.palette() ? paletteOf(tiff, l) : decltype(palette) {};
     const std::uint16_t planes = l.separate() ? l.samples : 1;
@@ -357,15 +446,16 @@ void readStoredRows(
         }
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
         std::vector<std::uint8_t> pixels(planes > 1 ? std::size_t(l.width) * pixelBytes : 0);
+        GrowingPicture image(l.width, l.height, GrowingPicture::rowsOfAMegabyte(l.width));
         for (std::uint32_t y = 0; y < l.height; ++y) {
             throwIfCancelled(limits);
             for (std::uint16_t p = 0; p < planes; ++p) {
                 if (TIFFReadScanline(p == 0 ? tiff : handles[p].get(), row.data(), y, p) < 0) failDamaged();
                 if (planes > 1) interleave(l, p, row.data(), l.width, pixels.data());
             }
-            convertRow(l, planes > 1 ? pixels.data() : row.data(), image.pixel(0, int(y)), palette);
+            convertRow(l, planes > 1 ? pixels.data() : row.data(), image.row(y), palette);
         }
-        return;
+        return image.finish();
     }
     std::uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -380,6 +470,7 @@ void readStoredRows(
     // Each row of a tile begins on a whole byte, as a strip's rows do.
     Layout part = l;
     std::vector<std::uint8_t> line;
+    GrowingPicture image(l.width, l.height, tileHeight);
     for (std::uint32_t ty = 0; ty < l.height; ty += tileHeight)
         for (std::uint32_t tx = 0; tx < l.width; tx += tileWidth) {
             throwIfCancelled(limits);
@@ -395,16 +486,16 @@ void readStoredRows(
             line.resize(std::size_t(part.width) * 4);
             for (std::uint32_t y = ty; y < std::min(ty + tileHeight, l.height); ++y) {
                 convertRow(part, rows + std::size_t(y - ty) * rowStride, line.data(), palette);
-                std::memcpy(image.pixel(int(tx), int(y)), line.data(), line.size());
+                std::memcpy(image.row(y) + std::size_t(tx) * 4, line.data(), line.size());
             }
         }
+    return image.finish();
 }
 
 // The picture through libtiff's RGBA reader, a strip or a row of tiles at
 // a time, so a cancel is heard between them; rows come as stored (the
 // orientation asked for is the file's own).
-void readRgbaBands(
-    TIFF* tiff, const Layout& l, std::uint16_t orientation, RgbaImage& image, const ImageDecodeLimits& limits)
+RgbaImage readRgbaBands(TIFF* tiff, const Layout& l, std::uint16_t orientation, const ImageDecodeLimits& limits)
 {
     throwIfCancelled(limits);
     TIFFRGBAImage reader {};
@@ -417,15 +508,17 @@ void readRgbaBands(
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
     else
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
-    band = std::clamp<std::uint32_t>(band, 1, l.height);
-    auto* raster = reinterpret_cast<std::uint32_t*>(image.pixels.data());
+    GrowingPicture image(l.width, l.height, band);
+    band = image.bandRows();
     for (std::uint32_t row = 0; row < l.height; row += band) {
         throwIfCancelled(limits);
         const std::uint32_t rows = std::min(band, l.height - row);
         reader.row_offset = int(row);
         reader.col_offset = 0;
-        if (!TIFFRGBAImageGet(&reader, raster + std::size_t(row) * l.width, l.width, rows)) failDamaged();
+        auto* raster = reinterpret_cast<std::uint32_t*>(image.row(row));
+        if (!TIFFRGBAImageGet(&reader, raster, l.width, rows)) failDamaged();
     }
+    return image.finish();
 }
 
 // Why a layout neither this reader nor libtiff's RGBA reader reads.
@@ -490,30 +583,32 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
     checkImageSize(width, height, limits);
     if (std::uint64_t(width) * height * 4 > limits.maxTotalBytes)
         throw ImageCodingError(ImageCodingError::Kind::tooLarge, "The TIFF image is too large.");
-    const Layout layout = layoutOf(t);
+    Layout layout = layoutOf(t);
+    // JPEG-coded YCbCr is turned to RGB by the JPEG codec itself, so its
+    // rows stream as RGB rows do rather than a strip at a time.
+    if (layout.photometric == PHOTOMETRIC_YCBCR && layout.compression == COMPRESSION_JPEG && layout.samples == 3
+        && TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+        layout.photometric = PHOTOMETRIC_RGB;
     RgbaImage image;
     if (readsAsStored(layout)) {
         // The picture, and one row or tile of samples on its way in.
         const std::int64_t working = storedWorkingBytes(t, layout);
         if (working <= 0) failDamaged();
         checkImageBytes(width, height, std::uint64_t(working), limits);
-        checkStriles(t, layout, bytes.size());
+        checkStriles(t, layout, bytes);
         throwIfCancelled(limits);
-        image = RgbaImage(int(width), int(height));
-        readStoredRows(t, layout, file, image, limits);
-        if (layout.associated() && layout.bits == 8) unpremultiplyTruncating(image.pixels);
+        image = readStoredRows(t, layout, file, limits);
     } else {
         char message[1024] = {};
         if (!TIFFRGBAImageOK(t, message)) {
             throw ImageCodingError(ImageCodingError::Kind::unsupported,
                 "This kind of TIFF image cannot be read: " + unreadableReason(layout) + ".");
         }
-        checkStriles(t, layout, bytes.size());
+        checkStriles(t, layout, bytes);
         // That reader takes a strip or tile whole: one past what libtiff may
         // allocate at once cannot be read, though nothing in it is wrong.
         if ((layout.tiled ? TIFFTileSize64(t) : TIFFStripSize64(t)) > maxLibraryAllocation)
             throw ImageCodingError(ImageCodingError::Kind::tooLarge, "The TIFF image is too large.");
-        image = RgbaImage(int(width), int(height));
         // Packed as A << 24 | B << 16 | G << 8 | R: on a little-endian
         // machine, the bytes R, G, B, A in order.
         static_assert(std::endian::native == std::endian::little);
@@ -522,7 +617,7 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
         // that cannot be read fails the whole: a damaged file never opens
         // with blank areas.
         const bool known = layout.orientation >= ORIENTATION_TOPLEFT && layout.orientation <= ORIENTATION_LEFTBOT;
-        readRgbaBands(t, layout, known ? layout.orientation : ORIENTATION_TOPLEFT, image, limits);
+        image = readRgbaBands(t, layout, known ? layout.orientation : ORIENTATION_TOPLEFT, limits);
         // The RGBA reader premultiplies straight alpha of colour, and hands
         // grey and alpha on as stored.
         const bool grey = layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE;

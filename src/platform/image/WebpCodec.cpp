@@ -44,12 +44,48 @@ int webpOrientation(std::span<const std::uint8_t> bytes)
     return orientation;
 }
 
-RgbaImage decodeStill(std::span<const std::uint8_t> bytes, const WebPBitstreamFeatures& features)
+// About this many pixels are decoded between two looks at the cancel.
+constexpr std::uint64_t pixelsAPiece = std::uint64_t(1) << 18;
+
+// A still picture through libwebp's incremental decoder, fed the file in
+// pieces of about pixelsAPiece pixels (guessed from the bytes the rows
+// decoded so far took), so a cancel is heard while a large picture decodes.
+RgbaImage decodeStill(
+    std::span<const std::uint8_t> bytes, const WebPBitstreamFeatures& features, const ImageDecodeLimits& limits)
 {
+    // The incremental decoder waits for bytes the file lacks rather than
+    // failing: a file shorter than its RIFF header says is refused here, as
+    // a decoder of the whole file refuses it.
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+        const std::uint64_t riffSize = std::uint64_t(bytes[4]) | std::uint64_t(bytes[5]) << 8
+            | std::uint64_t(bytes[6]) << 16 | std::uint64_t(bytes[7]) << 24;
+        if (riffSize + 8 > bytes.size()) failCorrupt("the data ends early");
+    }
     RgbaImage image(features.width, features.height);
-    if (!WebPDecodeRGBAInto(
-            bytes.data(), bytes.size(), image.pixels.data(), image.pixels.size(), static_cast<int>(image.rowBytes()))) {
-        failCorrupt("the image data is truncated or invalid");
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) failCorrupt("the decoder cannot start");
+    config.output.colorspace = MODE_RGBA; // straight alpha
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.pixels.data();
+    config.output.u.RGBA.stride = static_cast<int>(image.rowBytes());
+    config.output.u.RGBA.size = image.pixels.size();
+    const std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(WebPIDecode(nullptr, 0, &config), WebPIDelete);
+    if (!decoder) failCorrupt("the decoder cannot start");
+    const std::uint64_t rowsAPiece = std::max<std::uint64_t>(1, pixelsAPiece / std::uint64_t(features.width));
+    constexpr std::size_t smallestPiece = 64;
+    std::size_t piece
+        = std::max<std::size_t>(smallestPiece, std::size_t(bytes.size() * rowsAPiece / std::uint64_t(features.height)));
+    std::size_t given = 0;
+    while (true) {
+        throwIfCancelled(limits);
+        given = std::min(bytes.size(), given + piece);
+        const VP8StatusCode status = WebPIUpdate(decoder.get(), bytes.data(), given);
+        if (status == VP8_STATUS_OK) break;
+        if (status != VP8_STATUS_SUSPENDED || given == bytes.size())
+            failCorrupt("the image data is truncated or invalid");
+        int rows = 0;
+        if (WebPIDecGetRGB(decoder.get(), &rows, nullptr, nullptr, nullptr) && rows > 0)
+            piece = std::max<std::size_t>(smallestPiece, std::size_t(given * rowsAPiece / std::uint64_t(rows)));
     }
     return image;
 }
@@ -63,7 +99,8 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
     result.width = features.width;
     result.height = features.height;
     if (!features.has_animation) {
-        if (maxFrames >= 1) result.frames.push_back({decodeStill(bytes, features), defaultFrameDelaySeconds, {}});
+        if (maxFrames >= 1)
+            result.frames.push_back({decodeStill(bytes, features, limits), defaultFrameDelaySeconds, {}});
         return result;
     }
 
@@ -125,7 +162,7 @@ RgbaImage decodeWebp(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
 {
     const WebPBitstreamFeatures features = readFeatures(bytes, limits);
     RgbaImage image = features.has_animation ? std::move(decodeWebpAnimation(bytes, limits, 1).frames.at(0).image)
-                                             : decodeStill(bytes, features);
+                                             : decodeStill(bytes, features, limits);
     return applyExifOrientation(std::move(image), webpOrientation(bytes));
 }
 

@@ -12,7 +12,9 @@ namespace ferno {
 // Decodes a WebP file (lossy or lossless, with or without alpha) into
 // straight-alpha RGBA, turned upright by an Exif orientation in its EXIF
 // chunk. Of an animated file it gives the first frame composited on the
-// canvas. Throws ImageCodingError.
+// canvas. A still picture decodes in pieces, the limits' cancel asked
+// before each; an animation's frames, before each frame. Throws
+// ImageCodingError.
 RgbaImage decodeWebp(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
 
 // Decodes up to maxFrames frames of a WebP file, each composited to the full

@@ -76,3 +76,31 @@ convert layouts-graya.png -compress None "$src.tif" && tiffcp -p separate -c zip
 convert layouts.png -colorspace CMYK -compress Zip layouts-cmyka.tif
 convert layouts-cmyka.tif layouts-cmyka.png
 rm -f "$src.tif"
+
+# Extra samples and CMYK under associated alpha (issue of colours moved where
+# alpha is low, and of CMYK read opaque). make-extra-fixtures.py writes the
+# plain files first; libtiff's tiffcp copies them as a second writer (LZW,
+# rows in strips of 5), and ImageMagick writes CMYK with associated alpha
+# itself. ImageMagick's reading of each file Pillow does not read is kept
+# beside it.
+/usr/bin/python3 make-extra-fixtures.py
+for f in extra-rgbax8 extra-rgbax8-associated extra-rgbax16 extra-rgbax16-associated; do
+    tiffcp -c lzw -r 5 $f.tif $f-tiffcp.tif
+done
+convert extra-rgbax16.tif -depth 8 extra-rgbax16-magick.png
+convert extra-rgbax16-associated.tif -depth 8 extra-rgbax16-associated-magick.png
+convert cmyk-associated-plain.tif -depth 8 cmyk-associated-plain-magick.png
+convert layouts.png -colorspace CMYK -define tiff:alpha=associated -compress Zip cmyk-associated-magick.tif
+convert cmyk-associated-magick.tif -depth 8 cmyk-associated-magick-magick.png
+
+# WebP-coded files, by libtiff's tiffcp (4.5) from ImageMagick's uncompressed
+# file of layouts.png: one strip, strips of 5 rows and tiles of 16 x 16,
+# each beside Pillow's reading of it (Pillow decodes them through libtiff).
+convert layouts.png -compress None "$src.tif"
+tiffcp -c webp:p100 "$src.tif" layouts-webp-tiffcp.tif
+tiffcp -c webp:p100 -r 5 "$src.tif" layouts-webp-strips-tiffcp.tif
+tiffcp -c webp:p100 -t -w 16 -l 16 "$src.tif" layouts-webp-tiles-tiffcp.tif
+rm -f "$src.tif"
+for f in layouts-webp-tiffcp layouts-webp-strips-tiffcp layouts-webp-tiles-tiffcp; do
+    /usr/bin/python3 -c "from PIL import Image; Image.open('$f.tif').convert('RGBA').save('$f-pillow.png')"
+done

@@ -3,6 +3,7 @@
 // and the progress card of a document's long operation.
 
 #include "ui/window/MainWindow.h"
+#include "platform/ImageFixtures.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentTestSupport.h"
 #include "settings/AppSettings.h"
@@ -236,6 +237,56 @@ TEST_F(MainWindowTest, TheOpeningCardCancelsAtOnceAndOnEscape)
     escape(progress->parentWidget());
     EXPECT_FALSE(fixed->token().isCancelled());
     state->setCurrentOperation(nullptr);
+    window.setOperationSource(nullptr, nullptr);
+}
+
+// A large still WebP being opened: Escape on the opening card while its
+// pixels decode stops the decoding at the decoder's next look (not once the
+// last row is in), and nothing opens.
+TEST_F(MainWindowTest, EscapeOnTheOpeningCardStopsAStillWebpWhileItDecodes)
+{
+    doctest::DocumentTestEnvironment env;
+    auto state = env.makeDocument();
+    MainWindow window;
+    showWindow(window);
+    window.setOperationSource(state.get(), &env.scheduler, MainWindow::OperationCancel::atOnce);
+
+    RgbaImage picture(1024, 768);
+    std::uint32_t seed = 7;
+    for (std::uint8_t& byte : picture.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = std::uint8_t(seed >> 24);
+    }
+    const std::filesystem::path path = env.file("big.webp");
+    doctest::writeBytes(path, test::makeWebpLossy(picture, 80));
+
+    for (const int escapeAt : {0, 2}) {
+        SCOPED_TRACE(escapeAt);
+        auto opening = std::make_shared<ProgressOperation>("Opening “big.webp”", true, Date::now());
+        state->setCurrentOperation(opening);
+        auto* card = window.findChild<FernoProgressOverlay*>();
+        ASSERT_TRUE(card && card->isVisible());
+        // The opener's own check, as the application hands it to the reader.
+        const std::function<bool()> cancelled = opening->isCancelledCheck();
+        bool read = false;
+        int looks = 0; // the reader's looks once the file's bytes are in
+        int looksAfterEscape = -1;
+        OpeningProgress progress;
+        progress.fraction = [&](double f) { read = read || f >= 0.5; };
+        progress.cancelled = [&] {
+            if (looksAfterEscape >= 0) ++looksAfterEscape;
+            if (read && looks++ == escapeAt) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(card->parentWidget(), &press);
+                looksAfterEscape = 0;
+            }
+            return cancelled();
+        };
+        EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
+        EXPECT_TRUE(opening->token().isCancelled());
+        EXPECT_EQ(looksAfterEscape, 0) << "stopped at the look the Escape came before";
+        state->setCurrentOperation(nullptr);
+    }
     window.setOperationSource(nullptr, nullptr);
 }
 
