@@ -36,21 +36,7 @@ TEST_P(EditSequences, KeepEveryRule)
         bool on;
         ~Printed()
         {
-            if (!on) return;
-            std::printf("tally: %llu sequences, %llu steps, %llu checks; reopened and walked: %llu grown "
-                        "cels, %llu whole cels, %llu offsets; %llu reopened with slices; damaged histories "
-                        "reopened: %llu whole, %llu with a note; %llu given to another document, refused\n",
-                static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                static_cast<unsigned long long>(tally.checks), static_cast<unsigned long long>(tally.reopenedGrownCels),
-                static_cast<unsigned long long>(tally.reopenedWholeCels),
-                static_cast<unsigned long long>(tally.reopenedOffsets),
-                static_cast<unsigned long long>(tally.reopenedWithSlices),
-                static_cast<unsigned long long>(tally.damagedReopensWhole),
-                static_cast<unsigned long long>(tally.damagedReopensNoted),
-                static_cast<unsigned long long>(tally.foreignReopensRefused));
-            for (const auto& [name, kind] : tally.kinds)
-                std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
-                    static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));
+            if (on) std::printf("%s", es::describeTally(tally).c_str());
         }
     } printed {tally, std::getenv("FERNO_EDIT_SEQUENCES_TALLY") != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
