@@ -425,7 +425,17 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    return {};
+    es::KnownFaults indexPlanes;
+    indexPlanes.indexPlanes = true;
+    return {
+        // indexed; Select All and a Move of the pixels by (-3, -3), landed by
+        // the Layers panel's add-layer button; saved and reopened: the cel's
+        // palette-index plane stayed where it was while its pixels moved, and
+        // the reopened cel's plane is another than the live one's.
+        {{"the index plane of a moved cel in an Indexed document, reopened",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
+            indexPlanes},
+    };
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
