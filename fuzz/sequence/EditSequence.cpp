@@ -243,6 +243,35 @@ bool refusesWithoutMemory(Kind k)
     }
 }
 
+// Steps that name no cel: a selection, a setting, the properties of a
+// layer or a frame, a new layer (its cels are new).
+bool writesNoCel(Kind k)
+{
+    switch (k) {
+    case Kind::selectAll:
+    case Kind::deselect:
+    case Kind::copy:
+    case Kind::addLayerAbove:
+    case Kind::addLayerBelow:
+    case Kind::hideLayer:
+    case Kind::addLabel:
+    case Kind::frameDuration:
+    case Kind::layerOpacity:
+    case Kind::opacityDragged:
+    case Kind::blendMode:
+    case Kind::addEffect:
+    case Kind::deleteEffect:
+    case Kind::effectEdited:
+    case Kind::symmetry:
+    case Kind::colourPick:
+    case Kind::activeCel:
+    case Kind::editSlice:
+        return true;
+    default:
+        return selectsOnTheCanvas(k);
+    }
+}
+
 bool changesCanvas(Kind k)
 {
     return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
@@ -610,6 +639,29 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
     if (held == Held::exactly && got.symmetry != want.symmetry)
         return "symmetry: got " + got.symmetry + ", want " + want.symmetry;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
+    return {};
+}
+
+// The first cel a step changed or made beyond those it may write: of the
+// cels before, any changed or gone; of the cels after, any new one of a
+// layer that was there before (a new layer's cels are the layer's own).
+std::string celsWrittenBeyond(
+    const Snapshot& before, const Snapshot& after, const std::set<std::string>& mayWrite, bool mayMakeThem)
+{
+    counted();
+    for (const auto& [key, cel] : before.cels) {
+        if (mayWrite.count(key)) continue;
+        const auto it = after.cels.find(key);
+        if (it == after.cels.end() || it->second != cel)
+            return "wrote cel " + key + ": " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel;
+    }
+    std::set<std::string> layersBefore;
+    for (const auto& [key, cel] : before.cels) layersBefore.insert(key.substr(0, key.find(" / ")));
+    for (const auto& [key, cel] : after.cels) {
+        if (before.cels.count(key) || (mayMakeThem && mayWrite.count(key))) continue;
+        if (layersBefore.count(key.substr(0, key.find(" / "))))
+            return "made cel " + key + ": " + cel;
+    }
     return {};
 }
 
@@ -1537,7 +1589,11 @@ private:
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::saveAndReopen) {
-            if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen(&s.p);
+            // Done when saved, reopened and held to rules 3 and 4.
+            const std::vector<const char*> met = conditionsMet(s, r);
+            const bool saves = options_.saveAndReopen && !editor_.tools().transformTool.isActive();
+            if (saves) saveAndReopen(&s.p);
+            tallied(s, met, saves, false, false);
             return;
         }
         // A tile stamp's tile is picked and its mode turned on before the
@@ -1641,26 +1697,44 @@ private:
         else
             recorded(from);
         if (overPending && !faulted) return heldOverTheLandedEdit(s, r, from, routeState);
-        if (faulted) return;
-        // Without a selection the Move tool moves the whole layer.
+        // A step recorded with allocations failing is held to the rules as
+        // any other (rule 1 by the walk at the end).
+        // Without a selection the Move tool moves the whole layer: its cels
+        // of every frame.
         const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
-        if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
-            counted();
-            for (const auto& [key, cel] : before.cels) {
-                if (mayWrite.count(key)) continue;
-                const auto it = after.cels.find(key);
-                if (it == after.cels.end() || it->second != cel)
-                    return fail(2,
-                        "wrote cel " + key + ", not the active one (layer " + std::to_string(activeLayer)
-                            + ", the artwork's " + (artworkActiveLayer ? std::to_string(*artworkActiveLayer) : "none")
-                            + ", frame " + std::to_string(art().activeFrameIndex)
-                            + "): " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel);
+        if (movesLayer) {
+            Artwork along = art();
+            for (int f = 0; f < int(along.frames.size()); ++f) {
+                along.activeFrameIndex = f;
+                const std::set<std::string> more = activeCels(along, activeLayer);
+                mayWrite.insert(more.begin(), more.end());
             }
+        }
+        // Rule 2 over every cel, those the step made too: a pixel step writes
+        // the cels it was made on; a step that names no cel (a selection, a
+        // setting, a layer's or a frame's properties) writes none, and makes
+        // cels only of the layers it makes.
+        const bool writesNone = writesNoCel(s.kind);
+        if ((writesActiveCel(s.kind) || writesNone) && !pendingBefore && before.layers == after.layers) {
+            if (writesNone) mayWrite.clear();
+            if (const std::string d = celsWrittenBeyond(before, after, mayWrite, !writesNone); !d.empty())
+                return fail(2,
+                    d + ", not " + (writesNone ? std::string("a cel the step names") : "the active one") + " (layer "
+                        + std::to_string(activeLayer) + ", the artwork's "
+                        + (artworkActiveLayer ? std::to_string(*artworkActiveLayer) : "none") + ", frame "
+                        + std::to_string(art().activeFrameIndex) + ")");
+        } else if (writesNone && !pendingBefore) {
+            if (const std::string d = celsWrittenBeyond(before, after, {}, false); !d.empty())
+                return fail(2, d + ", not a cel the step names");
         }
         // Four quarter turns come round only when all four ran: a canvas
         // whole tiles tall but not wide turns once, and the turned one is
         // then refused, rightly.
-        const bool cameRound = s.kind != Kind::fourQuarterTurns || to - from == 4;
+        // Likewise two mirrors, and a canvas grown and shrunk back, only when
+        // both halves ran (with allocations failing the second may be refused).
+        const bool cameRound = (s.kind != Kind::fourQuarterTurns || to - from == 4)
+            && (s.kind != Kind::twoMirrors || to - from == 2)
+            && (s.kind != Kind::canvasGrownAndShrunkBack || to - from == 2);
         if (holdsPicture && cameRound && !pendingBefore && !pending) {
             // A merged layer is composited on its own and then over the
             // layers below: 8-bit compositing is not associative, so where
@@ -1708,6 +1782,7 @@ private:
             return;
         editor_.settle();
         if (editor_.tools().transformTool.isActive()) return;
+        const std::vector<const char*> met = conditionsMet(s, r);
         const Snapshot before = snapshotOf(art());
         const std::int64_t from = index();
         const bool undo = s.kind == Kind::undo;
@@ -1720,6 +1795,7 @@ private:
             }))
             return;
         const std::int64_t to = index();
+        tallied(s, met, to != from, false, false);
         if (to == from) {
             if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
                 fail(1, std::string(undo ? "undo" : "redo") + " went nowhere and changed the document: " + d);
