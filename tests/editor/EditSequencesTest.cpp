@@ -60,6 +60,14 @@ TEST_P(EditSequences, KeepEveryRule)
     // and reopens held documents with slices to their rule.
     EXPECT_GT(tally.kinds["editSlice"].recorded, 0u);
     EXPECT_GT(tally.reopenedWithSlices, 0u);
+    // Rule 8 held commands over a pending Transform and a pending Move, and
+    // the other steps ran over a pending Transform too.
+    EXPECT_GT(tally.kinds["panelCommandOverPending"].met["pending Transform"].played, 0u);
+    EXPECT_GT(tally.kinds["panelCommandOverPending"].met["pending Move"].played, 0u);
+    std::uint64_t overPending = 0;
+    for (auto& [name, kind] : tally.kinds)
+        if (name != "panelCommandOverPending") overPending += kind.met["pending Transform"].did;
+    EXPECT_GT(overPending, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
