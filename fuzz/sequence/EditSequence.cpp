@@ -1658,7 +1658,10 @@ private:
                 failingNth.emplace(failingAllocation(s.p[3]));
             else if (faulted)
                 failing.emplace(std::size_t(64) << (s.p[3] % 8));
-            if (faulted && !refusesItself) {
+            // Over a pending edit the tool is chosen from the toolbar first,
+            // which lands the edit outside the canvas: that switch ends at the
+            // program's last stop too.
+            if (faulted && (!refusesItself || overPending)) {
                 try {
                     performSettled(s, r);
                     ran = true;
@@ -1817,7 +1820,7 @@ private:
         Editor& e = editor_;
         const std::vector<const char*> met = conditionsMet(s, r);
         const std::int64_t from = index();
-        const std::uint64_t recordedTotal = e.history().actionsRecordedTotal();
+        const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
         const bool undo = s.kind == Kind::undo;
         if (!guarded([&] {
                 if (undo)
@@ -1923,7 +1926,7 @@ private:
         const RouteState routeState = RouteState::of(e);
         const std::vector<const char*> met = conditionsMet(s, r);
         const Snapshot beforeCommand = snapshotOf(art());
-        const std::uint64_t recordedTotal = e.history().actionsRecordedTotal();
+        const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
         const std::uint64_t warningsBefore = e.warningsPosted;
         if (!guarded([&] {
                 route.run(e, layer, frame, target);

@@ -404,6 +404,13 @@ std::vector<FaultRow> mendedRows()
         // reopened: none of the 16 kept steps came back. The reader held
         // each step to what the document as saved could hold, and the
         // steps held the larger pictures of the states before.
+        // a Transform left pending; a rectangle selection with large
+        // allocations failing: choosing the tool landed the Transform outside
+        // the canvas's own refusal, and the memory error went past the
+        // command. The driver chooses the tool as the toolbar does, whose
+        // call ends at the program's last stop; the document is left as it was.
+        {"a tool chosen over a pending Transform with memory running out",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 132, 0, 0, 0, 0}), 6},
         {"a saved history of steps larger than the document they end on",
             bytes({0, 0, 1, 1, 0, 0, 0, 0, 26, 0, 0, 0, 0, 3, 0, 0, 0, 0, 56, 0, 0, 0, 0, 4, 0, 0, 0, 1, 35, 0, 0, 0, 0,
                 61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
