@@ -3,11 +3,14 @@
 #   make test   install what is missing, build with sanitizers, run every test
 #   make bench  build optimised and run the benchmarks
 #   make fuzz   build the libFuzzer targets with clang (build/fuzz)
+#   make fuzz-sequences SEEDS=2000-11999 LENGTHS=30-250 PROCS=4
+#               play editing sequences beyond the tests' seeded run, shrink
+#               and print what breaks a rule (build/sequences, optimised)
 
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps run build test bench fuzz clean
+.PHONY: deps run build test bench fuzz fuzz-sequences clean
 
 deps:
 	@bash scripts/install-deps
@@ -37,6 +40,14 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build build/fuzz -j $(JOBS)
+
+SEEDS ?= 2000-2999
+LENGTHS ?= 30-250
+PROCS ?= 4
+fuzz-sequences: deps
+	cmake -S . -B build/sequences $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERNO_WITH_UI=OFF -DFERNO_WITH_BENCH=OFF
+	cmake --build build/sequences --target ferno_edit_sequences -j $(JOBS)
+	./build/sequences/fuzz/sequence/ferno_edit_sequences $(SEEDS) $(LENGTHS) -j $(PROCS) --tally
 
 clean:
 	rm -rf build

@@ -36,6 +36,7 @@
 #include "base/Json.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
+#include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "documents/EditWithinMemory.h"
 #include "documents/SelectionClipboard.h"
@@ -77,6 +78,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <unistd.h>
 
@@ -243,6 +245,35 @@ bool refusesWithoutMemory(Kind k)
     }
 }
 
+// Steps that name no cel: a selection, a setting, the properties of a
+// layer or a frame, a new layer (its cels are new).
+bool writesNoCel(Kind k)
+{
+    switch (k) {
+    case Kind::selectAll:
+    case Kind::deselect:
+    case Kind::copy:
+    case Kind::addLayerAbove:
+    case Kind::addLayerBelow:
+    case Kind::hideLayer:
+    case Kind::addLabel:
+    case Kind::frameDuration:
+    case Kind::layerOpacity:
+    case Kind::opacityDragged:
+    case Kind::blendMode:
+    case Kind::addEffect:
+    case Kind::deleteEffect:
+    case Kind::effectEdited:
+    case Kind::symmetry:
+    case Kind::colourPick:
+    case Kind::activeCel:
+    case Kind::editSlice:
+        return true;
+    default:
+        return selectsOnTheCanvas(k);
+    }
+}
+
 bool changesCanvas(Kind k)
 {
     return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
@@ -403,6 +434,28 @@ std::string pictureHash(const PixelBuffer& image)
     return std::to_string(hash);
 }
 
+// Whether the palette-index planes are compared (a known fault's switch).
+bool comparingIndexPlanes = false;
+
+// A picture's palette-index planes, compared by value: Indexed colour
+// paints and saves them beside the pixels.
+std::string indexPlanesOf(const PixelBuffer& image)
+{
+    if (!comparingIndexPlanes) return {};
+    const auto hashOf = [](const auto& plane) {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (const auto v : plane) {
+            hash ^= std::uint64_t(v);
+            hash *= 1099511628211ull;
+        }
+        return std::to_string(hash);
+    };
+    std::string out;
+    if (const auto* plane = image.pixelIndices()) out += " indices " + hashOf(*plane);
+    if (const auto* plane = image.pixelIndicesWide()) out += " wide indices " + hashOf(*plane);
+    return out;
+}
+
 // The document as a step must give it back: every layer and cel (picture,
 // place, size, grid), everything else the file keeps, the selection; not
 // which frame or layer is active.
@@ -412,6 +465,9 @@ struct Snapshot {
     std::string rest;
     SliceList slices;
     std::string selection;
+    // The drawing symmetry: a setting the document keeps and the file holds,
+    // which no step records and undo leaves.
+    std::string symmetry;
     // The default-name counters only ever advance: undo leaves them.
     std::string counters;
     // What the kept steps of a saved history replay onto beside the cels:
@@ -457,7 +513,7 @@ Snapshot snapshotOf(const Artwork& artwork)
     for (std::size_t f = 0; f < art.frames.size(); ++f)
         for (auto& [layer, cel] : art.frames[f].traces) {
             s.cels[celKey(layer, int(f))] = placeOf(cel.position) + " " + std::to_string(cel.image.width()) + " x "
-                + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image);
+                + std::to_string(cel.image.height()) + " picture " + pictureHash(cel.image) + indexPlanesOf(cel.image);
             // A tilemap cel's picture is its grid: a stroke writes cells.
             if (cel.tilemapGrid) {
                 std::uint64_t hash = 1469598103934665603ull;
@@ -495,8 +551,7 @@ Snapshot snapshotOf(const Artwork& artwork)
                 s.selection += sel.contains(x, y) ? '#' : '.';
     }
     art.selection.reset();
-    // The drawing symmetry is a setting the document keeps, not an edit:
-    // no step records it and undo leaves it.
+    s.symmetry = JsonCodec<SymmetryState>::write(art.symmetry).dump();
     art.symmetry = {};
     for (const Tileset& tileset : art.tilesets) {
         Snapshot::Tiles t;
@@ -605,7 +660,32 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
         return firstDifference(
             "slices", JsonCodec<SliceList>::write(got.slices).dump(), JsonCodec<SliceList>::write(want.slices).dump());
     if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
+    if (held == Held::exactly && got.symmetry != want.symmetry)
+        return "symmetry: got " + got.symmetry + ", want " + want.symmetry;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
+    return {};
+}
+
+// The first cel a step changed or made beyond those it may write: of the
+// cels before, any changed or gone; of the cels after, any new one of a
+// layer that was there before (a new layer's cels are the layer's own).
+std::string celsWrittenBeyond(
+    const Snapshot& before, const Snapshot& after, const std::set<std::string>& mayWrite, bool mayMakeThem)
+{
+    counted();
+    for (const auto& [key, cel] : before.cels) {
+        if (mayWrite.count(key)) continue;
+        const auto it = after.cels.find(key);
+        if (it == after.cels.end() || it->second != cel)
+            return "wrote cel " + key + ": " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel;
+    }
+    std::set<std::string> layersBefore;
+    for (const auto& [key, cel] : before.cels) layersBefore.insert(key.substr(0, key.find(" / ")));
+    for (const auto& [key, cel] : after.cels) {
+        if (before.cels.count(key) || (mayMakeThem && mayWrite.count(key))) continue;
+        if (layersBefore.count(key.substr(0, key.find(" / "))))
+            return "made cel " + key + ": " + cel;
+    }
     return {};
 }
 
@@ -627,7 +707,7 @@ std::string celsByPlace(const Artwork& art)
 
 // A snapshot as the artwork file keeps it: without the selection, which it
 // does not store.
-Snapshot filed(Snapshot s)
+Snapshot filed(Snapshot s, const KnownFaults&)
 {
     s.selection = "none";
     return s;
@@ -733,6 +813,10 @@ struct Editor {
     std::unique_ptr<SessionCanvasHost> host;
     std::unique_ptr<ToolManagerToolSource> source;
     std::unique_ptr<CanvasInput> input;
+    // The refusals shown on the canvas, counted.
+    std::uint64_t warningsPosted = 0;
+    ScopedConnection warningsWatched = center.observe(
+        std::string(canvasWarningNotification), [this](const Notification&) { ++warningsPosted; });
 
     DocumentEnvironment documentEnvironment()
     {
@@ -801,10 +885,13 @@ struct Editor {
     // Read as a view reads it: a pending Transform stays pending.
     const Artwork& art() const { return CommandFrame::read(*session); }
     HistoryManager& history() { return session->history(); }
+    // As the window's event loop settles between inputs: strokes waiting
+    // for their step record it; a pending Transform or Move stays pending
+    // (settling every held step would land it).
     void settle()
     {
         scheduler.advance(0);
-        history().flushPendingStrokes();
+        if (history().pendingStrokeCount() > 0) history().flushPendingStrokes();
     }
     void drag(Tool& tool, int x0, int y0, int x1, int y1)
     {
@@ -821,6 +908,32 @@ struct Editor {
             input->mouseDragged(at(x0 + (x1 - x0) * i / double(steps), y0 + (y1 - y0) * i / double(steps)));
         input->mouseUp(at(x1, y1));
         settle();
+    }
+    // A press, a drag and a release at a zoom, in canvas coordinates, with
+    // the tool as it is: choosing the Transform tool again, or settling the
+    // history, would land a pending piece before the drag. Zoomed in, as a
+    // person takes the inside or the handles of a small piece: at 1:1 the
+    // pivot's mark and the handles cover it.
+    void dragZoomed(Tool& tool, double x0, double y0, double x1, double y1, double zoom)
+    {
+        if (&tools().currentTool() != &tool) tools().setCurrentTool(tool);
+        CanvasViewModel& view = session->canvasViewModel();
+        view.zoomLevel = zoom;
+        host->zoom = zoom;
+        const auto at = [&](double px, double py) {
+            PointerEvent event;
+            event.location = {px * zoom, py * zoom};
+            event.pressure = 1;
+            return event;
+        };
+        input->mouseDown(at(x0, y0));
+        const int steps = std::max({int(std::ceil(std::abs(x1 - x0))), int(std::ceil(std::abs(y1 - y0))), 1});
+        for (int i = 1; i <= steps; ++i)
+            input->mouseDragged(at(x0 + (x1 - x0) * i / double(steps), y0 + (y1 - y0) * i / double(steps)));
+        input->mouseUp(at(x1, y1));
+        view.zoomLevel = 1;
+        host->zoom = 1;
+        scheduler.advance(0);
     }
     // The effect row's settings panel opened, one of its values dragged or
     // typed, and closed with Done or Cancel.
@@ -889,6 +1002,8 @@ constexpr std::array<AnchorPoint, 9> anchors {AnchorPoint::topLeft, AnchorPoint:
 constexpr std::array<const char*, 9> anchorNames {
     "top left", "top", "top right", "left", "center", "right", "bottom left", "bottom", "bottom right"};
 constexpr std::array<int, 3> angles {90, -90, 180};
+// The zoom a Transform's piece is taken at.
+constexpr double transformZoom = 13;
 
 // The Transform box's scale handles an edge drag takes, and how far: far
 // enough, either way, to go past the opposite edge of a small piece.
@@ -1251,6 +1366,73 @@ std::set<std::string> activeCels(const Artwork& art, int activeLayer)
     return keys;
 }
 
+// The steps that take a piece up themselves: a Transform or a Move over one
+// pending lands it and takes up another, as the tool does.
+bool takesPieceUp(Kind k)
+{
+    switch (k) {
+    case Kind::moveSelectedPixels:
+    case Kind::transformApplied:
+    case Kind::transformCancelled:
+    case Kind::transformLeftPending:
+    case Kind::transformEdgeDragged:
+    case Kind::panelCommandOverPending:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the Layers panel and the timeline hold that their commands read: the
+// active and selected layers, the selected frames and cels. Run again, a
+// command is given them as they were.
+struct RouteState {
+    int activeLayer = 0;
+    std::set<int> selectedLayers;
+    std::set<int> selectedFrames;
+    std::set<TraceCoordinate> selectedCels;
+    static RouteState of(Editor& e)
+    {
+        const Artwork& a = e.art();
+        return {e.tools().activeLayerIndex(), e.tools().selectedLayerIndices(), a.selectedFrameIndices,
+            a.selectedTraceCoordinates};
+    }
+    void restore(Editor& e) const
+    {
+        e.tools().activeLayerIndex.set(activeLayer);
+        e.tools().selectedLayerIndices.set(selectedLayers);
+        e.timeline->selectFrames(selectedFrames);
+        e.timeline->selectCels(selectedCels);
+        e.settle();
+    }
+};
+
+// Empty when every frame's picture is the same, channels `slack` apart at
+// most; else where they first differ.
+std::string picturesDiffer(const Pictures& after, const Pictures& before, int slack, int width)
+{
+    const int w = width > 0 ? width : 1;
+    counted();
+    if (after.size() != before.size()) return "the frame count changed from " + std::to_string(before.size());
+    const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
+    for (std::size_t f = 0; f < after.size(); ++f) {
+        const auto& a = after[f];
+        const auto& b = before[f];
+        if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), near)) continue;
+        std::size_t at = 0;
+        while (at < a.size() && at < b.size() && near(a[at], b[at])) ++at;
+        const auto bytesAt = [at](const std::vector<std::uint8_t>& v) {
+            std::string t;
+            for (std::size_t i = at - at % 4; i < at - at % 4 + 4 && i < v.size(); ++i)
+                t += (t.empty() ? "" : " ") + std::to_string(v[i]);
+            return t;
+        };
+        return "frame " + std::to_string(f) + "'s picture changed: at (" + std::to_string(at / 4 % std::size_t(w)) + ", "
+            + std::to_string(at / 4 / std::size_t(w)) + ") " + bytesAt(a) + ", was " + bytesAt(b);
+    }
+    return {};
+}
+
 class Player {
 public:
     Player(const Bytes& input, const Options& options)
@@ -1331,6 +1513,13 @@ private:
     // A new step: the states it can no longer be redone to go.
     void recorded(std::int64_t from)
     {
+        // At the limit a step moves the positions of those before it: only
+        // the document now is known.
+        if (index() >= limit() || from > index()) {
+            states_.assign(std::size_t(index()) + 1, std::nullopt);
+            states_.back() = snapshotOf(art());
+            return;
+        }
         states_.resize(std::size_t(from) + 1);
         states_.resize(std::size_t(index()) + 1);
         states_.back() = snapshotOf(art());
@@ -1422,6 +1611,107 @@ private:
         return false;
     }
 
+    // Rule 8 for every route: a step run over a pending Transform or Move
+    // lands the edit first, as a step of its own, and gives the document
+    // the same step gives over the edit once landed (undone back to the
+    // landing and run again, the panels and the timeline as they were).
+    void heldOverTheLandedEdit(const Step& s, const Reading& r, std::int64_t from, const RouteState& routeState)
+    {
+        Editor& e = editor_;
+        const std::int64_t to = index();
+        const std::int64_t landed = landedAt(from, to);
+        const std::string afterByPlace = celsByPlace(art());
+        const bool picture = keepsPicture(s.kind) && !changesCanvas(s.kind);
+        const Pictures picturesAfter = picture ? picturesOf(art()) : Pictures {};
+        for (std::int64_t i = to; i > landed; --i) {
+            if (!guarded([&] {
+                    e.session->shell().undo();
+                    e.settle();
+                }))
+                return;
+            if (index() != i - 1)
+                return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i - 1));
+        }
+        if (!stateAt(landed)) states_[std::size_t(landed)] = snapshotOf(art());
+        if (picture)
+            if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), s.kind == Kind::mergeDown ? 1 : 0, art().width);
+                !d.empty())
+                return fail(5, "over the pending edit, " + d);
+        if (!guarded([&] { routeState.restore(e); })) return;
+        if (!guarded([&] { performSettled(s, r); })) return;
+        if (const std::string now = celsByPlace(art()); now != afterByPlace)
+            return fail(8,
+                "over the pending edit the step gave other cels than over the landed one: "
+                    + firstDifference("cels", afterByPlace, now));
+        recorded(landed);
+    }
+    // The step after `from` that landed a pending edit, if the first one
+    // recorded is its.
+    std::int64_t landedAt(std::int64_t from, std::int64_t to)
+    {
+        if (to <= from) return from;
+        const std::string& first = editor_.history().entries()[std::size_t(from)].actionName;
+        return first == "Transform" || first == "Move" ? from + 1 : from;
+    }
+
+    // The conditions a step meets as it starts, for the tally: those that
+    // make the commands do what they rarely do.
+    std::vector<const char*> conditionsMet(const Step& s, const Reading& r) const
+    {
+        std::vector<const char*> met;
+        const Artwork& a = art();
+        const ToolManager& t = editor_.session->toolManager();
+        if (t.transformTool.isActive()) met.push_back("pending Transform");
+        if (t.moveTool.isFloating()) met.push_back("pending Move");
+        if (a.selection) met.push_back("selection");
+        if (s.allocationFault && options_.allocationFaults) met.push_back("allocations failing");
+        const auto any = [&](auto&& f) { return std::any_of(a.layers.begin(), a.layers.end(), f); };
+        if (any([](const ArtworkLayer& l) { return l.isGroup; })) met.push_back("group");
+        if (any([](const ArtworkLayer& l) { return l.isTilemap; })) met.push_back("tilemap");
+        if (any([](const ArtworkLayer& l) { return l.isText; })) met.push_back("text");
+        if (any([](const ArtworkLayer& l) { return l.isReference; })) met.push_back("reference");
+        if (any([](const ArtworkLayer& l) { return !l.effects.empty(); })) met.push_back("effect");
+        if (a.colorMode == ColorMode::indexed) met.push_back("Indexed");
+        if (!a.slices.empty()) met.push_back("slice");
+        // The layer the step names (a merge's upper layer), else the active one.
+        const bool named = s.kind == Kind::mergeDown || s.kind == Kind::deleteLayer || s.kind == Kind::duplicateLayer
+            || s.kind == Kind::removeFromGroup || s.kind == Kind::rasterizeEffects;
+        const int layer = named ? r.layer(s.p[0]) : t.activeLayerIndex();
+        const auto nonNormal = [&](int l) {
+            return l >= 0 && l < int(a.layers.size()) && a.layers[std::size_t(l)].blendMode != BlendMode::normal;
+        };
+        if (nonNormal(layer) || nonNormal(layer - 1)) met.push_back("non-Normal mode on it or the layer below");
+        bool linked = false, pastTheCanvas = false;
+        for (const Frame& frame : a.frames)
+            for (const auto& [id, cel] : frame.traces) {
+                if (cel.position.x < 0 || cel.position.y < 0 || cel.position.x + cel.image.width() > a.width
+                    || cel.position.y + cel.image.height() > a.height)
+                    pastTheCanvas = true;
+                if (cel.traceContentID)
+                    for (const Frame& other : a.frames)
+                        if (const Trace* o = other.trace(id);
+                            &other != &frame && o && o->traceContentID == cel.traceContentID)
+                            linked = true;
+            }
+        if (linked) met.push_back("link");
+        if (pastTheCanvas) met.push_back("cel past the canvas");
+        return met;
+    }
+    void tallied(const Step& s, const std::vector<const char*>& met, bool did, bool refused, bool recorded)
+    {
+        if (!tallying) return;
+        Tally::Kind& kind = tallying->kinds[kindNames[std::size_t(s.kind)]];
+        ++kind.played;
+        kind.did += did;
+        kind.refused += refused;
+        kind.recorded += recorded;
+        for (const char* condition : met) {
+            Tally::Kind::Met& m = kind.met[condition];
+            ++m.played;
+            m.did += did;
+        }
+    }
+
     void play(const Step& s)
     {
         const Reading r(art());
@@ -1429,7 +1719,11 @@ private:
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::saveAndReopen) {
-            if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen(&s.p);
+            // Done when saved, reopened and held to rules 3 and 4.
+            const std::vector<const char*> met = conditionsMet(s, r);
+            const bool saves = options_.saveAndReopen && !editor_.tools().transformTool.isActive();
+            if (saves) saveAndReopen(&s.p);
+            tallied(s, met, saves, false, false);
             return;
         }
         if (s.kind == Kind::historySettings) {
@@ -1438,6 +1732,7 @@ private:
             editor_.settings->setBaseSnapshotFrequency(h.snapshotsEvery);
             editor_.settings->setHistoryPruningEnabled(h.pruning);
             tallied(&Tally::settingsSteps);
+            tallied(s, conditionsMet(s, r), true, false, false);
             return;
         }
         // A tile stamp's tile is picked and its mode turned on before the
@@ -1454,6 +1749,8 @@ private:
             stampModeOff.tools = &editor_.tools();
         }
         const Snapshot before = snapshotOf(art());
+        const std::vector<const char*> met = conditionsMet(s, r);
+        const std::uint64_t warningsBefore = editor_.warningsPosted;
         std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
         // A Move or Transform takes the cels of the frames selected in the
         // timeline along, and the layer's cels selected there.
@@ -1480,6 +1777,10 @@ private:
         const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
         const Mark marked = mark();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
+        // A step over a Transform or Move left pending, but for those that
+        // take the piece up themselves.
+        const bool overPending = (pendingBefore || editor_.tools().moveTool.isFloating()) && !takesPieceUp(s.kind);
+        const RouteState routeState = RouteState::of(editor_);
         const bool faulted = s.allocationFault && options_.allocationFaults;
         // The tools and the menu commands refuse a step without memory
         // themselves; a panel's own call ends at the program's last stop,
@@ -1497,7 +1798,10 @@ private:
                 failingNth.emplace(failingAllocation(s.p[3]));
             else if (faulted)
                 failing.emplace(std::size_t(64) << (s.p[3] % 8));
-            if (faulted && !refusesItself) {
+            // Over a pending edit the tool is chosen from the toolbar first,
+            // which lands the edit outside the canvas: that switch ends at the
+            // program's last stop too.
+            if (faulted && (!refusesItself || overPending)) {
                 try {
                     performSettled(s, r);
                     ran = true;
@@ -1512,23 +1816,25 @@ private:
         if (refusedAtTheLastStop && !guarded([&] { editor_.settle(); })) return;
         if (!ran) return;
         const std::int64_t to = index();
-        if (tallying) {
-            Tally::Kind& kind = tallying->kinds[kindNames[std::size_t(s.kind)]];
-            ++kind.played;
-            if (editor_.history().actionsRecordedTotal() != recordedTotal) ++kind.recorded;
-        }
         const bool pending = editor_.tools().transformTool.isActive();
         const Snapshot after = snapshotOf(art());
+        const bool stepRecorded = editor_.history().actionsRecordedTotal() != recordedTotal;
+        tallied(s, met, stepRecorded || !(after == before), editor_.warningsPosted != warningsBefore, stepRecorded);
         // Held to its limit, a step recorded may leave the position where it
         // was, or lower it.
         const std::int64_t appended = appendedSince(marked);
         const bool recordedNothing = appended == 0 || allTakenBack(marked);
         if (to < from && recordedNothing)
             return fail(6, "the step took the history back from " + std::to_string(from) + " to " + std::to_string(to));
+        if (overPending && !recordedNothing && (pending || editor_.tools().moveTool.isFloating()))
+            return fail(8, "the step recorded with the edit still pending");
         if (recordedNothing) {
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;
-            if (const std::string d = differs(after, before); !d.empty()) {
+            // The drawing symmetry is a setting no step records.
+            Snapshot settled = after;
+            settled.symmetry = before.symmetry;
+            if (const std::string d = differs(settled, before); !d.empty()) {
                 return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
             }
             return;
@@ -1539,55 +1845,54 @@ private:
         // Folded while memory ran out, a pair of steps may have found no
         // payload to replay both: the saved history then stops at it.
         if (faulted && editor_.history().entryCount() < marked.index + appended) foldedWithoutMemory_ = true;
-        if (faulted) return;
-        // Without a selection the Move tool moves the whole layer.
+        if (overPending && !faulted) return heldOverTheLandedEdit(s, r, from, routeState);
+        // A step recorded with allocations failing is held to the rules as
+        // any other (rule 1 by the walk at the end).
+        // Without a selection the Move tool moves the whole layer: its cels
+        // of every frame.
         const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
-        if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
-            counted();
-            for (const auto& [key, cel] : before.cels) {
-                if (mayWrite.count(key)) continue;
-                const auto it = after.cels.find(key);
-                if (it == after.cels.end() || it->second != cel)
-                    return fail(2,
-                        "wrote cel " + key + ", not the active one (layer " + std::to_string(activeLayer)
-                            + ", the artwork's " + (artworkActiveLayer ? std::to_string(*artworkActiveLayer) : "none")
-                            + ", frame " + std::to_string(art().activeFrameIndex)
-                            + "): " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel);
+        if (movesLayer) {
+            Artwork along = art();
+            for (int f = 0; f < int(along.frames.size()); ++f) {
+                along.activeFrameIndex = f;
+                const std::set<std::string> more = activeCels(along, activeLayer);
+                mayWrite.insert(more.begin(), more.end());
             }
+        }
+        // Rule 2 over every cel, those the step made too: a pixel step writes
+        // the cels it was made on; a step that names no cel (a selection, a
+        // setting, a layer's or a frame's properties) writes none, and makes
+        // cels only of the layers it makes.
+        const bool writesNone = writesNoCel(s.kind);
+        if ((writesActiveCel(s.kind) || writesNone) && !pendingBefore && before.layers == after.layers) {
+            if (writesNone) mayWrite.clear();
+            if (const std::string d = celsWrittenBeyond(before, after, mayWrite, !writesNone); !d.empty())
+                return fail(2,
+                    d + ", not " + (writesNone ? std::string("a cel the step names") : "the active one") + " (layer "
+                        + std::to_string(activeLayer) + ", the artwork's "
+                        + (artworkActiveLayer ? std::to_string(*artworkActiveLayer) : "none") + ", frame "
+                        + std::to_string(art().activeFrameIndex) + ")");
+        } else if (writesNone && !pendingBefore) {
+            if (const std::string d = celsWrittenBeyond(before, after, {}, false); !d.empty())
+                return fail(2, d + ", not a cel the step names");
         }
         // Four quarter turns come round only when all four ran: a canvas
         // whole tiles tall but not wide turns once, and the turned one is
         // then refused, rightly.
-        const bool cameRound = s.kind != Kind::fourQuarterTurns || appended == 4;
+        // Likewise two mirrors, and a canvas grown and shrunk back, only when
+        // both halves ran (with allocations failing the second may be refused).
+        const bool cameRound = (s.kind != Kind::fourQuarterTurns || appended == 4)
+            && (s.kind != Kind::twoMirrors || appended == 2)
+            && (s.kind != Kind::canvasGrownAndShrunkBack || appended == 2);
         if (holdsPicture && cameRound && !pendingBefore && !pending) {
-            counted();
-            const Pictures picturesAfter = picturesOf(art());
-            if (picturesAfter.size() != picturesBefore.size())
-                return fail(5, "the frame count changed from " + std::to_string(picturesBefore.size()));
             // A merged layer is composited on its own and then over the
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
             // pixels below, a channel may round one level apart.
             const int slack = s.kind == Kind::mergeDown ? 1 : 0;
-            const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
-            for (std::size_t f = 0; f < picturesAfter.size(); ++f)
-                if (picturesAfter[f].size() != picturesBefore[f].size()
-                    || !std::equal(picturesAfter[f].begin(), picturesAfter[f].end(), picturesBefore[f].begin(), near)) {
-                    const auto& a = picturesAfter[f];
-                    const auto& b = picturesBefore[f];
-                    std::size_t at = 0;
-                    while (at < a.size() && at < b.size() && near(a[at], b[at])) ++at;
-                    const auto bytesAt = [at](const std::vector<std::uint8_t>& v) {
-                        std::string t;
-                        for (std::size_t i = at - at % 4; i < at - at % 4 + 4 && i < v.size(); ++i)
-                            t += (t.empty() ? "" : " ") + std::to_string(v[i]);
-                        return t;
-                    };
-                    const int w = art().width > 0 ? art().width : 1;
-                    return fail(5,
-                        "frame " + std::to_string(f) + "'s picture changed: at (" + std::to_string(at / 4 % w) + ", "
-                            + std::to_string(at / 4 / w) + ") " + bytesAt(a) + ", was " + bytesAt(b));
-                }
+            if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, slack, art().width);
+                !d.empty())
+                return fail(5, d);
         }
     }
 
@@ -1620,10 +1925,13 @@ private:
 
     void undoOrRedo(const Step& s, const Reading& r)
     {
+        if (editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating())
+            return undoOrRedoOverPending(s, r);
         if (!guarded([&] { editor_.timeline->selectTraceCell(r.layer(s.p[0]), r.frame(s.p[1]), ModifierFlags {}); }))
             return;
         editor_.settle();
         if (editor_.tools().transformTool.isActive()) return;
+        const std::vector<const char*> met = conditionsMet(s, r);
         const Snapshot before = snapshotOf(art());
         const std::int64_t from = index();
         const bool undo = s.kind == Kind::undo;
@@ -1636,6 +1944,7 @@ private:
             }))
             return;
         const std::int64_t to = index();
+        tallied(s, met, to != from, false, false);
         if (to == from) {
             if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
                 fail(1, std::string(undo ? "undo" : "redo") + " went nowhere and changed the document: " + d);
@@ -1644,6 +1953,53 @@ private:
         if (const auto* want = stateAt(to)) {
             if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                 fail(1, std::string(undo ? "undo" : "redo") + " to step " + std::to_string(to) + ": " + d);
+        } else {
+            remember();
+        }
+    }
+
+    // Undo or redo pressed over a pending Transform or Move: the history
+    // lands the edit as a step of its own first; undo then takes it back
+    // to the document before the lift, redo finds nothing to redo.
+    void undoOrRedoOverPending(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        const std::vector<const char*> met = conditionsMet(s, r);
+        const std::int64_t from = index();
+        const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
+        const bool undo = s.kind == Kind::undo;
+        if (!guarded([&] {
+                if (undo)
+                    e.session->shell().undo();
+                else
+                    e.session->shell().redo();
+                e.settle();
+            }))
+            return;
+        const bool landing = e.history().actionsRecordedTotal() != recordedTotal;
+        tallied(s, met, landing || index() != from, false, landing);
+        if (e.tools().transformTool.isActive() || e.tools().moveTool.isFloating())
+            return fail(8, std::string(undo ? "undo" : "redo") + " left the edit pending");
+        if (!landing) {
+            // Nothing to land (a piece not moved): an undo or redo as any.
+            if (const auto* want = stateAt(index()); want && index() != from)
+                if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
+                    fail(1, std::string(undo ? "undo" : "redo") + " over the pending edit: " + d);
+            if (!stateAt(index())) remember();
+            return;
+        }
+        const std::int64_t want = undo ? from : from + 1;
+        if (index() != want)
+            return fail(8,
+                std::string(undo ? "undo" : "redo") + " over the pending edit went to step " + std::to_string(index())
+                    + ", not " + std::to_string(want));
+        // The landed step is new; the steps it cut from the redo go.
+        states_.resize(std::size_t(from) + 1);
+        states_.resize(std::size_t(from) + 2);
+        if (undo) {
+            if (const auto* before = stateAt(from))
+                if (const std::string d = differs(snapshotOf(art()), **before, Held::acrossUndo); !d.empty())
+                    fail(8, "undo over the pending edit: " + d);
         } else {
             remember();
         }
@@ -1659,6 +2015,13 @@ private:
         const PanelRoute& route = panelRoutes[std::size_t(s.p[0] >> 1) % panelRoutes.size()];
         const int layer = r.layer(s.p[2]), frame = r.frame(s.p[2]), target = s.p[3] % (r.frames + 1);
         const int dx = s.p[1] % 7 - 3, dy = s.p[1] / 7 % 7 - 3;
+        // An edit already pending lands first, by the tool switch a person
+        // makes, so the lift below starts from a landed state.
+        if (t.transformTool.isActive() || t.moveTool.isFloating()) {
+            const std::int64_t before = index();
+            if (!guarded([&] { e.switchTool(); })) return;
+            if (index() != before) recorded(before);
+        }
         const Snapshot start = snapshotOf(art());
         const std::int64_t from = index();
         // Held here by position from the lift on: the limit makes room for
@@ -1690,9 +2053,9 @@ private:
                     if (!t.transformTool.isActive()) return;
                     // From inside the piece's box, off its middle (the pivot).
                     const Rect box = t.transformTool.canvasBox().rect;
-                    const int x = int(std::floor(box.minX() + box.size.width / 4));
-                    const int y = int(std::floor(box.minY() + box.size.height * 3 / 4));
-                    e.drag(t.transformTool, x, y, x + dx, y + dy);
+                    const auto [x, y] = pressInsideTransform(int(std::floor(box.minX() + box.size.width / 4)),
+                        int(std::floor(box.minY() + box.size.height * 3 / 4)));
+                    e.dragZoomed(t.transformTool, x, y, x + dx, y + dy, transformZoom);
                 }))
                 return;
             // A press that missed the piece applied it: a step of its own.
@@ -1700,18 +2063,34 @@ private:
         }
         const std::int64_t lifted = index();
         const bool transformPending = t.transformTool.isActive();
-        // The panel's own state the route reads, for running it again.
-        const int activeLayer = t.activeLayerIndex();
-        const std::set<int> selectedLayers = t.selectedLayerIndices();
-        // And the timeline's, which its frame commands read.
-        const std::set<int> selectedFrames = art().selectedFrameIndices;
-        const std::set<TraceCoordinate> selectedCels = art().selectedTraceCoordinates;
+        // Whether the drag took pixels anywhere (a press off the canvas
+        // takes nothing; a piece of transparent pixels has none to take).
+        const auto holdsPixels = [&] {
+            const auto piece = t.transformTool.previewPiece();
+            if (!piece) return false;
+            for (int py = 0; py < piece->image.height; ++py)
+                for (int px = 0; px < piece->image.width; ++px)
+                    if (piece->image.pixel(px, py)[3]) return true;
+            return false;
+        };
+        const bool moved = transformPending
+            && (t.transformTool.translateOffset.x != 0 || t.transformTool.translateOffset.y != 0) && holdsPixels();
+        // The panel's and the timeline's own state the route reads, for
+        // running it again.
+        const RouteState routeState = RouteState::of(e);
+        const std::vector<const char*> met = conditionsMet(s, r);
+        const Snapshot beforeCommand = snapshotOf(art());
+        const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
+        const std::uint64_t warningsBefore = e.warningsPosted;
         if (!guarded([&] {
                 route.run(e, layer, frame, target);
                 e.settle();
             }))
             return;
         const std::int64_t to = index();
+        const bool commandRecorded = e.history().actionsRecordedTotal() != recordedTotal;
+        tallied(s, met, commandRecorded || !(snapshotOf(art()) == beforeCommand), e.warningsPosted != warningsBefore,
+            commandRecorded);
         if (t.transformTool.isActive() || t.moveTool.isFloating()) {
             // A command refused before it began leaves the edit as it was.
             if (to != lifted) return fail(8, "the command recorded its step with the edit still pending");
@@ -1730,7 +2109,7 @@ private:
         const std::int64_t landed
             = transformPending && to > lifted && entries[std::size_t(lifted)].actionName == "Transform" ? lifted + 1
                                                                                                         : lifted;
-        if (transformPending && landed == lifted && !(dx == 0 && dy == 0))
+        if (transformPending && landed == lifted && moved)
             return fail(8, "the moved Transform recorded no step of its own before the command");
         // Undo back to before the lift: every lifted pixel is where it was.
         for (std::int64_t i = to - 1; i >= from; --i) {
@@ -1759,14 +2138,7 @@ private:
                 return;
             if (index() != i + 1) return fail(8, "redo stopped at " + std::to_string(index()));
         }
-        t.activeLayerIndex.set(activeLayer);
-        t.selectedLayerIndices.set(selectedLayers);
-        if (!guarded([&] {
-                e.timeline->selectFrames(selectedFrames);
-                e.timeline->selectCels(selectedCels);
-                e.settle();
-            }))
-            return;
+        if (!guarded([&] { routeState.restore(e); })) return;
         if (!guarded([&] {
                 route.run(e, layer, frame, target);
                 e.settle();
@@ -1777,6 +2149,33 @@ private:
                 "over the pending edit the command gave other cels than over the landed one: "
                     + firstDifference("cels", afterByPlace, now));
         recorded(landed);
+    }
+
+    // Where a person presses to move a pending Transform's piece, zoomed
+    // in: inside it, off its pivot and handles, nearest the point given (a
+    // press on the pivot would only move the pivot). A piece too small for
+    // that takes the press at the point.
+    std::pair<double, double> pressInsideTransform(int x, int y) const
+    {
+        const TransformTool& tool = editor_.session->toolManager().transformTool;
+        const auto inside = [&](double px, double py) {
+            return tool.handleUnderPointer(px, py, transformZoom) == BoundingHandle::interior;
+        };
+        if (inside(x + 0.5, y + 0.5)) return {x + 0.5, y + 0.5};
+        const Rect box = tool.shownBox();
+        const int left = int(std::floor(box.minX() + tool.tracePosition.x)),
+                  top = int(std::floor(box.minY() + tool.tracePosition.y));
+        const int right = int(std::ceil(box.maxX() + tool.tracePosition.x)),
+                  bottom = int(std::ceil(box.maxY() + tool.tracePosition.y));
+        std::optional<std::pair<int, int>> best;
+        for (int py = top; py < bottom; ++py)
+            for (int px = left; px < right; ++px) {
+                if (!inside(px + 0.5, py + 0.5)) continue;
+                const int d = std::abs(px - x) + std::abs(py - y);
+                if (!best || d < std::abs(best->first - x) + std::abs(best->second - y)) best = {px, py};
+            }
+        if (best) return {best->first + 0.5, best->second + 0.5};
+        return {x + 0.5, y + 0.5};
     }
 
     // The window's event loop runs what a command posted (the timeline's
@@ -1801,25 +2200,10 @@ private:
         };
         const auto transform = [&] {
             e.center.post(std::string(command::activateTransformTool));
-            auto [x, y] = selectionCentre();
-            // Pressed inside the piece, off its pivot and handles, nearest its
-            // centre: the drag moves the piece (a press on the pivot would
-            // only move the pivot). A piece too small for that takes the
-            // press at its centre.
-            const auto inside = [&](int px, int py) {
-                return t.transformTool.handleUnderPointer(px + 0.5, py + 0.5, 1) == BoundingHandle::interior;
-            };
-            if (t.transformTool.isActive() && !inside(x, y)) {
-                std::optional<std::pair<int, int>> best;
-                for (int py = 0; py < r.h; ++py)
-                    for (int px = 0; px < r.w; ++px) {
-                        if (!inside(px, py)) continue;
-                        const int d = std::abs(px - x) + std::abs(py - y);
-                        if (!best || d < std::abs(best->first - x) + std::abs(best->second - y)) best = {px, py};
-                    }
-                if (best) std::tie(x, y) = *best;
-            }
-            e.drag(t.transformTool, x, y, x + by(p[0]), y + by(p[1]));
+            const auto [x, y] = selectionCentre();
+            if (!t.transformTool.isActive()) return e.drag(t.transformTool, x, y, x + by(p[0]), y + by(p[1]));
+            const auto [px, py] = pressInsideTransform(x, y);
+            e.dragZoomed(t.transformTool, px, py, px + by(p[0]), py + by(p[1]), transformZoom);
         };
         switch (s.kind) {
         case Kind::pencil:
@@ -2170,28 +2554,8 @@ private:
             ? box.minY()
             : handle == BoundingHandle::left || handle == BoundingHandle::right ? box.origin.y + box.size.height / 2
                                                                                 : box.maxY();
-        // Zoomed in, as a person takes the handles of a small piece: at 1:1
-        // the pivot's mark covers them.
-        constexpr double zoom = 13;
-        CanvasViewModel& view = e.session->canvasViewModel();
-        view.zoomLevel = zoom;
-        e.host->zoom = zoom;
         const double x0 = x + tool.tracePosition.x, y0 = y + tool.tracePosition.y;
-        const int dx = edgeDragX(s.p), dy = edgeDragY(s.p);
-        const auto at = [&](double px, double py) {
-            PointerEvent event;
-            event.location = {px * zoom, py * zoom};
-            event.pressure = 1;
-            return event;
-        };
-        e.input->mouseDown(at(x0, y0));
-        const int steps = std::max({std::abs(dx), std::abs(dy), 1});
-        for (int i = 1; i <= steps; ++i)
-            e.input->mouseDragged(at(x0 + dx * i / double(steps), y0 + dy * i / double(steps)));
-        e.input->mouseUp(at(x0 + dx, y0 + dy));
-        view.zoomLevel = 1;
-        e.host->zoom = 1;
-        e.scheduler.advance(0);
+        e.dragZoomed(tool, x0, y0, x0 + edgeDragX(s.p), y0 + edgeDragY(s.p), transformZoom);
         // The piece as the canvas shows it, on the canvas. A reference
         // layer's picture is resampled into a new one at a place between
         // pixels, as the canvas draws it: its pixels are not where a pixel
@@ -2224,6 +2588,11 @@ private:
             e.input->keyDown(key);
         }
         e.settle();
+        // Return refused (memory running out, or a card on the canvas that
+        // takes the key): the piece stays pending for the steps after, or a
+        // person lands it by choosing another tool.
+        if (tool.isActive() && s.allocationFault && options_.allocationFaults) return;
+        if (tool.isActive()) e.switchTool();
         if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
         // Nothing recorded: held to the picture before by the step's own check.
         if (appendedSince(from) == 0 || allTakenBack(from)) return;
@@ -2298,7 +2667,7 @@ private:
         const auto reopened = reopen(file, "");
         if (!reopened) return;
         const Snapshot opened = snapshotOf(reopened->shownArtwork());
-        if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
+        if (const std::string d = differs(filed(opened, options_.known), filed(now, options_.known)); !d.empty()) return fail(3, "reopened: " + d);
         if (tallying && !now.slices.empty()) ++tallying->reopenedWithSlices;
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
@@ -2350,14 +2719,26 @@ private:
             const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
             return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
         };
+        // The file holds no selection: the reopened history is held to the
+        // live selections from where it first has the live one, walked back
+        // to its start, on (each kept step then gives back the selection of
+        // the live step).
+        bool selectionFollows = false;
         const auto check = [&](std::int64_t livePos, const std::string& step) {
-            if (const auto* want = stateAt(livePos))
+            if (const auto* want = stateAt(livePos)) {
+                const Snapshot got = snapshotOf(reopened.shownArtwork());
                 if (const std::string d = rebuilt
-                        ? differs(celIdsInOrder(filed(snapshotOf(reopened.shownArtwork()))),
-                            celIdsInOrder(filed(**want)), Held::acrossUndo)
-                        : differs(filed(snapshotOf(reopened.shownArtwork())), filed(**want), Held::acrossUndo);
+                        ? differs(celIdsInOrder(filed(got, options_.known)), celIdsInOrder(filed(**want, options_.known)),
+                            Held::acrossUndo)
+                        : differs(filed(got, options_.known), filed(**want, options_.known), Held::acrossUndo);
                     !d.empty())
                     return fail(4, what + ", " + step + ": " + d), false;
+                if (selectionFollows && got.selection != (*want)->selection)
+                    return fail(4,
+                               what + ", " + step + ": selection: got " + got.selection + ", want "
+                                   + (*want)->selection),
+                           false;
+            }
             return true;
         };
         const auto name = [&](std::int64_t p) {
@@ -2375,6 +2756,10 @@ private:
                         + "\")"))
                 return false;
         }
+        if (kept > 0)
+            if (const std::int64_t p = livePosition(0); p >= 0)
+                if (const auto* start = stateAt(p))
+                    selectionFollows = snapshotOf(reopened.shownArtwork()).selection == (*start)->selection;
         for (std::int64_t k = 0; k < kept; ++k) {
             const std::int64_t p = livePosition(k);
             if (!guarded([&] { history.redo(); })) return false;
@@ -2440,7 +2825,7 @@ private:
         if (mode != 3) writeFileAtomically(saved, whole);
         if (!reopened) return;
         if (mode != 3)
-            if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork())), filed(now)); !d.empty())
+            if (const std::string d = differs(filed(snapshotOf(reopened->shownArtwork()), options_.known), filed(now, options_.known)); !d.empty())
                 return fail(3, "reopened" + what + ": " + d);
         HistoryManager& history = reopened->historyManager();
         if (reopened->isDirty()) return fail(4, "reopened" + what + ", the document has changes to save");
@@ -2507,6 +2892,7 @@ private:
 std::optional<Fault> play(const Bytes& input, const Options& options)
 {
     tallying = options.tally;
+    comparingIndexPlanes = options.known.indexPlanes;
     if (tallying) {
         ++tallying->sequences;
         tallying->steps += stepCount(input);
@@ -2515,6 +2901,137 @@ std::optional<Fault> play(const Bytes& input, const Options& options)
     std::optional<Fault> fault = player.run();
     tallying = nullptr;
     return fault;
+}
+
+std::vector<std::string> stepKindNames()
+{
+    return {kindNames.begin(), kindNames.end()};
+}
+
+std::vector<std::string> idleKinds(const Tally& tally)
+{
+    std::vector<std::string> idle;
+    for (const std::string& name : stepKindNames()) {
+        const auto it = tally.kinds.find(name);
+        if (it == tally.kinds.end() || it->second.did == 0) idle.push_back(name);
+    }
+    return idle;
+}
+
+std::string describeTally(const Tally& tally)
+{
+    const auto n = [](std::uint64_t v) { return std::to_string(v); };
+    std::string text = "tally: " + n(tally.sequences) + " sequences, " + n(tally.steps) + " steps, " + n(tally.checks)
+        + " checks; reopened and walked: " + n(tally.reopenedGrownCels) + " grown cels, "
+        + n(tally.reopenedWholeCels) + " whole cels, " + n(tally.reopenedOffsets) + " offsets; "
+        + n(tally.reopenedWithSlices) + " reopened with slices; damaged histories reopened: "
+        + n(tally.damagedReopensWhole) + " whole, " + n(tally.damagedReopensNoted) + " with a note; "
+        + n(tally.foreignReopensRefused) + " given to another document, refused\n";
+    text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
+        + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
+        + n(tally.reopenedPastTheLimit) + "\n";
+    for (const auto& [name, kind] : tally.kinds) {
+        text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
+            + n(kind.recorded) + ", refused " + n(kind.refused);
+        std::string met;
+        for (const auto& [condition, m] : kind.met)
+            met += (met.empty() ? "" : ", ") + condition + " " + n(m.played) + " (did " + n(m.did) + ")";
+        if (!met.empty()) text += "; with " + met;
+        text += "\n";
+    }
+    std::string idle;
+    for (const std::string& name : idleKinds(tally)) {
+        const auto it = tally.kinds.find(name);
+        idle += (idle.empty() ? "" : ", ") + name + (it == tally.kinds.end() ? " (never played)" : "");
+    }
+    text += "kinds that never did anything: " + (idle.empty() ? std::string("none") : idle) + "\n";
+    return text;
+}
+
+// One count a line: "total NAME N", "kind NAME PLAYED DID RECORDED REFUSED",
+// "met KIND PLAYED DID CONDITION" (the condition last: it holds spaces).
+std::string writeTally(const Tally& tally)
+{
+    const auto n = [](std::uint64_t v) { return std::to_string(v); };
+    std::string text;
+    const std::vector<std::pair<const char*, std::uint64_t>> totals {{"sequences", tally.sequences},
+        {"steps", tally.steps}, {"checks", tally.checks}, {"reopenedGrownCels", tally.reopenedGrownCels},
+        {"reopenedWholeCels", tally.reopenedWholeCels}, {"reopenedOffsets", tally.reopenedOffsets},
+        {"reopenedWithSlices", tally.reopenedWithSlices}, {"damagedReopensWhole", tally.damagedReopensWhole},
+        {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
+        {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
+        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit}};
+    for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
+    for (const auto& [name, kind] : tally.kinds) {
+        text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
+            + n(kind.refused) + "\n";
+        for (const auto& [condition, m] : kind.met)
+            text += "met " + name + " " + n(m.played) + " " + n(m.did) + " " + condition + "\n";
+    }
+    return text;
+}
+
+Tally readTally(const std::string& text)
+{
+    Tally tally;
+    std::map<std::string, std::uint64_t*> totals {{"sequences", &tally.sequences}, {"steps", &tally.steps},
+        {"checks", &tally.checks}, {"reopenedGrownCels", &tally.reopenedGrownCels},
+        {"reopenedWholeCels", &tally.reopenedWholeCels}, {"reopenedOffsets", &tally.reopenedOffsets},
+        {"reopenedWithSlices", &tally.reopenedWithSlices}, {"damagedReopensWhole", &tally.damagedReopensWhole},
+        {"damagedReopensNoted", &tally.damagedReopensNoted}, {"foreignReopensRefused", &tally.foreignReopensRefused},
+        {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
+        {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
+        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}};
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string what, name;
+        in >> what >> name;
+        if (what == "total" && totals.count(name)) {
+            in >> *totals[name];
+        } else if (what == "kind") {
+            Tally::Kind& kind = tally.kinds[name];
+            in >> kind.played >> kind.did >> kind.recorded >> kind.refused;
+        } else if (what == "met") {
+            Tally::Kind::Met m;
+            std::string condition;
+            in >> m.played >> m.did;
+            std::getline(in >> std::ws, condition);
+            tally.kinds[name].met[condition] = m;
+        }
+    }
+    return tally;
+}
+
+void addTally(Tally& into, const Tally& from)
+{
+    into.sequences += from.sequences;
+    into.steps += from.steps;
+    into.checks += from.checks;
+    into.reopenedGrownCels += from.reopenedGrownCels;
+    into.reopenedWholeCels += from.reopenedWholeCels;
+    into.reopenedOffsets += from.reopenedOffsets;
+    into.reopenedWithSlices += from.reopenedWithSlices;
+    into.damagedReopensWhole += from.damagedReopensWhole;
+    into.damagedReopensNoted += from.damagedReopensNoted;
+    into.foreignReopensRefused += from.foreignReopensRefused;
+    into.settingsSteps += from.settingsSteps;
+    into.prunedSteps += from.prunedSteps;
+    into.foldedSteps += from.foldedSteps;
+    into.reopenedWithSnapshots += from.reopenedWithSnapshots;
+    into.reopenedPastTheLimit += from.reopenedPastTheLimit;
+    for (const auto& [name, kind] : from.kinds) {
+        Tally::Kind& k = into.kinds[name];
+        k.played += kind.played;
+        k.did += kind.did;
+        k.recorded += kind.recorded;
+        k.refused += kind.refused;
+        for (const auto& [condition, m] : kind.met) {
+            k.met[condition].played += m.played;
+            k.met[condition].did += m.did;
+        }
+    }
 }
 
 std::vector<std::string> describe(const Bytes& input, const Options& options)
@@ -2527,6 +3044,7 @@ std::vector<std::string> describe(const Bytes& input, const Options& options)
         + (startsWithTilemap(h) ? ", a tilemap layer" : "") + (startsWithText(h) ? ", a text layer" : ""));
     // The parameters are read against the document as the steps leave it,
     // so the steps are played to describe them (up to a fault).
+    comparingIndexPlanes = options.known.indexPlanes;
     Player player(input, options);
     player.run();
     lines.insert(lines.end(), player.lines().begin(), player.lines().end());

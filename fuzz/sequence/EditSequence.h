@@ -45,8 +45,12 @@ inline constexpr std::size_t stepSize = 5;
 
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
-// turned on shows its fault. None is open now.
-struct KnownFaults { };
+// turned on shows its fault.
+struct KnownFaults {
+    // Rules 1 and 3 compare the cels' palette-index planes: undo, redo and
+    // a reopen do not give them back yet.
+    bool indexPlanes = false;
+};
 
 // What a run played and checked, added up over the sequences given it.
 struct Tally {
@@ -59,6 +63,18 @@ struct Tally {
     struct Kind {
         std::uint64_t played = 0;
         std::uint64_t recorded = 0;
+        // Changed the document or recorded a step.
+        std::uint64_t did = 0;
+        // Refused with a warning on the canvas.
+        std::uint64_t refused = 0;
+        // By the condition the document and the tools were in when it ran
+        // (a pending Transform, a group, an Indexed document...): how often,
+        // and how often it then did something.
+        struct Met {
+            std::uint64_t played = 0;
+            std::uint64_t did = 0;
+        };
+        std::map<std::string, Met> met;
     };
     std::map<std::string, Kind> kinds;
     // Rule 4: steps of reopened histories undone and redone through the live
@@ -86,6 +102,17 @@ struct Tally {
     std::uint64_t reopenedWithSnapshots = 0;
     std::uint64_t reopenedPastTheLimit = 0;
 };
+
+// Every step kind, by name, in the order of their kind bytes.
+std::vector<std::string> stepKindNames();
+// The kinds played that never did anything, and those never played.
+std::vector<std::string> idleKinds(const Tally& tally);
+// The tally as a person reads it, one kind a line, the idle kinds last.
+std::string describeTally(const Tally& tally);
+// The tally as text and back, for runs in several processes; and added up.
+std::string writeTally(const Tally& tally);
+Tally readTally(const std::string& text);
+void addTally(Tally& into, const Tally& from);
 
 struct Options {
     KnownFaults known;

@@ -36,27 +36,7 @@ TEST_P(EditSequences, KeepEveryRule)
         bool on;
         ~Printed()
         {
-            if (!on) return;
-            std::printf("tally: %llu sequences, %llu steps, %llu checks; reopened and walked: %llu grown "
-                        "cels, %llu whole cels, %llu offsets; %llu reopened with slices; damaged histories "
-                        "reopened: %llu whole, %llu with a note; %llu given to another document, refused\n",
-                static_cast<unsigned long long>(tally.sequences), static_cast<unsigned long long>(tally.steps),
-                static_cast<unsigned long long>(tally.checks), static_cast<unsigned long long>(tally.reopenedGrownCels),
-                static_cast<unsigned long long>(tally.reopenedWholeCels),
-                static_cast<unsigned long long>(tally.reopenedOffsets),
-                static_cast<unsigned long long>(tally.reopenedWithSlices),
-                static_cast<unsigned long long>(tally.damagedReopensWhole),
-                static_cast<unsigned long long>(tally.damagedReopensNoted),
-                static_cast<unsigned long long>(tally.foreignReopensRefused));
-            std::printf("  history settings %llu, pruned %llu, folded %llu, reopened with snapshots %llu, past the "
-                        "limit %llu\n",
-                static_cast<unsigned long long>(tally.settingsSteps), static_cast<unsigned long long>(tally.prunedSteps),
-                static_cast<unsigned long long>(tally.foldedSteps),
-                static_cast<unsigned long long>(tally.reopenedWithSnapshots),
-                static_cast<unsigned long long>(tally.reopenedPastTheLimit));
-            for (const auto& [name, kind] : tally.kinds)
-                std::printf("  %s: played %llu, recorded %llu\n", name.c_str(),
-                    static_cast<unsigned long long>(kind.played), static_cast<unsigned long long>(kind.recorded));
+            if (on) std::printf("%s", es::describeTally(tally).c_str());
         }
     } printed {tally, std::getenv("FERNO_EDIT_SEQUENCES_TALLY") != nullptr};
     for (int i = 0; i < kSequencesPerShard; ++i) {
@@ -80,6 +60,14 @@ TEST_P(EditSequences, KeepEveryRule)
     // and reopens held documents with slices to their rule.
     EXPECT_GT(tally.kinds["editSlice"].recorded, 0u);
     EXPECT_GT(tally.reopenedWithSlices, 0u);
+    // Rule 8 held commands over a pending Transform and a pending Move, and
+    // the other steps ran over a pending Transform too.
+    EXPECT_GT(tally.kinds["panelCommandOverPending"].met["pending Transform"].played, 0u);
+    EXPECT_GT(tally.kinds["panelCommandOverPending"].met["pending Move"].played, 0u);
+    std::uint64_t overPending = 0;
+    for (auto& [name, kind] : tally.kinds)
+        if (name != "panelCommandOverPending") overPending += kind.met["pending Transform"].did;
+    EXPECT_GT(overPending, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, EditSequences, ::testing::Range(0, kShards));
@@ -416,6 +404,13 @@ std::vector<FaultRow> mendedRows()
         // reopened: none of the 16 kept steps came back. The reader held
         // each step to what the document as saved could hold, and the
         // steps held the larger pictures of the states before.
+        // a Transform left pending; a rectangle selection with large
+        // allocations failing: choosing the tool landed the Transform outside
+        // the canvas's own refusal, and the memory error went past the
+        // command. The driver chooses the tool as the toolbar does, whose
+        // call ends at the program's last stop; the document is left as it was.
+        {"a tool chosen over a pending Transform with memory running out",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 132, 0, 0, 0, 0}), 6},
         {"a saved history of steps larger than the document they end on",
             bytes({0, 0, 1, 1, 0, 0, 0, 0, 26, 0, 0, 0, 0, 3, 0, 0, 0, 0, 56, 0, 0, 0, 0, 4, 0, 0, 0, 1, 35, 0, 0, 0, 0,
                 61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
@@ -471,7 +466,17 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    return {};
+    es::KnownFaults indexPlanes;
+    indexPlanes.indexPlanes = true;
+    return {
+        // indexed; Select All and a Move of the pixels by (-3, -3), landed by
+        // the Layers panel's add-layer button; saved and reopened: the cel's
+        // palette-index plane stayed where it was while its pixels moved, and
+        // the reopened cel's plane is another than the live one's.
+        {{"the index plane of a moved cel in an Indexed document, reopened",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
+            indexPlanes},
+    };
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
