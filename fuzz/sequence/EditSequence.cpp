@@ -26,6 +26,7 @@
 #include "commands/LayerStateCommands.h"
 #include "commands/MergeCommands.h"
 #include "commands/OperationCards.h"
+#include "commands/PaletteReindexCommand.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
@@ -48,6 +49,8 @@
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryRestore.h"
+#include "libraries/PaletteManager.h"
+#include "libraries/PaletteSortOrder.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
 #include "panels/effects/EffectEditSession.h"
@@ -56,6 +59,7 @@
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
+#include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
 #include "text/PixelFont.h"
@@ -165,7 +169,9 @@ namespace fs = std::filesystem;
     X(blendMode)                                                                                                       \
     X(effectEdited)                                                                                                    \
     X(editSlice)                                                                                                       \
-    X(historySettings)
+    X(historySettings)                                                                                                 \
+    X(lockedPaletteEdit)                                                                                               \
+    X(rightStrokeOnTextLayer)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -830,6 +836,7 @@ struct Editor {
     explicit Editor(Artwork start)
     {
         registerSessionReceivers(routes);
+        registerPaletteReindexCommand(routes);
         registerLayerCommands(routes, LayerCommandPorts {});
         registerSelectionCommands(routes);
         registerTimelineToolbarCommands(routes);
@@ -896,17 +903,35 @@ struct Editor {
     void drag(Tool& tool, int x0, int y0, int x1, int y1)
     {
         tools().setCurrentTool(tool);
+        stroke(false, x0, y0, x1, y1);
+    }
+    // A drag with the right button.
+    void rightDrag(int x0, int y0, int x1, int y1) { stroke(true, x0, y0, x1, y1); }
+    // The press of one button, the drag pixel by pixel and the release.
+    void stroke(bool right, int x0, int y0, int x1, int y1)
+    {
         const auto at = [](double x, double y) {
             PointerEvent e;
             e.location = {x + 0.5, y + 0.5};
             e.pressure = 1;
             return e;
         };
-        input->mouseDown(at(x0, y0));
+        if (right)
+            input->rightMouseDown(at(x0, y0));
+        else
+            input->mouseDown(at(x0, y0));
         const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 1; i <= steps; ++i)
-            input->mouseDragged(at(x0 + (x1 - x0) * i / double(steps), y0 + (y1 - y0) * i / double(steps)));
-        input->mouseUp(at(x1, y1));
+        for (int i = 1; i <= steps; ++i) {
+            const PointerEvent e = at(x0 + (x1 - x0) * i / double(steps), y0 + (y1 - y0) * i / double(steps));
+            if (right)
+                input->rightMouseDragged(e);
+            else
+                input->mouseDragged(e);
+        }
+        if (right)
+            input->rightMouseUp(at(x1, y1));
+        else
+            input->mouseUp(at(x1, y1));
         settle();
     }
     // A press, a drag and a release at a zoom, in canvas coordinates, with
@@ -991,6 +1016,18 @@ struct Editor {
     {
         tools().setCurrentTool(tools().pencilTool);
         settle();
+    }
+    // A click with the Text tool (on a text, it edits it), the text typed
+    // key by key, and a tool switch that commits it.
+    void typeText(int x, int y, const std::string& text)
+    {
+        drag(tools().textTool, x, y, x, y);
+        for (const char c : text) {
+            CanvasKeyEvent key;
+            key.characters = key.charactersIgnoringModifiers = std::string(1, c);
+            input->keyDown(key);
+        }
+        switchTool();
     }
 };
 
@@ -1097,6 +1134,16 @@ Rect reshaped(const Rect& bounds, const Step& s)
 {
     const int dx = s.p[2] % 7 - 3, dy = s.p[3] % 7 - 3;
     return Rect {{bounds.origin.x + dx, bounds.origin.y + dy}, {bounds.size.width + dy, bounds.size.height + dx}};
+}
+
+// The palette panel's edits that make an editable copy of a locked palette.
+constexpr std::array<const char*, 6> paletteEditNames {"remove", "add", "move", "recolour", "rename", "sort"};
+
+// A built-in palette, locked as every built-in is.
+std::string lockedBuiltInName(std::uint8_t p)
+{
+    const auto& builtIns = Palette::builtInPalettes();
+    return builtIns.empty() ? std::string() : builtIns[p % builtIns.size()].name;
 }
 
 // Text typed key by key: one to four capitals.
@@ -1318,6 +1365,15 @@ std::string describeStep(const Step& s, const Reading& r)
             d += " by " + pt(p[2] % 7 - 3, p[3] % 7 - 3) + ", grown by " + pt(p[3] % 7 - 3, p[2] % 7 - 3);
         break;
     }
+    case Kind::lockedPaletteEdit:
+        d += std::string(": ") + paletteEditNames[p[1] % paletteEditNames.size()] + " of swatch " + std::to_string(p[2])
+            + " of the built-in " + lockedBuiltInName(p[0]);
+        break;
+    case Kind::rightStrokeOnTextLayer:
+        d += std::string(" with the ") + ((p[1] & 2) ? "brush" : "pencil") + ((p[1] & 1) ? " erasing" : "")
+            + ", symmetry " + symmetryNames[1 + p[0] % 3] + ", from " + pt(r.x(p[2]), r.y(p[3])) + " to "
+            + pt(r.x(p[3]), r.y(p[2]));
+        break;
     case Kind::canvasScale:
         d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
             + scalingNames[p[2] % scalings.size()];
@@ -1718,6 +1774,8 @@ private:
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
+        if (s.kind == Kind::lockedPaletteEdit) return editLockedPalette(s);
+        if (s.kind == Kind::rightStrokeOnTextLayer) return rightStrokeOnTextLayer(s, r);
         if (s.kind == Kind::saveAndReopen) {
             // Done when saved, reopened and held to rules 3 and 4.
             const std::vector<const char*> met = conditionsMet(s, r);
@@ -1921,6 +1979,161 @@ private:
         if (c.flipY) editor_.session->perform(AppCommand::stampFlipY);
         if (c.turn) editor_.session->perform(AppCommand::stampFlipD);
         editor_.settle();
+    }
+
+    void tallied(const Step& s, bool recordedAStep)
+    {
+        if (!tallying) return;
+        Tally::Kind& kind = tallying->kinds[kindNames[std::size_t(s.kind)]];
+        ++kind.played;
+        if (recordedAStep) ++kind.recorded;
+    }
+
+    // A swatch edit of the palette panel on a locked built-in palette (made
+    // the active one first where another shows): the edit works on an
+    // editable copy, which the document then holds. The copy and the edit
+    // are one step, whose undo gives the document back as it was (its
+    // palette the built-in) and whose redo gives the edited copy; in an
+    // indexed document the pixels are renumbered in the same step.
+    void editLockedPalette(const Step& s)
+    {
+        Editor& e = editor_;
+        PaletteManager& m = e.session->palettes().manager();
+        const std::string name = lockedBuiltInName(s.p[0]);
+        const auto& list = m.palettes();
+        const auto at = std::ranges::find(list, name, &Palette::name);
+        if (at == list.end() || !at->isLocked) return;
+        const int chosen = int(at - list.begin());
+        if (m.activePaletteIndex() != chosen) {
+            const std::int64_t before = index();
+            if (!guarded([&] {
+                    m.selectPalette(chosen);
+                    e.settle();
+                }))
+                return;
+            if (index() != before) recorded(before);
+        }
+        const auto shown = m.activePalette();
+        if (!shown || !shown->isLocked || shown->colors.empty()) return;
+        const int n = int(shown->colors.size());
+        const int k = s.p[2] % n;
+        const Snapshot before = snapshotOf(art());
+        const std::int64_t from = index();
+        if (!guarded([&] {
+                m.selectedColorIndex.set(k);
+                switch (s.p[1] % paletteEditNames.size()) {
+                case 0:
+                    m.removeSelectedSwatch();
+                    break;
+                case 1:
+                    m.addSwatch(colours[s.p[3] % colours.size()]);
+                    break;
+                case 2:
+                    m.moveSwatch(k, s.p[3] % n);
+                    break;
+                case 3: {
+                    // As the swatch's edit popover sets the colour and records on closing.
+                    const PixelColor previous = shown->colors[std::size_t(k)];
+                    m.setSwatchColor(colours[s.p[3] % colours.size()], k);
+                    m.recordSwatchEdit(k, previous);
+                    break;
+                }
+                case 4:
+                    m.renameSwatch(k, "Swatch " + std::to_string(s.p[3]));
+                    break;
+                default:
+                    m.sortActivePalette(PaletteSortOrder(1 + s.p[3] % 6), &art()); // red to value
+                    break;
+                }
+                e.settle();
+            }))
+            return;
+        const std::int64_t to = index();
+        tallied(s, to != from);
+        if (to == from) {
+            if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+                fail(6, "the palette edit changed the document without recording a step: " + d);
+            return;
+        }
+        if (to != from + 1)
+            return fail(1, "the edit of the locked palette made " + std::to_string(to - from)
+                    + " steps: its copy and its renumbering go with it");
+        recorded(from);
+        const Snapshot after = snapshotOf(art());
+        counted();
+        if (!guarded([&] {
+                e.session->shell().undo();
+                e.settle();
+            }))
+            return;
+        if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())
+            return fail(1, "undoing the edit of the locked palette's copy: " + d);
+        if (!guarded([&] {
+                e.session->shell().redo();
+                e.settle();
+            }))
+            return;
+        if (const std::string d = differs(snapshotOf(art()), after, Held::acrossUndo); !d.empty())
+            return fail(1, "redoing the edit of the locked palette's copy: " + d);
+    }
+
+    // A right-button stroke with symmetry on, on a text layer (one typed
+    // first where the document has none): refused as the left button is,
+    // with the card that offers the conversion; nothing is written into
+    // the text layer's picture and nothing is recorded.
+    void rightStrokeOnTextLayer(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        ToolManager& t = e.tools();
+        const auto textLayer = [&]() -> std::optional<int> {
+            for (std::size_t i = 0; i < art().layers.size(); ++i)
+                if (art().layers[i].isText && !art().isLayerEffectivelyLocked(int(i))) return int(i);
+            return std::nullopt;
+        };
+        if (!textLayer()) {
+            const std::int64_t before = index();
+            if (!guarded([&] { e.typeText(r.x(s.p[2]), r.y(s.p[3]), "T"); })) return;
+            if (index() != before) recorded(before);
+        }
+        const std::optional<int> layer = textLayer();
+        if (!layer) return;
+        if (!guarded([&] {
+                e.timeline->selectTraceCell(*layer, art().activeFrameIndex, ModifierFlags {});
+                e.settle();
+            }))
+            return;
+        if (t.activeLayerIndex() != *layer) return;
+        SymmetryState symmetry = t.symmetryState();
+        symmetry.mode = SymmetryMode {symmetryModes[1 + s.p[0] % 3]};
+        symmetry.enabled = true;
+        t.symmetryState.set(symmetry);
+        e.settings->setPencilRightClickBehavior(
+            (s.p[1] & 1) ? PencilRightClickBehavior::erase : PencilRightClickBehavior::paintBackground);
+        t.setCurrentTool((s.p[1] & 2) ? static_cast<Tool&>(t.brushTool) : static_cast<Tool&>(t.pencilTool));
+        // "No" on a card a press left open (a tool refused on the text
+        // layer before); any other card keeps the canvas from the press.
+        e.session->dialogs().showTextLayerToolBlocked.set(false);
+        e.settle();
+        if (e.session->canvasViewModel().isModalBlocking()) return;
+        const Snapshot before = snapshotOf(art());
+        const std::int64_t from = index();
+        int asked = 0;
+        const auto watch = e.center.observe(
+            std::string(command::requestTextLayerConvert), [&asked](const Notification&) { ++asked; });
+        if (!guarded([&] { e.rightDrag(r.x(s.p[2]), r.y(s.p[3]), r.x(s.p[3]), r.y(s.p[2])); })) return;
+        // "No" on the card: the layer stays a text layer.
+        e.session->dialogs().showTextLayerToolBlocked.set(false);
+        e.settle();
+        tallied(s, index() != from);
+        counted();
+        if (index() != from) {
+            recorded(from);
+            return fail(6, "a right-button stroke on text layer " + std::to_string(*layer) + " recorded \""
+                    + e.history().entries().back().actionName + "\"");
+        }
+        if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+            return fail(6, "a right-button stroke on text layer " + std::to_string(*layer) + " changed it: " + d);
+        if (asked != 1) fail(6, "a right-button stroke on a text layer asked " + std::to_string(asked) + " times to convert it");
     }
 
     void undoOrRedo(const Step& s, const Reading& r)
@@ -2404,17 +2617,8 @@ private:
                 session, colours[p[0] % colours.size()], colours[p[1] % colours.size()], tolerances[p[2] % 3], target);
             return;
         }
-        case Kind::typeText: {
-            // A click with the Text tool (on a text, it edits it), the
-            // text typed key by key, and a tool switch that commits it.
-            e.drag(t.textTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
-            for (const char c : typedText(p)) {
-                CanvasKeyEvent key;
-                key.characters = key.charactersIgnoringModifiers = std::string(1, c);
-                e.input->keyDown(key);
-            }
-            return e.switchTool();
-        }
+        case Kind::typeText:
+            return e.typeText(r.x(p[0]), r.y(p[1]), typedText(p));
         case Kind::convertToReference:
             // The menu's command on the active layer, or the Layers panel's
             // row menu on one.
@@ -2496,6 +2700,8 @@ private:
         case Kind::saveAndReopen:
         case Kind::panelCommandOverPending:
         case Kind::historySettings:
+        case Kind::lockedPaletteEdit:
+        case Kind::rightStrokeOnTextLayer:
         case Kind::count:
             return;
         }
@@ -3084,9 +3290,13 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);
             // The slice edits take two rolls of the kinds drawn before the
             // edge drag: every other step of a seed stays as it was.
+            // An edit of a locked palette and a right-button stroke on a
+            // text layer take one roll each of those likewise.
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
+                : roll == 29 ? std::uint8_t(Kind::lockedPaletteEdit)
+                : roll == 30 ? std::uint8_t(Kind::rightStrokeOnTextLayer)
                              : drawn;
         }
         // One step in twenty with large allocations failing.

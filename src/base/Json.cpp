@@ -154,11 +154,13 @@ public:
 
     bool parse_error(std::size_t byte, const std::string&, const nlohmann::json::exception& e)
     {
+        errorByte_ = byte;
         if (syntaxByte_) *syntaxByte_ = byte;
         throw JsonError("", std::string("invalid JSON: ") + e.what());
     }
 
     std::size_t* syntaxByte_ = nullptr;
+    std::size_t errorByte_ = 0; // of the last syntax error, counted from 1
 
 private:
     using Members = Json::object_t::Container;
@@ -281,6 +283,18 @@ private:
     bool nextIsDataMap_ = false; // the key just kept names a map keyed by data
 };
 
+// The syntax error of a NUL byte at `nul`, placed as the parser places its own.
+[[noreturn]] void throwNul(std::string_view text, std::size_t nul, std::size_t* syntaxByte)
+{
+    const std::size_t lineStart = text.rfind('\n', nul) == std::string_view::npos ? 0 : text.rfind('\n', nul) + 1;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < lineStart; ++i)
+        if (text[i] == '\n') ++line;
+    if (syntaxByte) *syntaxByte = nul + 1;
+    throw JsonError("", "invalid JSON: syntax error at line " + std::to_string(line) + ", column "
+            + std::to_string(nul - lineStart + 1) + ": a NUL byte, which JSON allows nowhere");
+}
+
 Json parseWith(std::string_view text, const JsonLimits& limits, const JsonKeyFilter* filter,
     const std::function<void(Json&, std::size_t)>* eachElement = nullptr, std::size_t* syntaxByte = nullptr)
 {
@@ -288,11 +302,23 @@ Json parseWith(std::string_view text, const JsonLimits& limits, const JsonKeyFil
     Json root;
     Builder builder(root, limits, filter, eachElement);
     builder.syntaxByte_ = syntaxByte;
+    // The parser takes a NUL byte for the end of the text, so what follows
+    // one would go unread: JSON allows none anywhere, so the first is an
+    // error unless the text is already wrong before it.
+    const std::size_t nul = text.find('\0');
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
-        throw JsonError("", std::string("invalid JSON: ") + e.what());
+        if (nul == std::string_view::npos || builder.errorByte_ <= nul)
+            throw JsonError("", std::string("invalid JSON: ") + e.what());
+        throwNul(text, nul, syntaxByte);
+    } catch (const JsonError&) {
+        // A refusal of the limits or a stop (no syntax error) came before the
+        // parser reached the NUL, and so did a syntax error before it.
+        if (nul == std::string_view::npos || builder.errorByte_ == 0 || builder.errorByte_ <= nul) throw;
+        throwNul(text, nul, syntaxByte);
     }
+    if (nul != std::string_view::npos) throwNul(text, nul, syntaxByte);
     return root;
 }
 

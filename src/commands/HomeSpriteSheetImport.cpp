@@ -90,7 +90,7 @@ bool HomeSpriteSheetImport::importFile(const std::filesystem::path& file)
 
     // The description the export wrote beside the sheet settles the grid.
     if (const auto described = sheetJsonLayoutBeside(file, width, height)) {
-        openDialog(*described);
+        openDialog(*described, true);
         return true;
     }
     DocumentState* host = ports_.progressHost ? ports_.progressHost() : nullptr;
@@ -119,11 +119,11 @@ bool HomeSpriteSheetImport::importFile(const std::filesystem::path& file)
     return true;
 }
 
-void HomeSpriteSheetImport::openDialog(const SpriteSheetImportGuess& guess)
+void HomeSpriteSheetImport::openDialog(const SpriteSheetImportGuess& guess, bool described)
 {
     // Every import starts as an animation; the background removal carries over.
     dialogs_.spriteImportMode.set(SpriteSheetImportMode::animation);
-    openSpriteSheetCard(dialogs_, guess);
+    openSpriteSheetCard(dialogs_, guess, described);
 }
 
 std::optional<HomeSpriteSheetImport::Imported> HomeSpriteSheetImport::confirm()

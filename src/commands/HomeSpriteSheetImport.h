@@ -72,7 +72,7 @@ public:
     void cancel();
 
 private:
-    void openDialog(const SpriteSheetImportGuess& guess);
+    void openDialog(const SpriteSheetImportGuess& guess, bool described = false);
 
     HomeSpriteSheetImportPorts ports_;
     DialogState dialogs_;

@@ -27,8 +27,9 @@ template <class T> const T* infoValue(const std::map<std::string, std::any>& inf
 
 } // namespace
 
-void openSpriteSheetCard(DialogState& d, const SpriteSheetImportGuess& guess)
+void openSpriteSheetCard(DialogState& d, const SpriteSheetImportGuess& guess, bool described)
 {
+    d.spriteGridDescribed.set(described);
     d.spriteFrameWidth.set(guess.frameWidth);
     d.spriteFrameHeight.set(guess.frameHeight);
     d.spritePaddingX.set(guess.paddingX);
@@ -70,7 +71,7 @@ bool requestSpriteSheetImport(
     // The description the export wrote beside the sheet settles the grid.
     if (const auto* path = infoValue<std::string>(userInfo, "path"))
         if (const auto described = sheetJsonLayoutBeside(*path, *width, *height)) {
-            openSpriteSheetCard(d, *described);
+            openSpriteSheetCard(d, *described, true);
             return true;
         }
     const EditorServices& services = session.services();

@@ -51,8 +51,9 @@ bool spriteSheetImportEnabled(const DialogState& dialogs);
 bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngine& engine);
 
 // Pre-fills the grid with the guess (import scale 1, left to right, skip
-// empty off) and opens the card.
-void openSpriteSheetCard(DialogState& dialogs, const SpriteSheetImportGuess& guess);
+// empty off) and opens the card. `described`: the grid is the sheet's own
+// description, which the card keeps.
+void openSpriteSheetCard(DialogState& dialogs, const SpriteSheetImportGuess& guess, bool described = false);
 // Cuts the sheet of the fields through the engine; nothing else changes.
 SpriteSheetImportResult runSpriteSheetImport(const DialogState& dialogs, const SpriteSheetImportEngine& engine);
 

@@ -196,6 +196,9 @@ public:
     Field<SpriteSheetImportMode> spriteImportMode {SpriteSheetImportMode::animation};
     Field<bool> spriteRemoveBackground {false};
     Field<std::int64_t> spriteBackgroundTolerance {16};
+    // The grid was read from the description the export wrote beside the
+    // sheet: the card keeps it rather than guessing from the pixels.
+    Field<bool> spriteGridDescribed {false};
     // Image too large notice (a paste above 4096 x 4096), or why a
     // clipboard image was not pasted as a new layer.
     Field<bool> showPasteWarning {false};

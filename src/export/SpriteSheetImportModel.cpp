@@ -44,7 +44,7 @@ SpriteSheetImportBindings SpriteSheetImportBindings::of(DialogState& d)
     return {&d.spriteSheetPixels, &d.spriteSheetWidth, &d.spriteSheetHeight, &d.spriteSheetName, &d.spriteFrameWidth,
         &d.spriteFrameHeight, &d.spritePaddingX, &d.spritePaddingY, &d.spriteOffsetX, &d.spriteOffsetY,
         &d.spriteDetectedSourceScale, &d.spriteImportSourceScale, &d.spriteReadOrder, &d.spriteSkipEmpty,
-        &d.spriteImportMode, &d.spriteRemoveBackground, &d.spriteBackgroundTolerance};
+        &d.spriteImportMode, &d.spriteRemoveBackground, &d.spriteBackgroundTolerance, &d.spriteGridDescribed};
 }
 
 std::int64_t SpriteSheetGrid::columnCount() const
@@ -496,7 +496,11 @@ void SpriteSheetImportModel::detectContentRegions()
     const std::int64_t w = bindings_.sheetWidth->get(), h = bindings_.sheetHeight->get();
     if (!exactBytes(pixels_->size(), w, h)) return;
     const std::string startKey = grid().key();
-    runOff([this, pixels = pixels_, w, h, startKey, detect = services_.detect, land = landing()] {
+    // A sheet that describes its own grid is cut by it: its bands are still
+    // offered, but nothing is guessed over them.
+    const bool described = bindings_.gridDescribed && bindings_.gridDescribed->get();
+    Detect detect = described ? Detect {} : services_.detect;
+    runOff([this, pixels = pixels_, w, h, startKey, detect = std::move(detect), land = landing()] {
         if (land.alive.expired()) return;
         std::vector<SheetRowBand> bands;
         for (const RowBand& band : autoSliceRowBands(*pixels, w, h, 4)) bands.push_back({band.start, band.end});

@@ -47,6 +47,8 @@ struct SpriteSheetImportBindings {
     ObservableValue<SpriteSheetImportMode>* importMode = nullptr;
     ObservableValue<bool>* removeBackground = nullptr;
     ObservableValue<std::int64_t>* backgroundTolerance = nullptr;
+    // True when the grid comes from the sheet's own description; may be absent.
+    ObservableValue<bool>* gridDescribed = nullptr;
 
     // The sprite fields of a window's dialog state.
     static SpriteSheetImportBindings of(DialogState& dialogs);

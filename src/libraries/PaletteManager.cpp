@@ -458,7 +458,20 @@ void PaletteManager::recordStep(
     const std::string& actionName, const std::string& iconName, std::function<void()> undo, std::function<void()> redo)
 {
     const auto fork = std::exchange(pendingFork_, std::nullopt);
+    auto joined = std::exchange(joined_, {});
     if (!historyManager) return;
+    if (!joined.empty()) {
+        // The document's share goes back first, so that the palette given
+        // back last is the one the document keeps.
+        undo = [joined, undo = std::move(undo)] {
+            for (auto it = joined.rbegin(); it != joined.rend(); ++it) it->first();
+            undo();
+        };
+        redo = [joined, redo = std::move(redo)] {
+            redo();
+            for (const auto& change : joined) change.second();
+        };
+    }
     if (fork) {
         const auto run = weakly();
         undo = [run, undo = std::move(undo), original = fork->original] {
@@ -472,6 +485,20 @@ void PaletteManager::recordStep(
     }
     historyManager->record(
         actionName, iconName, swatchCategory, std::nullopt, std::nullopt, std::move(undo), std::move(redo));
+}
+
+void PaletteManager::announceStructureChange()
+{
+    const bool was = std::exchange(takesJoins_, true);
+    structureChanged();
+    takesJoins_ = was;
+}
+
+bool PaletteManager::joinEditStep(std::function<void()> undo, std::function<void()> redo)
+{
+    if (!takesJoins_ || !historyManager) return false;
+    joined_.emplace_back(std::move(undo), std::move(redo));
+    return true;
 }
 
 int PaletteManager::duplicatePalette()
@@ -594,7 +621,7 @@ bool PaletteManager::editActivePalette(const std::string& actionName, const char
     if (!change(after)) return false;
     setEntry(*i, after);
     writePaletteFile(after);
-    if (structural) structureChanged();
+    if (structural) announceStructureChange();
     recordSnapshots(actionName, iconName, std::move(before), std::move(after));
     return true;
 }

@@ -108,6 +108,12 @@ public:
     // Told after swatches of the active palette were removed, inserted or
     // moved into a slot (the window renumbers indexed pixels).
     Signal<> structureChanged;
+    // A change of the document that the edit telling structureChanged
+    // brings about (an indexed artwork's pixels renumbered) belongs to that
+    // edit's one step: undone before the palette is given back, redone
+    // after it. False outside structureChanged or without a history: the
+    // caller's change then records its own step.
+    bool joinEditStep(std::function<void()> undo, std::function<void()> redo);
 
     // ---- Links to the document ---------------------------------------------
     HistoryManager* historyManager = nullptr;
@@ -317,6 +323,11 @@ private:
     };
     std::optional<Fork> pendingFork_;
     bool switchingWithinEdit_ = false;
+    // Tells structureChanged; what its observers join goes into the step
+    // recorded next.
+    void announceStructureChange();
+    bool takesJoins_ = false;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> joined_;
 };
 
 } // namespace ferno

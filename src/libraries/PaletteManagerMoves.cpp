@@ -168,7 +168,7 @@ void PaletteManager::moveSwatchesToSlot(const std::set<int>& selected, int slot)
     renumberRamps(after, map);
     setEntry(i, after);
     keepOrder(after);
-    structureChanged();
+    announceStructureChange();
     if (onIndicesRemapped) onIndicesRemapped(map);
 
     std::set<int> selection;

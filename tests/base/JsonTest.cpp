@@ -478,3 +478,56 @@ TEST(StrictJson, PlainTextBuildsWhatTheParserBuilds)
         EXPECT_FALSE(jsonText::readPlainValue(text).has_value());
     }
 }
+
+// The parser underneath reads a NUL byte as the end of the text: a NUL is
+// refused wherever it stands, every helper reads the whole text, and an
+// error before the NUL keeps its own message.
+TEST(StrictJson, ANulByteIsRefusedWhereverItStands)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* where;
+        std::string text;
+        const char* place; // line and column of the NUL in the message
+    } cases[] = {
+        {"after a whole value", "[1]\0garbage"s, "line 1, column 4"},
+        {"after a whole value, alone", "{\"a\":1}\0"s, "line 1, column 8"},
+        {"between tokens", "[1,\0 2]"s, "line 1, column 4"},
+        {"after a number", "12\0"s, "line 1, column 3"},
+        {"in a literal", "tr\0ue"s, "line 1, column 3"},
+        {"in a string", "[\"a\0b\"]"s, "line 1, column 4"},
+        {"in white space, on a later line", "[1,\n  2\n \0]"s, "line 3, column 2"},
+        {"first byte", "\0[1]"s, "line 1, column 1"},
+    };
+    static const JsonKeyFilter filter {{"a"}, {}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (int helper = 0; helper < 3; ++helper) {
+            SCOPED_TRACE(helper);
+            if (helper == 2 && c.text[0] != '[') continue; // the streamed reading takes arrays alone
+            try {
+                if (helper == 0) (void)parseJson(c.text);
+                if (helper == 1) (void)parseJsonKeeping(c.text, filter);
+                if (helper == 2) parseJsonArrayKeeping(c.text, filter, {}, [](Json&, std::size_t) {});
+                ADD_FAILURE() << "read without an error";
+            } catch (const JsonError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find("NUL"), std::string::npos) << what;
+                EXPECT_NE(what.find(c.place), std::string::npos) << what;
+            }
+        }
+        // The position the cel reader maps into its whole text.
+        std::size_t byte = 0;
+        EXPECT_THROW(parseJsonKeeping(c.text, filter, {}, byte), JsonError);
+        EXPECT_EQ(byte, c.text.find('\0') + 1);
+    }
+    // A fault before the NUL is the one reported.
+    try {
+        (void)parseJson("[1,,2]\0"s);
+        ADD_FAILURE();
+    } catch (const JsonError& e) {
+        EXPECT_EQ(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+    }
+    // An escaped NUL inside a string is text like any other.
+    EXPECT_EQ(parseJson(R"(["a\u0000b"])")[0].get<std::string>(), "a\0b"s);
+}

@@ -618,3 +618,111 @@ TEST(ExportedSheetGuess, ADescriptionIsTakenOnlyAsTheGridItDescribes)
 
 } // namespace
 } // namespace ferno
+
+namespace ferno {
+namespace {
+
+// Five 24 x 20 frames whose blocks of content do not line up with rows of
+// cells: the first two sit on the bottom edge and the next two on the top
+// edge, so packed two to a row their content runs from one row of cells
+// into the next; the fifth floats in the middle of its frame.
+Artwork straddlingAnimation()
+{
+    constexpr int width = 24, height = 20;
+    constexpr std::array<std::array<int, 4>, 5> blocks {{// left, top, width, height
+        {2, 14, 9, 6}, {12, 12, 10, 8}, {3, 0, 8, 5}, {10, 0, 12, 7}, {7, 6, 9, 7}}};
+    Artwork a;
+    a.width = width;
+    a.height = height;
+    a.backgroundColor = {0, 0, 0, 0};
+    a.layers.push_back(ArtworkLayer::make("Layer 1", width, height));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Frame f;
+        f.duration = 100;
+        Trace cel;
+        cel.image = PixelBuffer(width, height);
+        const auto [left, top, w, h] = blocks[i];
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x)
+                cel.image.writePixel(x, y, {std::uint8_t(40 + x * 7), std::uint8_t(60 + y * 9), std::uint8_t(30 * i), 255});
+        f.traces.emplace(a.layers[0].id, std::move(cel));
+        a.frames.push_back(std::move(f));
+    }
+    return a;
+}
+
+// A sheet exported with its description is cut by that description once
+// the import card is shown: the card's look at the content rows offers
+// them, but guesses nothing over a grid the sheet states.
+TEST(ExportedSheetGuess, TheCardKeepsTheGridTheSheetsDescriptionGives)
+{
+    const Artwork art = straddlingAnimation();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("ferno-sheet-described-card-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "sheet.png";
+    struct Export {
+        int scale;
+        bool extrude;
+        Grid grid; // the description's
+    };
+    // Packed, five frames in 2 x 3 cells (the last empty), the dialog's inner padding of 1.
+    for (const Export& e : {Export {1, true, Grid {24, 20, 3, 3, 0, 0, 1}}, Export {2, false, Grid {48, 40, 1, 1, 0, 0, 2}}}) {
+        SCOPED_TRACE(std::string("x") + std::to_string(e.scale) + (e.extrude ? ", extruded" : ""));
+        ManualScheduler exportScheduler;
+        ExportDialogModel::Ports exportPorts;
+        exportPorts.scheduler = &exportScheduler;
+        ExportDialogModel exporting(art, ExportMode::spriteSheet, std::move(exportPorts));
+        exporting.setScale(e.scale);
+        SpriteSheetExportConfig sheet = exporting.sheet();
+        sheet.layout = Layout::packed;
+        sheet.trimFrames = false;
+        sheet.extrudeEdges = e.extrude;
+        sheet.exportJSON = true;
+        exporting.setSheet(sheet);
+        ASSERT_TRUE(runExport(art, 0, exporting.request(file)));
+        ASSERT_TRUE(std::filesystem::exists(folder / "sheet.json"));
+
+        ManualScheduler scheduler;
+        ManualWorker worker;
+        HomeSpriteSheetImportPorts ports;
+        ports.engine = spriteSheetImportEngine();
+        HomeSpriteSheetImport import(std::move(ports));
+        ASSERT_TRUE(import.importFile(file));
+        DialogState& d = import.dialogs();
+        // The card is shown: its model looks at the sheet's content.
+        SpriteSheetImportModel::Services services;
+        services.scheduler = &scheduler;
+        services.worker = &worker;
+        services.detect = [](std::span<const std::uint8_t> px, std::int64_t w, std::int64_t h) {
+            return detectSpriteSheetGrid(px, w, h);
+        };
+        SpriteSheetImportModel card(SpriteSheetImportBindings::of(d), services);
+        card.start();
+        worker.runAll();
+        scheduler.runPending();
+        worker.runAll();
+        scheduler.runPending();
+        EXPECT_GE(card.regionBands().size(), 2u) << "the content rows are still offered";
+        EXPECT_EQ(
+            (Grid {d.spriteFrameWidth.get(), d.spriteFrameHeight.get(), d.spritePaddingX.get(), d.spritePaddingY.get(),
+                d.spriteOffsetX.get(), d.spriteOffsetY.get(), d.spriteDetectedSourceScale.get()}),
+            e.grid);
+        const SpriteSheetGrid grid = card.grid();
+        EXPECT_EQ(grid.columnCount(), 2);
+        EXPECT_EQ(grid.rowCount(), 3);
+        d.spriteImportSourceScale.set(e.scale);
+        d.spriteSkipEmpty.set(true); // the card looks for the empty cells
+        worker.runAll();
+        scheduler.runPending();
+        EXPECT_EQ(card.importFrameCount(), 5);
+        const auto imported = import.confirm();
+        ASSERT_TRUE(imported);
+        expectFramesBack(imported->artwork, art);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace ferno

@@ -493,29 +493,8 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     const bool paints = canvasTools::isEyedropperAlt(name);
     const bool option = event.modifiers.hasOption();
     const int i = context->activeLayerIndex;
-    const auto& layers = context->artwork.layers;
-    const bool valid = i >= 0 && i < static_cast<int>(layers.size());
-    if (valid && layers[static_cast<std::size_t>(i)].isText && !canvasTools::worksOnTextLayer(name)) {
-        env_.notifications->post(
-            std::string(command::requestTextLayerConvert), nullptr, {{std::string(infoKey::object), name}});
-        host_.redraw();
-        return;
-    }
-    const bool exempt = canvasTools::isLockExempt(name) || (option && paints);
-    if ((!valid || context->artwork.isLayerEffectivelyLocked(i)) && !exempt) {
-        host_.showCanvasWarning(lockedWarning);
-        host_.redraw();
-        return;
-    }
-    if (valid && layers[static_cast<std::size_t>(i)].isReference && !exempt && name != "Move" && name != "Transform") {
-        host_.showCanvasWarning(referenceWarning);
-        host_.redraw();
-        return;
-    }
-    // A group with no layer to paint on inside it (the context would have
-    // chosen one) takes no stroke: its own cel is no picture.
-    if (valid && layers[static_cast<std::size_t>(i)].isGroup && canvasTools::expandsCel(name) && !(option && paints)) {
-        host_.showCanvasWarning(groupHasNoPixels);
+    const bool valid = i >= 0 && i < static_cast<int>(context->artwork.layers.size());
+    if (refusesPress(*context, name, option && paints)) {
         host_.redraw();
         return;
     }
@@ -542,6 +521,35 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         beginToolGesture(tool, std::move(before), steps, held);
     }
     host_.redraw();
+}
+
+bool CanvasInput::refusesPress(const ToolContext& context, const std::string& name, bool picksColour)
+{
+    const int i = context.activeLayerIndex;
+    const auto& layers = context.artwork.layers;
+    const bool valid = i >= 0 && i < static_cast<int>(layers.size());
+    const ArtworkLayer* layer = valid ? &layers[static_cast<std::size_t>(i)] : nullptr;
+    if (layer && layer->isText && !canvasTools::worksOnTextLayer(name)) {
+        env_.notifications->post(
+            std::string(command::requestTextLayerConvert), nullptr, {{std::string(infoKey::object), name}});
+        return true;
+    }
+    const bool exempt = canvasTools::isLockExempt(name) || picksColour;
+    if ((!valid || context.artwork.isLayerEffectivelyLocked(i)) && !exempt) {
+        host_.showCanvasWarning(lockedWarning);
+        return true;
+    }
+    if (layer && layer->isReference && !exempt && name != "Move" && name != "Transform") {
+        host_.showCanvasWarning(referenceWarning);
+        return true;
+    }
+    // A group with no layer to paint on inside it (the context would have
+    // chosen one) takes no stroke: its own cel is no picture.
+    if (layer && layer->isGroup && canvasTools::expandsCel(name) && !picksColour) {
+        host_.showCanvasWarning(groupHasNoPixels);
+        return true;
+    }
+    return false;
 }
 
 bool CanvasInput::prepareCelForStroke(ToolContext& context)
@@ -1075,24 +1083,11 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse, 
     const bool background = !rampReverse && !strokeTool;
     std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, rampReverse);
     Tool* tool = strokeTool ? strokeTool : currentTool();
-    if (context && tool) {
-        // The right button paints like the left one, so it is refused on the
-        // same layers.
-        const int i = context->activeLayerIndex;
-        const auto& layers = context->artwork.layers;
-        const bool valid = i >= 0 && i < static_cast<int>(layers.size());
-        if (!valid || context->artwork.isLayerEffectivelyLocked(i)) {
-            host_.showCanvasWarning(lockedWarning);
-            return;
-        }
-        if (layers[static_cast<std::size_t>(i)].isReference) {
-            host_.showCanvasWarning(referenceWarning);
-            return;
-        }
-        if (layers[static_cast<std::size_t>(i)].isGroup) {
-            host_.showCanvasWarning(groupHasNoPixels);
-            return;
-        }
+    // The right button paints like the left one, so it is refused on the
+    // same layers, the card naming the tool the user picked.
+    if (context && tool && refusesPress(*context, currentToolName(), false)) {
+        host_.redraw();
+        return;
     }
     // The document as the press found it, before a cel is made or grown.
     const bool held = document_.has_value();

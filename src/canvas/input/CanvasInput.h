@@ -194,6 +194,10 @@ private:
     // grows it to the canvas, each held for the stroke's step; false (with
     // the warning) when there is no memory for it.
     bool prepareCelForStroke(ToolContext& context);
+    // Whether the active layer refuses a press of the tool `name` (a text
+    // layer offers its conversion, the others say why). Every button that
+    // presses a tool asks it. `picksColour`: the press only reads a colour.
+    bool refusesPress(const ToolContext& context, const std::string& name, bool picksColour);
     // The document goes back to what it was before the press, the tool
     // starts afresh and the rest of the press reaches no tool; the canvas
     // says why.
