@@ -600,7 +600,7 @@ void counted()
 {
     if (tallying) ++tallying->checks;
 }
-void tallied(std::uint64_t Tally::*field, std::uint64_t n = 1)
+void talliedTotal(std::uint64_t Tally::*field, std::uint64_t n = 1)
 {
     if (tallying) tallying->*field += n;
 }
@@ -1640,8 +1640,8 @@ private:
                     : std::nullopt);
         next.push_back(snapshotOf(art()));
         const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
-        tallied(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
-        tallied(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
+        talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
+        talliedTotal(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
         if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
             // Steps taken back as well as pruned: only the document now is known.
             next.assign(std::size_t(index()) + 1, std::nullopt);
@@ -1789,7 +1789,7 @@ private:
             editor_.settings->setMaxHistoryActions(h.limit);
             editor_.settings->setBaseSnapshotFrequency(h.snapshotsEvery);
             editor_.settings->setHistoryPruningEnabled(h.pruning);
-            tallied(&Tally::settingsSteps);
+            talliedTotal(&Tally::settingsSteps);
             tallied(s, conditionsMet(s, r), true, false, false);
             return;
         }
@@ -2862,9 +2862,9 @@ private:
         // newest kept steps it holds that reach the position.
         if (const auto count = std::int64_t(keptRun.entries.size()); count > limit()) {
             keptLive -= std::min(count - limit(), keptLive);
-            tallied(&Tally::reopenedPastTheLimit);
+            talliedTotal(&Tally::reopenedPastTheLimit);
         }
-        if (!editor_.history().baseSnapshots().empty()) tallied(&Tally::reopenedWithSnapshots);
+        if (!editor_.history().baseSnapshots().empty()) talliedTotal(&Tally::reopenedWithSnapshots);
         try {
             editor_.session->document().writeAs(file);
         } catch (const std::exception& e) {
