@@ -1547,21 +1547,32 @@ private:
     }
     // Whether an effect draws from pixels past the canvas: a canvas made
     // smaller cuts them, as Canvas Size and Crop do, and what the effect
-    // drew from them inside the canvas goes with them.
+    // drew from them inside the canvas goes with them. A blur averages
+    // transparent pixels too (and extends the picture's edge past them), a
+    // mirror reflects about the picture's extent: for those every pixel past
+    // the canvas counts, for the others its opaque ones.
     bool effectDrawsFromPixelsPastTheCanvas() const
     {
         const Artwork& a = art();
+        const auto readsEveryPixel = [](const std::vector<LayerEffect>& effects) {
+            return std::any_of(effects.begin(), effects.end(), [](const LayerEffect& e) {
+                return e.type == LayerEffectType::blur || e.type == LayerEffectType::mirror
+                    || (e.type == LayerEffectType::dropShadow && e.shadowBlur.value_or(0) != 0);
+            });
+        };
         for (const ArtworkLayer& layer : a.layers)
             for (const Frame& frame : a.frames) {
                 const Trace* cel = frame.trace(layer.id);
                 if (!cel || (layer.effects.empty() && (!cel->effects || cel->effects->empty()))) continue;
+                const bool everyPixel = readsEveryPixel(cel->effects ? cel->effects->list() : layer.effects);
                 const auto pixels = cel->image.pixels();
                 const int w = cel->image.width(), h = cel->image.height();
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const int cx = cel->position.x + x, cy = cel->position.y + y;
                         if (cx >= 0 && cy >= 0 && cx < a.width && cy < a.height) continue;
-                        if (pixels[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] != 0) return true;
+                        if (everyPixel || pixels[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] != 0)
+                            return true;
                     }
             }
         return false;
@@ -1933,6 +1944,18 @@ private:
         } else if (writesNone && !pendingBefore) {
             if (const std::string d = celsWrittenBeyond(before, after, {}, false); !d.empty())
                 return fail(2, d + ", not a cel the step names");
+        }
+        // A frame made by Add or Duplicate Frame is the active one, and the
+        // timeline selects no other: its frame commands (the toolbar's
+        // Delete Frame) take the selected frames, else the active one.
+        if (s.kind == Kind::addFrame || s.kind == Kind::duplicateFrame) {
+            counted();
+            const std::set<int>& selected = art().selectedFrameIndices;
+            if (!selected.empty() && selected != std::set<int> {art().activeFrameIndex})
+                return fail(2,
+                    "the timeline still selects frame " + std::to_string(*selected.begin())
+                        + " beside the frame the step made active, " + std::to_string(art().activeFrameIndex)
+                        + ": the toolbar's Delete Frame would delete it instead");
         }
         // Four quarter turns come round only when all four ran: a canvas
         // whole tiles tall but not wide turns once, and the turned one is
@@ -2827,6 +2850,11 @@ private:
         };
         if (!reference && shown.empty() && applied == lifted && !heldOffTheCanvas())
             return fail(6, "Apply recorded a step that left nothing of the piece: the lifted pixels are gone");
+        // The step's undo and redo are held with memory back, as every
+        // step's are: a failing allocation of the step's own is spent, and
+        // one left would only refuse the undo (the document kept as it is).
+        allocationFaults::failFrom(0);
+        allocationFaults::failNth(0);
         e.session->shell().undo();
         e.settle();
         if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())

@@ -369,7 +369,8 @@ void orientGrid(Trace& cel, Orientation o, bool tilesTurned)
 }
 
 // The grid moved by whole cells onto a canvas of the new size; cells moved
-// off it are cut.
+// off it are cut. The cel keeps its own place over the grid (a tilemap moved
+// by the Move tool or Align stays where it was put).
 void placeGrid(Trace& cel, const ArtworkLayer& layer, const CanvasChange& change)
 {
     const int tw = *layer.tileWidth, th = *layer.tileHeight;
@@ -390,7 +391,6 @@ void placeGrid(Trace& cel, const ArtworkLayer& layer, const CanvasChange& change
     cel.tilemapGridHeight = gh;
     cel.tilemapGridGeneration += 2;
     cel.image = PixelBuffer(gw * tw, gh * th);
-    cel.position = Point {0, 0};
 }
 
 void changeGridCel(Trace& cel, const ArtworkLayer& layer, const CanvasChange& change, const ChangeMap& map)

@@ -226,6 +226,13 @@ bool rasterizeEffects(EditorSession& session, int i)
             + "” is a text layer, whose effects stay with its text.");
         return false;
     }
+    // A tilemap draws its tiles: an effect drawn across them (an outline
+    // past a tile's edge, a blur over two tiles) is no tile to bake into.
+    if (layer.isTilemap) {
+        frame.warn("Rasterize Effects works on pixels: “" + layer.name
+            + "” is a tilemap layer, whose effects stay with its tiles.");
+        return false;
+    }
     std::vector<RasterizedCel> cels;
     std::int64_t work = 0;
     for (std::size_t f = 0; f < art.frames.size(); ++f) {

@@ -190,7 +190,12 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
     if (position > 0) kept->follows = artwork.frames[std::size_t(position - 1)].id;
     renumberForInsert(artwork, position, 1);
     if (afterRenumbering) afterRenumbering(artwork);
+    // The new frame is the active one and stands alone for the frame
+    // selection: a selection left from before (the frames a Move Frame just
+    // moved) would name other frames than the one shown active, and the
+    // timeline's frame commands (Delete Frame) would take those instead.
     artwork.activeFrameIndex = position;
+    artwork.selectedFrameIndices.clear();
     if (!admitsInFile(frame, artwork)) return false;
     kept->frame = artwork.frames[std::size_t(position)];
     kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
@@ -219,6 +224,7 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
                 art.frames.insert(art.frames.begin() + at, kept->frame);
                 kept->numbersAfter.applyTo(art);
                 art.activeFrameIndex = at;
+                art.selectedFrameIndices.clear();
                 return true;
             });
         });

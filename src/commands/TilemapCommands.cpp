@@ -241,6 +241,12 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
             cel->image = cel->image.placedOnCanvas(art.width, art.height, cel->position);
             cel->position = Point {0, 0};
         }
+        // A canvas smaller than one tile still has one (tilemapGridSize):
+        // the picture is cut from that tile's room, so the drawing is kept.
+        const int gridW = gridSize->first * tileWidth, gridH = gridSize->second * tileHeight;
+        if (cel->image.width() < gridW || cel->image.height() < gridH)
+            cel->image = cel->image.placedOnCanvas(
+                std::max(cel->image.width(), gridW), std::max(cel->image.height(), gridH), Point {0, 0});
         const PixelBuffer& image = cel->image;
         const TileGrid grid = fitTileGrid(
             cutIntoTiles(*target, image.pixels(), image.width(), image.height(), tileWidth, tileHeight),

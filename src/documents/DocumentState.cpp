@@ -170,6 +170,13 @@ void DocumentState::onHistoryMoved()
         setField(Property::isDirty, isDirty_, true);
 }
 
+void DocumentState::takeBackEditsSince(std::uint64_t generation)
+{
+    // An edit counted since the last clean mark, before `generation`, stands.
+    if (cleanGeneration_ != generation) return;
+    markClean(cleanMark_);
+}
+
 void DocumentState::markClean(std::shared_ptr<const HistoryManager::PositionMark> mark)
 {
     cleanMark_ = std::move(mark);

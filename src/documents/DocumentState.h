@@ -192,6 +192,11 @@ public:
     // Set from outside the history (an unsaved import, fonts resolved on
     // opening): no undo makes a document set dirty this way clean again.
     void setIsDirty(bool value);
+    // Edits taken back whole (an edit refused for memory, given back by its
+    // checkpoint): a document that stood clean at `generation`, with no mark
+    // still to land, is clean again, and the marks its announced edits
+    // posted since are void (editGeneration below).
+    void takeBackEditsSince(std::uint64_t generation);
     const std::optional<std::string>& documentName() const { return documentName_; }
     void setDocumentName(std::optional<std::string> name);
     // documentName when set; else the file's base name when a document is

@@ -26,6 +26,7 @@ bool isOutOfMemory(std::exception_ptr error)
 EditCheckpoint::EditCheckpoint(DocumentState& state)
     : state_(state)
     , canvasRevision_(state.canvas().revision())
+    , editGeneration_(state.editGeneration())
     , connection_(state.changed.connect([this](DocumentState::Property p) {
         if (p == DocumentState::Property::document) ++writes_;
     }))
@@ -56,6 +57,9 @@ void EditCheckpoint::rollBack()
         state_.setSuppressDirty(suppressed);
     }
     state_.setIsDirty(isDirty_);
+    // Clean before, it stays clean when the marks its announced edits
+    // posted land.
+    if (!isDirty_) state_.takeBackEditsSince(editGeneration_);
 }
 
 bool runEditWithinMemory(DocumentState& state, NotificationCenter& center, const std::function<void()>& edit)

@@ -46,6 +46,7 @@ private:
     // commit raises.
     std::size_t writes_ = 0;
     std::uint64_t canvasRevision_;
+    std::uint64_t editGeneration_;
     std::uint64_t connection_;
     FernoFileDocument document_;
     std::optional<Artwork> silentArtwork_;
@@ -60,9 +61,9 @@ private:
 bool runEditWithinMemory(DocumentState& state, NotificationCenter& center, const std::function<void()>& edit);
 
 // The last stop of an edit that found no memory inside a widget's own call
-// (a panel's button, a timeline cell): a command writes the document only
-// once its pictures are made, so nothing was changed; the canvas says why.
-// False, and nothing said, when the error is another.
+// (a panel's button, a timeline cell): the command's frame, left by the
+// failure, has given the document back as it found it (editor/CommandFrame.h);
+// the canvas says why. False, and nothing said, when the error is another.
 bool refuseEditWithoutMemory(std::exception_ptr error);
 
 } // namespace ferno

@@ -2,14 +2,25 @@
 
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "documents/EditWithinMemory.h"
 #include "editor/EditorSession.h"
 #include "editor/FileBound.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
+#include <vector>
 
 namespace ferno {
+
+namespace {
+
+// The documents with a frame open, one entry a frame (main thread only).
+thread_local std::vector<const DocumentState*> framesOpen;
+
+} // namespace
 
 CommandFrame::CommandFrame(EditorSession& session) : session_(session)
 {
@@ -21,6 +32,26 @@ CommandFrame::CommandFrame(EditorSession& session) : session_(session)
     // first, so the command sees, edits and keeps the pixels where the
     // person put them. Views read through `read`, which lands nothing.
     session_.toolManager().landPendingEdits();
+    // What the command may change, kept once for the commands it runs too;
+    // the landed edit is a step of its own, before it.
+    if (std::find(framesOpen.begin(), framesOpen.end(), &session_.document()) == framesOpen.end()) {
+        checkpoint_ = std::make_unique<EditCheckpoint>(session_.document());
+        uncaught_ = std::uncaught_exceptions();
+    }
+    framesOpen.push_back(&session_.document());
+    state_ = framesOpen.back();
+}
+
+CommandFrame::~CommandFrame()
+{
+    const auto open = std::find(framesOpen.rbegin(), framesOpen.rend(), state_);
+    if (open != framesOpen.rend()) framesOpen.erase(std::next(open).base());
+    if (!checkpoint_ || std::uncaught_exceptions() <= uncaught_) return;
+    try {
+        checkpoint_->rollBack();
+    } catch (...) {
+        // Failing again while it unwinds, it leaves the rest to the caller's stop.
+    }
 }
 
 const Artwork& CommandFrame::read(EditorSession& session)

@@ -21,6 +21,8 @@
 
 namespace ferno {
 
+class DocumentState;
+class EditCheckpoint;
 class EditorSession;
 
 struct CommandStep {
@@ -53,6 +55,13 @@ public:
     // command sees, edits and keeps the pixels where the person put them,
     // whichever menu, key, panel or timeline runs it.
     explicit CommandFrame(EditorSession& session);
+    // A command that fails part way (memory ran out making its step, whichever
+    // route ran it, a panel's own call too) changes nothing: the outermost
+    // frame of its document, left by the failure, takes back the step it
+    // recorded and gives the document back as it found it.
+    ~CommandFrame();
+    CommandFrame(const CommandFrame&) = delete;
+    CommandFrame& operator=(const CommandFrame&) = delete;
     // The document's artwork for a view or a query that edits nothing: a
     // pending Transform or Move stays pending.
     static const Artwork& read(EditorSession& session);
@@ -107,6 +116,11 @@ private:
     void giveBack(const std::function<void(EditorSession&)>& undo) const;
 
     EditorSession& session_;
+    // The document it opened on, and (for its outermost frame only) what
+    // the command may change of it.
+    const DocumentState* state_ = nullptr;
+    std::unique_ptr<EditCheckpoint> checkpoint_;
+    int uncaught_ = 0;
     mutable bool wrote_ = false;
     mutable std::optional<Found> found_;
     // Set by `run`, which asked of the same edit before writing it; its

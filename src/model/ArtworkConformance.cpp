@@ -66,9 +66,9 @@ void Artwork::conformLayersToCanvasSize()
                 ++cel->tilemapGridGeneration;
                 cel->tilemapGridWidth = gw;
                 cel->tilemapGridHeight = gh;
-                // The old position is ignored: the grid starts at the canvas origin.
+                // The cel keeps its place: a tilemap moved by whole tiles (the
+                // Move tool, Align) stays where it was put.
                 cel->image = cel->image.placedOnCanvas(gw * *layer.tileWidth, gh * *layer.tileHeight, Point {0, 0});
-                cel->position = Point {0, 0};
             }
         } else {
             // Cels that share one picture (linked cels, shared copies) at one

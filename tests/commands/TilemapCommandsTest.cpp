@@ -322,6 +322,36 @@ TEST(ConvertToTilemap, ADrawingPastTheLastWholeTilesIsRefused)
     }
 }
 
+// A canvas narrower or shorter than one tile still has a grid of one tile:
+// the drawing is cut from that tile, not dropped with the missing whole ones.
+TEST(ConvertToTilemap, ACanvasSmallerThanOneTileKeepsTheDrawing)
+{
+    struct Case {
+        const char* name;
+        int width, height, tile;
+    };
+    for (const Case& c : std::vector<Case> {{"8 x 8 with 16 x 16 tiles", 8, 8, 16}, {"3 x 1 with 5 x 5 tiles", 3, 1, 5},
+             {"20 x 3 with 5 x 5 tiles", 20, 3, 5}}) {
+        SCOPED_TRACE(c.name);
+        TilemapSession s;
+        Artwork art = artworkWith({"Hero"}, 1, c.width, c.height);
+        art.setPixel(0, 0, 0, blue);
+        art.setPixel(0, c.width - 1, c.height - 1, red);
+        s.load(art);
+        const auto shown = flattenFrame(0, s.art());
+        ASSERT_TRUE(openConvertToTilemap(*s.session, 0));
+        s.dialogs().tilemapTileWidth.set(c.tile);
+        s.dialogs().tilemapTileHeight.set(c.tile);
+        ASSERT_TRUE(applyTilemapFromImage(*s.session));
+        EXPECT_TRUE(s.art().layers[0].isTilemap);
+        EXPECT_EQ(flattenFrame(0, s.art()), shown);
+        s.history().undo();
+        EXPECT_EQ(flattenFrame(0, s.art()), shown);
+        s.history().redo();
+        EXPECT_EQ(flattenFrame(0, s.art()), shown);
+    }
+}
+
 TEST(ConvertToTilemap, AGoneLayerAddsANewOneInstead)
 {
     TilemapSession s;

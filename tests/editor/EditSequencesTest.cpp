@@ -442,6 +442,53 @@ std::vector<FaultRow> mendedRows()
                 0, 0, 74, 0, 100, 0, 0, 28, 0, 0, 0, 0, 46, 30, 0, 20, 0, 2, 0, 0, 0, 0, 20, 0, 0, 0, 0, 43, 1, 237,
                 0, 0}),
             4},
+        // a pencil dot on the tilemap layer; the layer moved by (-3, -3);
+        // the canvas grown by 2 x 2 and shrunk back: the tilemap jumped back
+        // to the canvas's corner and the move was lost. A change of the
+        // canvas now keeps a tilemap cel's place, as it keeps any cel's.
+        {"a moved tilemap across a canvas grown and shrunk back",
+            bytes({0, 0, 0, 0, 0, 0, 0, 128, 40, 1, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, 0, 34, 1, 1, 0, 0}), 5},
+        // a line on the tilemap layer; an Outline on it; Rasterize Effects
+        // of it: the list was emptied and the outline baked into a picture
+        // the tilemap does not draw. The command now refuses a tilemap.
+        {"Rasterize Effects of a tilemap layer",
+            bytes({0, 0, 0, 0, 0, 0, 0, 128, 40, 1, 0, 0, 0, 3, 0, 0, 0, 0, 49, 1, 0, 0, 0, 57, 1, 0, 0, 0}), 5},
+        // a layer added below; a pencil line; the top row copied and pasted
+        // in place; the canvas cropped to 3 x 1; Convert to Tilemap of layer
+        // 1 with 5 x 5 tiles: the canvas holds no whole tile, the grid has
+        // one, and the drawing was dropped. It is now cut from that tile.
+        {"Convert to Tilemap on a canvas smaller than one tile",
+            bytes({1, 0, 0, 0, 0, 0, 0, 1, 46, 0, 0, 0, 0, 0, 170, 0, 20, 0, 4, 0, 0, 110, 0, 8, 0, 0, 0, 0, 10, 0, 0,
+                0, 0, 35, 0, 0, 0, 0, 59, 1, 111, 115, 0}),
+            5},
+        // No fault: layers whose cels hang past the canvas's edge (transparent
+        // there); a Blur on one; the canvas grown by 1 x 1 and shrunk back: the
+        // shrink cuts the transparent pixels past the canvas, and the blur,
+        // which averages them and extends the picture's edge past the last
+        // one, draws its edge otherwise. The picture is held only where no
+        // blur or mirror reaches a pixel past the canvas, opaque or not.
+        {"a blur over transparent pixels past the canvas, grown and shrunk back",
+            bytes({0, 0, 1, 29, 7, 0, 89, 24, 20, 0, 0, 0, 0, 49, 1, 76, 0, 0, 34, 0, 0, 0, 0}), 5},
+        // Replace Color with large allocations failing: the colour was
+        // replaced, then the step's record ran out of memory, and the panel's
+        // call ended at the program's last stop with the picture recoloured
+        // and no step. A command's frame left by a failure now gives the
+        // document back as it found it, whichever route ran it.
+        {"Replace Color without memory for its step", bytes({0, 0, 0, 1, 0, 0, 0, 0, 182, 0, 1, 0, 0}), 7},
+        // No fault: a transform's top-left corner dragged past the canvas and
+        // applied with the third allocation of the step failing: the apply
+        // took two, and the third failed in the driver's own undo of the
+        // step, which was refused with the document kept, as it should be.
+        // The driver now holds the step's undo and redo with memory back.
+        {"a transform edge applied past the canvas with a later allocation failing",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 176, 0, 0, 0, 130}), 1},
+        // two frames; Move Frame 0 to the end (it is then selected and
+        // active); Add Frame at 0: the new frame was active, the moved one
+        // still selected, and the toolbar's Delete Frame deleted the moved
+        // frame. A frame added or duplicated now stands alone for the
+        // timeline's frame selection.
+        {"a frame added after a frame move leaves the moved one selected",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, 30, 0, 2, 0, 0, 27, 0, 0, 0, 0}), 2},
     };
 }
 

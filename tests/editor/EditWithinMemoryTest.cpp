@@ -14,6 +14,7 @@
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/MergeCommands.h"
+#include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
@@ -270,6 +271,12 @@ TEST(EditWithinMemory, APanelsOwnCallWithoutMemoryLeavesTheDocumentAsItWas)
         // Without a palette, Indexed brings one in with the pictures.
         {"Color Mode: Indexed",
             [](EditorSession& s) { convertColorMode(s, ColorMode::indexed, std::nullopt, DitherOption::none); }},
+        // It writes the recoloured cels before its step, which judges them
+        // (and can run out of memory there).
+        {"Replace Color",
+            [](EditorSession& s) {
+                replaceColor(s, PixelColor {250, 250, 10, 255}, PixelColor {1, 2, 3, 255}, 0, ReplaceColorLayerTarget {});
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

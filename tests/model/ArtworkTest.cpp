@@ -260,7 +260,7 @@ TEST(CanvasConformance, TilemapGridFollowsTheCanvas)
     layer.tileHeight = 16;
     Trace cel;
     cel.image = numbered(64, 64);
-    cel.position = Point {5, 5}; // ignored for tilemaps
+    cel.position = Point {16, -16}; // kept: a tilemap moved by whole tiles stays
     cel.tilemapGrid = std::vector<std::uint32_t>(16);
     for (std::uint32_t i = 0; i < 16; ++i) (*cel.tilemapGrid)[i] = i + 1;
     cel.tilemapGridWidth = 4;
@@ -277,7 +277,7 @@ TEST(CanvasConformance, TilemapGridFollowsTheCanvas)
     EXPECT_EQ(out.image.width(), 96);
     EXPECT_EQ(out.image.height(), 32);
     EXPECT_EQ(out.image.pixelColor(5, 5), (PixelColor {5, 5, 0, 255}));
-    EXPECT_EQ(out.position, (Point {0, 0}));
+    EXPECT_EQ(out.position, (Point {16, -16}));
     EXPECT_EQ(out.tilemapGridGeneration, 1u);
     EXPECT_EQ(*out.tilemapGrid, (std::vector<std::uint32_t> {1, 2, 3, 4, 0, 0, 5, 6, 7, 8, 0, 0}));
 
