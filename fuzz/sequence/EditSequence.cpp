@@ -13,8 +13,10 @@
 #include "commands/AlignCommand.h"
 #include "commands/ArtworkCommands.h"
 #include "commands/CanvasCommands.h"
+#include "commands/CelBlockCommands.h"
 #include "commands/CelCommands.h"
 #include "commands/ColorModeCommands.h"
+#include "commands/CycleCommands.h"
 #include "commands/EffectPanelCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/FrameCommands.h"
@@ -24,6 +26,7 @@
 #include "commands/LayerEffectCommand.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
+#include "commands/MaskCommands.h"
 #include "commands/MergeCommands.h"
 #include "commands/OperationCards.h"
 #include "commands/ReferenceLayerCommands.h"
@@ -31,6 +34,7 @@
 #include "commands/SelectionCommands.h"
 #include "commands/SliceCommands.h"
 #include "commands/SliceUpdateCommand.h"
+#include "commands/TextFlattenCommand.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "documents/CommandNames.h"
@@ -47,6 +51,7 @@
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryRestore.h"
 #include "model/Artwork.h"
+#include "model/EffectClipboard.h"
 #include "model/TraceClipboard.h"
 #include "panels/effects/EffectEditSession.h"
 #include "panels/layers/LayersController.h"
@@ -161,7 +166,35 @@ namespace fs = std::filesystem;
     X(opacityDragged)                                                                                                  \
     X(blendMode)                                                                                                       \
     X(effectEdited)                                                                                                    \
-    X(editSlice)
+    X(editSlice)                                                                                                       \
+    X(lockLayer)                                                                                                       \
+    X(soloLayer)                                                                                                       \
+    X(isolateLayer)                                                                                                    \
+    X(layerMask)                                                                                                       \
+    X(mergeVisible)                                                                                                    \
+    X(mergeSelectedRange)                                                                                              \
+    X(flattenTextLayer)                                                                                                \
+    X(flattenGroup)                                                                                                    \
+    X(convertToNormal)                                                                                                 \
+    X(autoLink)                                                                                                        \
+    X(effectRow)                                                                                                       \
+    X(reverseFrames)                                                                                                   \
+    X(editCycle)                                                                                                       \
+    X(celBlock)                                                                                                        \
+    X(inverseSelection)                                                                                                \
+    X(selectWithMode)                                                                                                  \
+    X(polygonSelect)                                                                                                   \
+    X(pencilSelect)                                                                                                    \
+    X(modifySelection)                                                                                                 \
+    X(strokeSelection)                                                                                                 \
+    X(invertColors)                                                                                                    \
+    X(trim)                                                                                                            \
+    X(copyMergedPasted)                                                                                                \
+    X(quantize)                                                                                                        \
+    X(colorModeDithered)                                                                                               \
+    X(indexShift)                                                                                                      \
+    X(normalMap)                                                                                                       \
+    X(canvasScaleWhole)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -261,6 +294,10 @@ bool keepsPicture(Kind k)
     case Kind::frameDuration:
     case Kind::convertToTilemap:
     case Kind::rasterizeEffects:
+    case Kind::mergeVisible:
+    case Kind::mergeSelectedRange:
+    case Kind::flattenTextLayer:
+    case Kind::flattenGroup:
         return true;
     default:
         return false;
@@ -268,8 +305,8 @@ bool keepsPicture(Kind k)
 }
 
 constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
-constexpr std::array<BlendMode, 6> blendModes {
-    BlendMode::multiply, BlendMode::screen, BlendMode::normal, BlendMode::difference, BlendMode::add, BlendMode::darken};
+constexpr std::array<BlendMode, 6> blendModes {BlendMode::multiply, BlendMode::screen, BlendMode::normal,
+    BlendMode::difference, BlendMode::add, BlendMode::darken};
 constexpr std::array<const char*, 6> blendModeNames {"Multiply", "Screen", "Normal", "Difference", "Add", "Darken"};
 // How the effect panel's edit ends: Done after a drag, Done after a typed
 // value, Cancel after a drag, or a drag, a typed value and Done.
@@ -676,6 +713,9 @@ struct Editor {
     ShortcutManager shortcuts {settings->store(), center};
     SelectionClipboard selectionClipboard;
     TraceClipboard traceClipboard;
+    // The Layers panel's own: the shared one would carry effects from one
+    // sequence to the next.
+    EffectClipboard effectClipboard;
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TimelineController> timeline;
     std::unique_ptr<TimelinePlayback> playback;
@@ -703,6 +743,8 @@ struct Editor {
         registerTimelineToolbarCommands(routes);
         registerArtworkCommands(routes);
         registerFrameCommands(routes);
+        registerTextFlattenCommand(routes);
+        registerOperationCardCommands(routes);
         selection::setClipboardForTesting(&selectionClipboard);
         EditorServices services;
         services.scheduler = &scheduler;
@@ -724,7 +766,7 @@ struct Editor {
         timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
         playback = std::make_unique<TimelinePlayback>(scheduler, center);
         toolbar = std::make_unique<TimelineToolbarActions>(*session, *playback, *timeline);
-        layers = std::make_unique<LayersController>(*session, scheduler);
+        layers = std::make_unique<LayersController>(*session, scheduler, &effectClipboard);
         host = std::make_unique<SessionCanvasHost>(session->document());
         source = std::make_unique<ToolManagerToolSource>(session->toolManager());
         session->canvasViewModel().zoomLevel = 1;
@@ -983,6 +1025,109 @@ int stampEndY(const Step& s, const Reading& r)
     return r.y(std::uint8_t(s.p[1] + s.p[2] / 8));
 }
 
+// ---- The layer, timeline, selection and colour commands -------------------------
+
+// The v-th layer of those the command takes (a text layer, a group, a
+// reference layer), so the step finds one whenever there is one; none
+// without.
+template <class Keep> int nthLayer(const Artwork& art, std::uint8_t v, Keep keep)
+{
+    std::vector<int> kept;
+    for (std::size_t i = 0; i < art.layers.size(); ++i)
+        if (keep(art.layers[i])) kept.push_back(int(i));
+    return kept.empty() ? -1 : kept[v % kept.size()];
+}
+
+// A cel of the timeline's grid read from one value: its layer, then its
+// frame from the high bits.
+std::pair<int, int> gridCel(std::uint8_t v, const Reading& r)
+{
+    return {r.layer(v), r.frame(std::uint8_t(v >> 3))};
+}
+
+constexpr std::array<const char*, 5> effectRowNames {
+    "Copy Effects", "Paste Effects", "an effect's eye", "Hide All Effects", "Delete All Effects"};
+constexpr std::array<const char*, 5> cycleEditNames {"Add Label", "Add Cycle", "rename", "delete", "edit range"};
+constexpr std::array<const char*, 5> celBlockNames {
+    "copied and pasted", "cut and pasted", "cleared", "shifted right", "shifted left"};
+constexpr std::array<SelectionOperation, 3> selectionModes {
+    SelectionOperation::add, SelectionOperation::subtract, SelectionOperation::intersect};
+constexpr std::array<const char*, 3> selectionModeNames {"add", "subtract", "intersect"};
+constexpr std::array<QuantizeAlgorithm, 4> quantizeAlgorithms {
+    QuantizeAlgorithm::octree, QuantizeAlgorithm::medianCut, QuantizeAlgorithm::wu, QuantizeAlgorithm::popularity};
+constexpr std::array<const char*, 4> quantizeAlgorithmNames {"octree", "median cut", "Wu", "popularity"};
+constexpr std::array<QuantizeDither, 4> quantizeDithers {
+    QuantizeDither::none, QuantizeDither::bayer4, QuantizeDither::floydSteinberg, QuantizeDither::atkinson};
+constexpr std::array<const char*, 4> quantizeDitherNames {"none", "Bayer 4", "Floyd-Steinberg", "Atkinson"};
+constexpr std::array<DitherOption, 3> colorModeDithers {
+    DitherOption::bayer2, DitherOption::bayer4, DitherOption::bayer8};
+constexpr std::array<const char*, 3> colorModeDitherNames {"Bayer 2", "Bayer 4", "Bayer 8"};
+
+// Rows of the new kinds' descriptions, apart from the old switch.
+std::string describeLaterStep(const Step& s, const Reading& r)
+{
+    const auto& p = s.p;
+    const auto cel = [&](std::uint8_t v) {
+        const auto [l, f] = gridCel(v, r);
+        return "layer " + std::to_string(l) + ", frame " + std::to_string(f);
+    };
+    switch (s.kind) {
+    case Kind::lockLayer:
+        return (p[1] & 1) ? " of the active layer by the menu" : " of layer " + std::to_string(r.layer(p[0]));
+    case Kind::soloLayer:
+    case Kind::isolateLayer:
+    case Kind::autoLink:
+        return " of layer " + std::to_string(r.layer(p[0]));
+    case Kind::layerMask:
+        return std::string((p[1] & 1) ? ": Remove Mask" : ": Add Mask") + " of layer " + std::to_string(r.layer(p[0]));
+    case Kind::mergeSelectedRange:
+        return " of layers " + std::to_string(r.layer(p[0])) + " to " + std::to_string(r.layer(p[1]));
+    case Kind::flattenTextLayer:
+    case Kind::flattenGroup:
+    case Kind::convertToNormal:
+        return " of the " + std::to_string(p[0]) + "th layer it takes";
+    case Kind::effectRow:
+        return std::string(": ") + effectRowNames[p[1] % 5] + " of layer " + std::to_string(r.layer(p[0]))
+            + (p[1] % 5 == 2 ? ", effect " + std::to_string(p[2] % 3) : "");
+    case Kind::reverseFrames:
+        return " " + std::to_string(r.frame(p[0])) + " to " + std::to_string(r.frame(p[1]));
+    case Kind::editCycle:
+        return std::string(": ") + cycleEditNames[p[0] % 5] + " of band " + std::to_string(p[1]) + " (\"L"
+            + std::to_string(p[2] % 4) + "\", frames " + std::to_string(r.frame(p[2])) + " to "
+            + std::to_string(r.frame(p[3])) + ")";
+    case Kind::celBlock:
+        return " " + cel(p[0]) + " to " + cel(p[1]) + " " + celBlockNames[p[3] % 5]
+            + (p[3] % 5 < 2 ? " at " + cel(p[2]) : "");
+    case Kind::selectWithMode:
+        return std::string(" ") + selectionModeNames[p[3] % 3] + ((p[3] & 4) ? " ellipse" : " rectangle") + " from "
+            + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3] >> 3));
+    case Kind::polygonSelect:
+        return " " + pt(r.x(p[0]), r.y(p[1])) + ", " + pt(r.x(p[2]), r.y(p[1])) + ", " + pt(r.x(p[2]), r.y(p[3]))
+            + ((p[3] & 1) ? ", closed by Return" : ", closed on its first point");
+    case Kind::pencilSelect:
+        return " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
+    case Kind::modifySelection:
+        return std::string((p[0] & 1) ? " contract" : " expand") + " by " + std::to_string(1 + p[1] % 3)
+            + ((p[2] & 1) ? ", at the bounds" : "");
+    case Kind::strokeSelection:
+        return " of " + std::to_string(1 + p[0] % 3) + ((p[1] & 1) ? " inside" : " outside");
+    case Kind::copyMergedPasted:
+        return (p[0] % 3 == 0) ? ", pasted" : (p[0] % 3 == 1) ? ", pasted in place" : ", pasted as a new layer";
+    case Kind::quantize:
+        return " to " + std::to_string(2 + p[0] % 15) + " colours, " + quantizeAlgorithmNames[p[1] % 4] + ", dither "
+            + quantizeDitherNames[p[2] % 4];
+    case Kind::colorModeDithered:
+        return std::string(" to indexed, ") + colorModeDitherNames[p[0] % 3];
+    case Kind::indexShift:
+        return " by " + std::to_string(p[0] % 5 - 2) + ((p[1] & 1) ? ", as raster" : ", as an effect");
+    case Kind::canvasScaleWhole:
+        return std::string((p[0] & 1) ? " down by " : " up by ") + std::to_string(2 + (p[0] >> 1) % 2) + ", "
+            + scalingNames[p[1] % scalings.size()];
+    default:
+        return {};
+    }
+}
+
 std::string describeStep(const Step& s, const Reading& r)
 {
     const auto& p = s.p;
@@ -1149,6 +1294,31 @@ std::string describeStep(const Step& s, const Reading& r)
             d += " by " + pt(p[2] % 7 - 3, p[3] % 7 - 3) + ", grown by " + pt(p[3] % 7 - 3, p[2] % 7 - 3);
         break;
     }
+    case Kind::lockLayer:
+    case Kind::soloLayer:
+    case Kind::isolateLayer:
+    case Kind::layerMask:
+    case Kind::mergeSelectedRange:
+    case Kind::flattenTextLayer:
+    case Kind::flattenGroup:
+    case Kind::convertToNormal:
+    case Kind::autoLink:
+    case Kind::effectRow:
+    case Kind::reverseFrames:
+    case Kind::editCycle:
+    case Kind::celBlock:
+    case Kind::selectWithMode:
+    case Kind::polygonSelect:
+    case Kind::pencilSelect:
+    case Kind::modifySelection:
+    case Kind::strokeSelection:
+    case Kind::copyMergedPasted:
+    case Kind::quantize:
+    case Kind::colorModeDithered:
+    case Kind::indexShift:
+    case Kind::canvasScaleWhole:
+        d += describeLaterStep(s, r);
+        break;
     case Kind::canvasScale:
         d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
             + scalingNames[p[2] % scalings.size()];
@@ -1189,9 +1359,15 @@ std::set<std::string> activeCels(const Artwork& art, int activeLayer)
         keys.insert(celKey(layer, active));
         if (active < 0 || active >= int(art.frames.size())) continue;
         const Trace* cel = art.frames[std::size_t(active)].trace(layer);
-        if (!cel || !cel->traceContentID) continue;
+        if (!cel) continue;
+        // An auto-linked cel's shared copies in the later frames take its
+        // strokes, and a shared copy's stroke goes to its source and the
+        // source's other copies.
+        const Uuid source = cel->isShared && cel->sharedSourceID ? *cel->sharedSourceID : cel->id;
         for (std::size_t f = 0; f < art.frames.size(); ++f)
-            if (const Trace* other = art.frames[f].trace(layer); other && other->traceContentID == cel->traceContentID)
+            if (const Trace* other = art.frames[f].trace(layer); other
+                && ((cel->traceContentID && other->traceContentID == cel->traceContentID) || other->id == source
+                    || (other->isShared && other->sharedSourceID == source)))
                 keys.insert(celKey(layer, int(f)));
     }
     return keys;
@@ -1433,7 +1609,9 @@ private:
             const int slack = s.kind == Kind::mergeDown ? 1 : 0;
             const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
             for (std::size_t f = 0; f < picturesAfter.size(); ++f)
-                if (picturesAfter[f].size() != picturesBefore[f].size()
+                if (!heldFrame(s.kind, int(f))) {
+                    continue;
+                } else if (picturesAfter[f].size() != picturesBefore[f].size()
                     || !std::equal(picturesAfter[f].begin(), picturesAfter[f].end(), picturesBefore[f].begin(), near)) {
                     const auto& a = picturesAfter[f];
                     const auto& b = picturesBefore[f];
@@ -1451,6 +1629,13 @@ private:
                             + std::to_string(at / 4 / w) + ") " + bytesAt(a) + ", was " + bytesAt(b));
                 }
         }
+    }
+
+    // Flatten Text gives the active frame a cel of the text and leaves the
+    // other frames as they were: the text shows there no more.
+    bool heldFrame(Kind kind, int frame) const
+    {
+        return kind != Kind::flattenTextLayer || frame == art().activeFrameIndex;
     }
 
     // The tile clicked in the tileset panel (which shows the active
@@ -1961,11 +2146,324 @@ private:
                 return;
             }
         }
+        case Kind::lockLayer:
+        case Kind::soloLayer:
+        case Kind::isolateLayer:
+        case Kind::layerMask:
+        case Kind::mergeVisible:
+        case Kind::mergeSelectedRange:
+        case Kind::flattenTextLayer:
+        case Kind::flattenGroup:
+        case Kind::convertToNormal:
+        case Kind::autoLink:
+        case Kind::effectRow:
+            return performLayerStep(s, r);
+        case Kind::reverseFrames:
+        case Kind::editCycle:
+        case Kind::celBlock:
+            return performTimelineStep(s, r);
+        case Kind::inverseSelection:
+        case Kind::selectWithMode:
+        case Kind::polygonSelect:
+        case Kind::pencilSelect:
+        case Kind::modifySelection:
+        case Kind::strokeSelection:
+        case Kind::invertColors:
+        case Kind::trim:
+        case Kind::copyMergedPasted:
+            return performSelectionStep(s, r);
+        case Kind::quantize:
+        case Kind::colorModeDithered:
+        case Kind::indexShift:
+        case Kind::normalMap:
+            return performColourStep(s, r);
+        case Kind::canvasScaleWhole: {
+            // The card with its sizes locked together, a whole factor typed
+            // in its width: what a text or a tilemap scales by.
+            session.run(command::showCanvasScaleDialog);
+            DialogState& d = session.dialogs();
+            const int factor = 2 + (p[0] >> 1) % 2;
+            d.scaleSizeLockAspect.set(true);
+            d.scaleSizeTargetWidth.set((p[0] & 1) ? r.w / factor : r.w * factor);
+            d.scaleSizeTargetHeight.set((p[0] & 1) ? r.h / factor : r.h * factor);
+            d.scaleSizeAlgorithm.set(scalings[p[1] % scalings.size()]);
+            confirmCanvasScale(session);
+            return;
+        }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
         case Kind::panelCommandOverPending:
         case Kind::count:
+            return;
+        }
+    }
+
+    // The Layers panel's row buttons and row menu, and the Layer menu.
+    void performLayerStep(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        const auto& p = s.p;
+        const int layer = r.layer(p[0]);
+        switch (s.kind) {
+        case Kind::lockLayer:
+            if (p[1] & 1)
+                session.run(command::toggleLayerLock);
+            else
+                e.layers->toggleLock(layer);
+            return;
+        case Kind::soloLayer:
+            // The eye Alt-clicked.
+            e.layers->toggleVisibilityOrSolo(layer, ModifierFlags {ModifierFlags::option});
+            return;
+        case Kind::isolateLayer:
+            e.layers->selectLayer(layer, ModifierFlags {});
+            session.run(command::isolateLayer);
+            return;
+        case Kind::layerMask:
+            if (p[1] & 1)
+                e.layers->removeMask(layer);
+            else
+                e.layers->addMask(layer);
+            return;
+        case Kind::mergeVisible:
+            session.run(command::mergeVisible);
+            return;
+        case Kind::mergeSelectedRange:
+            // A row clicked, another Shift-clicked, and the row menu's Merge Selected.
+            e.layers->selectLayer(layer, ModifierFlags {});
+            e.layers->selectLayer(r.layer(p[1]), ModifierFlags {ModifierFlags::shift});
+            e.layers->mergeSelected();
+            return;
+        case Kind::flattenTextLayer: {
+            const int text = nthLayer(art(), p[0], [](const ArtworkLayer& l) { return l.isText; });
+            if (text < 0) return;
+            e.layers->selectLayer(text, ModifierFlags {});
+            session.run(command::flattenTextLayer);
+            return;
+        }
+        case Kind::flattenGroup: {
+            const int group = nthLayer(art(), p[0], [](const ArtworkLayer& l) { return l.isGroup; });
+            if (group >= 0) e.layers->flattenGroup(group);
+            return;
+        }
+        case Kind::convertToNormal: {
+            const int reference = nthLayer(art(), p[0], [](const ArtworkLayer& l) { return l.isReference; });
+            if (reference >= 0) e.layers->convertToNormalLayer(reference);
+            return;
+        }
+        case Kind::autoLink:
+            e.timeline->toggleAutoLink(layer);
+            return;
+        case Kind::effectRow:
+            switch (p[1] % 5) {
+            case 0:
+                e.layers->copyEffects(layer);
+                return;
+            case 1:
+                e.layers->pasteEffects(layer);
+                return;
+            case 2:
+                e.layers->toggleEffectVisibility(layer, p[2] % 3);
+                return;
+            case 3:
+                e.layers->toggleAllEffectsVisibility(layer);
+                return;
+            default:
+                e.layers->deleteAllEffects(layer);
+                return;
+            }
+        default:
+            return;
+        }
+    }
+
+    // The timeline's frame menu, its label and cycle bands, and its cel grid.
+    void performTimelineStep(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        const auto& p = s.p;
+        switch (s.kind) {
+        case Kind::reverseFrames: {
+            std::vector<int> frames;
+            for (int f = std::min(r.frame(p[0]), r.frame(p[1])); f <= std::max(r.frame(p[0]), r.frame(p[1])); ++f)
+                frames.push_back(f);
+            e.timeline->reverseFrames(frames);
+            return;
+        }
+        case Kind::editCycle: {
+            const std::vector<Cycle>& cycles = art().cycles;
+            const int edit = cycles.empty() ? p[0] % 2 : p[0] % 5;
+            if (edit < 2) {
+                ferno::addLabel(session, edit == 0 ? CycleKind::tag : CycleKind::cycle);
+                return;
+            }
+            const Cycle band = cycles[p[1] % cycles.size()];
+            if (edit == 2) {
+                renameCycle(session, band.id, "L" + std::to_string(p[2] % 4));
+            } else if (edit == 3) {
+                deleteCycle(session, band.id, band.kind == CycleKind::tag);
+            } else {
+                CycleEditFields fields;
+                fields.name = band.name;
+                fields.from = 1 + r.frame(p[2]);
+                fields.to = 1 + r.frame(p[3]);
+                fields.loopMode = band.loopMode;
+                applyCycleEditFields(session, band.id, fields);
+            }
+            return;
+        }
+        case Kind::celBlock: {
+            // A cel clicked and another Shift-clicked in the grid, then the
+            // cel menu's command.
+            const auto [l0, f0] = gridCel(p[0], r);
+            const auto [l1, f1] = gridCel(p[1], r);
+            e.timeline->selectTraceCell(l0, f0, ModifierFlags {});
+            e.timeline->selectTraceCell(l1, f1, ModifierFlags {ModifierFlags::shift});
+            e.settle();
+            const auto [lt, ft] = gridCel(p[2], r);
+            switch (p[3] % 5) {
+            case 0:
+                e.timeline->copyCells();
+                e.timeline->pasteCells(lt, ft);
+                return;
+            case 1:
+                e.timeline->cutCells();
+                e.timeline->pasteCells(lt, ft);
+                return;
+            case 2:
+                e.timeline->clearSelectedCells();
+                return;
+            default:
+                e.timeline->shiftSelectedCells(p[3] % 5 == 3 ? 1 : -1);
+                return;
+            }
+        }
+        default:
+            return;
+        }
+    }
+
+    // The Select and Edit menus' commands, the selection tools' modes and
+    // the polygon and pencil selections.
+    void performSelectionStep(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        ToolManager& t = e.tools();
+        const auto& p = s.p;
+        switch (s.kind) {
+        case Kind::inverseSelection:
+            session.run(command::inverseSelection);
+            return;
+        case Kind::selectWithMode: {
+            // The tool options' mode chosen for one selection, then back.
+            const auto mode = [&](SelectionOperation op) {
+                session.run(command::setSelectionMode, {{std::string(infoKey::object), op}});
+            };
+            mode(selectionModes[p[3] % 3]);
+            struct Back {
+                std::function<void()> back;
+                ~Back() { back(); }
+            } back {[&] { mode(SelectionOperation::replace); }};
+            Tool& tool = (p[3] & 4) ? static_cast<Tool&>(t.ellipticalSelectTool) : t.rectangleSelectTool;
+            e.drag(tool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(std::uint8_t(p[3] >> 3)));
+            return;
+        }
+        case Kind::polygonSelect: {
+            const int x0 = r.x(p[0]), y0 = r.y(p[1]), x1 = r.x(p[2]), y1 = r.y(p[3]);
+            e.drag(t.polygonalSelectTool, x0, y0, x0, y0);
+            e.drag(t.polygonalSelectTool, x1, y0, x1, y0);
+            e.drag(t.polygonalSelectTool, x1, y1, x1, y1);
+            const auto press = [&](std::uint16_t code) {
+                CanvasKeyEvent key;
+                key.keyCode = code;
+                e.input->keyDown(key);
+                e.settle();
+            };
+            if (p[3] & 1)
+                press(keyCode::returnKey);
+            else
+                e.drag(t.polygonalSelectTool, x0, y0, x0, y0);
+            // Too few corners to close: given up with Escape, as a person
+            // leaves it before going on.
+            if (t.polygonalSelectTool.isActive) press(keyCode::escape);
+            return e.switchTool();
+        }
+        case Kind::pencilSelect:
+            return e.drag(t.pencilSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::modifySelection: {
+            session.run(command::showModifySelectionDialog);
+            DialogState& d = session.dialogs();
+            d.modifySelectionMode.set((p[0] & 1) ? SelectionModifyMode::contract : SelectionModifyMode::expand);
+            d.modifySelectionRadius.set(1 + p[1] % 3);
+            d.modifySelectionApplyAtBounds.set((p[2] & 1) != 0);
+            confirmModifySelection(session);
+            return;
+        }
+        case Kind::strokeSelection: {
+            session.run(command::showStrokeSelectionDialog);
+            DialogState& d = session.dialogs();
+            d.strokeRadius.set(1 + p[0] % 3);
+            d.strokeLocation.set((p[1] & 1) ? StrokeLocation::inside : StrokeLocation::outside);
+            confirmStrokeSelection(session);
+            return;
+        }
+        case Kind::invertColors:
+            session.run(command::invertColors);
+            return;
+        case Kind::trim:
+            session.run(command::trimContent);
+            return;
+        case Kind::copyMergedPasted:
+            session.run(command::copyMerged);
+            e.settle();
+            if (p[0] % 3 == 0)
+                selection::paste(session);
+            else if (p[0] % 3 == 1)
+                session.run(command::pasteInPlace);
+            else
+                e.layers->pasteAsNewLayer();
+            return;
+        default:
+            return;
+        }
+    }
+
+    // The Artwork menu's colour commands, by their cards.
+    void performColourStep(const Step& s, const Reading&)
+    {
+        EditorSession& session = *editor_.session;
+        const auto& p = s.p;
+        switch (s.kind) {
+        case Kind::quantize: {
+            session.run(command::applyQuantize);
+            DialogState& d = session.dialogs();
+            d.quantizeMaxColors.set(2 + p[0] % 15);
+            d.quantizeAlgorithm.set(quantizeAlgorithms[p[1] % 4]);
+            d.quantizeDither.set(quantizeDithers[p[2] % 4]);
+            confirmQuantize(session);
+            return;
+        }
+        case Kind::colorModeDithered:
+            convertColorMode(session, ColorMode::indexed, std::nullopt, colorModeDithers[p[0] % 3]);
+            return;
+        case Kind::indexShift: {
+            session.run(command::applyIndexShift);
+            DialogState& d = session.dialogs();
+            LayerEffect effect = d.menuEffectDraft();
+            effect.indexShiftAmount = p[0] % 5 - 2;
+            d.menuEffectDraft.set(effect);
+            d.menuEffectApplyAsRaster.set((p[1] & 1) != 0);
+            applyMenuEffect(session);
+            return;
+        }
+        case Kind::normalMap:
+            session.run(command::applyNormalMap);
+            return;
+        default:
             return;
         }
     }
@@ -2381,6 +2879,13 @@ std::string describeFault(const Bytes& input, const Fault& fault, const Options&
     return text;
 }
 
+int kindByte(const std::string& name)
+{
+    for (std::size_t k = 0; k < kindNames.size(); ++k)
+        if (name == kindNames[k]) return int(k);
+    return -1;
+}
+
 Bytes randomSequence(std::uint64_t seed, int steps)
 {
     std::mt19937_64 random(seed);
@@ -2397,7 +2902,12 @@ Bytes randomSequence(std::uint64_t seed, int steps)
         } else {
             // The kinds before the edge drag as they always were drawn, so
             // the seeds keep their sequences; the edge drag takes some rolls.
-            const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
+            const std::uint64_t drawnRoll = random();
+            const auto drawn = std::uint8_t(drawnRoll % std::uint8_t(Kind::transformEdgeDragged));
+            // The kinds after the slice edits, from the same roll: no roll
+            // more, so the other steps of a seed stay as they were.
+            constexpr auto newer = std::uint8_t(Kind::count) - std::uint8_t(Kind::lockLayer);
+            const auto drawnNewer = std::uint8_t(std::uint8_t(Kind::lockLayer) + drawnRoll / 64 % newer);
             // The kinds after it take rolls of their own likewise.
             constexpr auto later = std::uint8_t(Kind::editSlice) - std::uint8_t(Kind::addEffect);
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);
@@ -2406,10 +2916,24 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
+                : roll < 45  ? drawnNewer
                              : drawn;
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;
+    }
+    // The effect commands mostly take the layer the last effect went on, so
+    // they find an effect there to work on.
+    std::optional<std::uint8_t> effected;
+    for (int i = 0; i < steps; ++i) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
+        const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
+        if (kind == Kind::addEffect)
+            effected = step[1];
+        else if (effected && step[4] % 4 != 0
+            && (kind == Kind::rasterizeEffects || kind == Kind::deleteEffect || kind == Kind::effectEdited
+                || kind == Kind::effectRow))
+            step[1] = *effected;
     }
     return bytes;
 }
@@ -2441,12 +2965,12 @@ Bytes shrink(const Bytes& input, const Options& options)
     }
     // Smaller parameters and a smaller starting document read more easily.
     for (std::size_t i = 0; i < best.size(); ++i) {
-        const bool kindByte = i >= headerSize && (i - headerSize) % stepSize == 0;
+        const bool isKindByte = i >= headerSize && (i - headerSize) % stepSize == 0;
         for (const std::uint8_t smaller : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(best[i] / 2)}) {
             if (smaller >= best[i]) continue;
             Bytes candidate = best;
             // A kind keeps its kind and may only lose its failing allocations.
-            candidate[i] = kindByte ? std::uint8_t(best[i] & 0x7f) : smaller;
+            candidate[i] = isKindByte ? std::uint8_t(best[i] & 0x7f) : smaller;
             if (candidate == best) continue;
             if (stillFails(candidate)) {
                 best = std::move(candidate);

@@ -104,6 +104,11 @@ std::optional<Fault> play(const Bytes& input, const Options& options = {});
 std::vector<std::string> describe(const Bytes& input, const Options& options = {});
 std::string describeFault(const Bytes& input, const Fault& fault, const Options& options = {});
 
+// The kind byte of the step kind of this name ("flattenGroup"), for rows
+// written by hand that must keep their meaning as kinds are added; -1 for
+// no kind.
+int kindByte(const std::string& name);
+
 // A seeded random sequence of `steps` steps.
 Bytes randomSequence(std::uint64_t seed, int steps);
 

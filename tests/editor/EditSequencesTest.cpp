@@ -109,6 +109,15 @@ es::Bytes bytes(std::vector<int> values)
     return es::Bytes(values.begin(), values.end());
 }
 
+// A step kind's byte by its name: the rows of kinds added later keep their
+// meaning as more kinds are added.
+int kind(const std::string& name)
+{
+    const int k = es::kindByte(name);
+    EXPECT_GE(k, 0) << name;
+    return k;
+}
+
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
@@ -400,10 +409,10 @@ std::vector<FaultRow> mendedRows()
         // cels of another place than the first now leave the link.
         {"a clear of a linked tilemap cel converted at another place than its partner, undone",
             bytes({56, 80, 1, 24, 0, 0, 0, 31, 25, 1, 0, 0, 0, 28, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 0, 0, 0, 0, 20, 0, 0,
-                0, 0, 42, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 21, 0, 1, 0, 0, 40, 1, 0, 0, 0, 3, 91, 0, 0, 0, 21,
-                1, 127, 0, 0, 36, 200, 0, 0, 0, 16, 0, 0, 0, 0, 31, 152, 1, 0, 0, 21, 0, 202, 0, 0, 3, 0, 0, 0, 0, 41, 1,
-                0, 0, 0, 22, 0, 0, 0, 0, 59, 1, 19, 3, 0, 46, 0, 0, 0, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 41, 0, 0, 0, 0,
-                5, 0, 0, 0, 0}),
+                0, 0, 42, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 21, 0, 1, 0, 0, 40, 1, 0, 0, 0, 3, 91, 0, 0, 0,
+                21, 1, 127, 0, 0, 36, 200, 0, 0, 0, 16, 0, 0, 0, 0, 31, 152, 1, 0, 0, 21, 0, 202, 0, 0, 3, 0, 0, 0, 0,
+                41, 1, 0, 0, 0, 22, 0, 0, 0, 0, 59, 1, 19, 3, 0, 46, 0, 0, 0, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 41, 0,
+                0, 0, 0, 5, 0, 0, 0, 0}),
             1},
         // flatten; a reference layer; crops, Canvas Scales to 32 x 2 and
         // 40 x 2 and a turn; the reference layer deleted; saved and
@@ -412,9 +421,30 @@ std::vector<FaultRow> mendedRows()
         // steps held the larger pictures of the states before.
         {"a saved history of steps larger than the document they end on",
             bytes({0, 0, 1, 1, 0, 0, 0, 0, 26, 0, 0, 0, 0, 3, 0, 0, 0, 0, 56, 0, 0, 0, 0, 4, 0, 0, 0, 1, 35, 0, 0, 0, 0,
-                61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
-                0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
+                61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61,
+                85, 0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
             4},
+        // group; the Layers panel's Flatten Group; at the end, the redo of
+        // the flatten gave its cel another id than the flatten had: the redo
+        // merged again into new cels. It now gives back the cels it made.
+        {"a redo of Flatten Group gives its cels the ids they had",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, kind("flattenGroup"), 0, 0, 0, 0}), 1},
+        // Paste of the merged picture; duplicate frame 0; a layer below,
+        // undone; group; Flatten Group; at the end, the redo of the flatten
+        // (another frame active) merged again and gave the active frame a
+        // cel where the step had made none, and the step's frame none.
+        {"a redo of Flatten Group with another frame active",
+            bytes({0, 0, 0, 0, 0, 0, 0, 214, kind("copyMergedPasted"), 0, 0, 0, 0, 42, 62, 0, 0, 0, 28, 0, 0, 0, 0, 18,
+                0, 0, 0, 0, 41, 0, 0, 0, 0, 22, 0, 0, 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
+            1},
+        // "HI" on a text layer, the layer moved onto itself and hidden;
+        // Flatten Text Layer; at the end, its redo gave the cel another id.
+        {"a redo of Flatten Text gives its cel the id it had",
+            bytes({0, 0, 0, 0, 0, 0, 0, 95, 21, 0, 0, 0, 0, 24, 0, 0, 0, 0, kind("flattenTextLayer"), 0, 0, 0, 0}), 1},
+        // Add Mask of layer 0; delete of the mask layer; at the end, its undo
+        // gave the mask back without the owner's link to it.
+        {"undo of a delete of a mask layer links its owner again",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0, 20, 1, 0, 0, 0}), 1},
     };
 }
 
