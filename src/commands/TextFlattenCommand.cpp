@@ -87,6 +87,7 @@ void redoFlatten(EditorSession& session, const FlattenRecord& r)
         Trace cel = flattenedCel(r.picture);
         cel.id = r.celId;
         frame->traces.insert_or_assign(r.layerId, std::move(cel));
+        art.makeCelEffectsOverride(i, r.frameIndex);
     }
     finish(f, art, r.layerId);
 }
@@ -117,6 +118,9 @@ bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& f
         Trace flattened = flattenedCel(record.picture);
         record.celId = flattened.id;
         frame.traces.insert_or_assign(layerId, std::move(flattened));
+        // The text's effects go on with its cel, as every cel of a layer
+        // with effects holds them.
+        art.makeCelEffectsOverride(i, art.activeFrameIndex);
     }
     finish(f, art, layerId);
     f.record(

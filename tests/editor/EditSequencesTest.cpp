@@ -445,6 +445,30 @@ std::vector<FaultRow> mendedRows()
         // gave the mask back without the owner's link to it.
         {"undo of a delete of a mask layer links its owner again",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0, 20, 1, 0, 0, 0}), 1},
+        // No fault: Auto-Link of layer 0 of two frames; a line on frame 0:
+        // the later frame's shared copy took the stroke. The driver now
+        // counts an auto-linked cel's copies with the active cel.
+        {"a stroke on an auto-linked cel reaches its copies",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 3, 0, 0, 0, 0}), 2},
+        // Canvas Size 10 x 17; a polygon of three corners closed by Return;
+        // Canvas Size 8 x 8; two undos: the undo of the closed polygon gave
+        // the selection before its first corner, while the history stood
+        // after the corners' steps, whose redo gave their outline. The close
+        // now undoes to the outline the corners left.
+        {"undo of a closed polygon selection goes back to its corners",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 33, 2, 179, 0, 0, kind("polygonSelect"), 209, 0, 0, 31, 33, 0, 0, 0, 0, 41,
+                0, 0, 0, 0, 41, 0, 0, 0, 0}),
+            1},
+        // A mask, layers added and deleted, "A" typed on a new text layer, an
+        // Outline on it, Flatten Text: the flattened cel had no effect list
+        // of its own beside the layer's, which the reader gives every cel,
+        // and the document reopened other than it was saved. The flattened
+        // cel now holds the layer's effects.
+        {"Flatten Text of a text with an effect, saved and reopened",
+            bytes({0, 0, 0, 1, 0, 0, 0, 95, 17, 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0,
+                0, 20, 244, 0, 0, 0, 42, 236, 0, 0, 0, 55, 0, 0, 0, 0, kind("copyMergedPasted"), 0, 0, 0, 0, 49, 83, 0,
+                0, 0, kind("flattenTextLayer"), 0, 0, 0, 0}),
+            3},
     };
 }
 
