@@ -297,7 +297,6 @@ bool keepsPicture(Kind k)
     case Kind::mergeVisible:
     case Kind::mergeSelectedRange:
     case Kind::flattenTextLayer:
-    case Kind::flattenGroup:
         return true;
     default:
         return false;
@@ -1519,12 +1518,15 @@ private:
         // Back to RGBA from another mode the picture stays as it was.
         const bool holdsPicture
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
+            || (s.kind == Kind::flattenGroup && flattensAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
         const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
-        const bool faulted = s.allocationFault && options_.allocationFaults;
+        const bool colourMode = s.kind == Kind::colorMode || s.kind == Kind::colorModeDithered;
+        const bool faulted
+            = s.allocationFault && options_.allocationFaults && (!colourMode || options_.known.colourModeWithoutMemory);
         // The tools and the menu commands refuse a step without memory
         // themselves; a panel's own call ends at the program's last stop,
         // played here as the window plays it. Either way the document and
@@ -1629,6 +1631,26 @@ private:
                             + std::to_string(at / 4 / w) + ") " + bytesAt(a) + ", was " + bytesAt(b));
                 }
         }
+    }
+
+    // Flatten Group draws its layers' cels over one another by their
+    // opacity alone: the picture stays where that is how they show, plain
+    // pixel layers in Normal mode without effects or masks.
+    bool flattensAsShown(std::uint8_t v) const
+    {
+        const Artwork& a = art();
+        const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
+        if (g < 0) return false;
+        for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) {
+            const ArtworkLayer& l = a.layers[std::size_t(i)];
+            if (l.isGroup) continue;
+            if (l.blendMode != BlendMode::normal || !l.effects.empty() || l.isMask || l.maskLayerID || l.isText
+                || l.isTilemap || l.isReference)
+                return false;
+            for (const Frame& frame : a.frames)
+                if (const Trace* cel = frame.trace(l.id); cel && cel->effects && !cel->effects->empty()) return false;
+        }
+        return true;
     }
 
     // Flatten Text gives the active frame a cel of the text and leaves the

@@ -45,8 +45,14 @@ inline constexpr std::size_t stepSize = 5;
 
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
-// turned on shows its fault. None is open now.
-struct KnownFaults { };
+// turned on shows its fault.
+struct KnownFaults {
+    // A colour-mode conversion whose step fails to record for want of
+    // memory leaves the converted document without a step (the sheet's
+    // route warns at the last stop and rolls nothing back). Off, colour-mode
+    // steps play with their memory.
+    bool colourModeWithoutMemory = false;
+};
 
 // What a run played and checked, added up over the sequences given it.
 struct Tally {

@@ -493,7 +493,21 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    return {};
+    es::KnownFaults colourModeWithoutMemory;
+    colourModeWithoutMemory.colourModeWithoutMemory = true;
+    return {
+        // A layer below and above, undone; Merge Selected; "A" typed on a
+        // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
+        // 12th allocation of the step failing: the converted document was
+        // written, its step failed to record and the warning left it so,
+        // the text's colour snapped to the palette with no step.
+        {{"a dithered change to indexed mode whose step finds no memory",
+             bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
+                 kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
+                 203}),
+             7},
+            colourModeWithoutMemory},
+    };
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
