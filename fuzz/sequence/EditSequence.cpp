@@ -1362,11 +1362,21 @@ std::set<std::string> activeCels(const Artwork& art, int activeLayer)
         // An auto-linked cel's shared copies in the later frames take its
         // strokes, and a shared copy's stroke goes to its source and the
         // source's other copies.
-        const Uuid source = cel->isShared && cel->sharedSourceID ? *cel->sharedSourceID : cel->id;
+        // A copy made of a copy (a frame added after one) goes back to the
+        // first source through the copies between.
+        std::map<Uuid, Uuid> sourceOf;
+        for (const Frame& frame : art.frames)
+            if (const Trace* c = frame.trace(layer); c && c->isShared && c->sharedSourceID)
+                sourceOf[c->id] = *c->sharedSourceID;
+        const auto rootOf = [&](Uuid id) {
+            for (std::size_t hops = 0; hops <= sourceOf.size() && sourceOf.count(id); ++hops) id = sourceOf.at(id);
+            return id;
+        };
+        const Uuid source = rootOf(cel->id);
         for (std::size_t f = 0; f < art.frames.size(); ++f)
             if (const Trace* other = art.frames[f].trace(layer); other
-                && ((cel->traceContentID && other->traceContentID == cel->traceContentID) || other->id == source
-                    || (other->isShared && other->sharedSourceID == source)))
+                && ((cel->traceContentID && other->traceContentID == cel->traceContentID)
+                    || rootOf(other->id) == source))
                 keys.insert(celKey(layer, int(f)));
     }
     return keys;
@@ -1608,7 +1618,10 @@ private:
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
             // pixels below, a channel may round one level apart.
-            const int slack = s.kind == Kind::mergeDown ? 1 : 0;
+            const int slack = s.kind == Kind::mergeDown || s.kind == Kind::mergeVisible
+                    || s.kind == Kind::mergeSelectedRange || s.kind == Kind::flattenGroup
+                ? 1
+                : 0;
             const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
             for (std::size_t f = 0; f < picturesAfter.size(); ++f)
                 if (!heldFrame(s.kind, int(f))) {

@@ -450,6 +450,11 @@ std::vector<FaultRow> mendedRows()
         // counts an auto-linked cel's copies with the active cel.
         {"a stroke on an auto-linked cel reaches its copies",
             bytes({0, 0, 1, 0, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 3, 0, 0, 0, 0}), 2},
+        // No fault: Auto-Link of layer 0 of two frames; Add Frame at 1 (a
+        // copy of the copy in frame 1); a fill on it: the source in frame 0
+        // took it. The driver follows copies of copies to their source.
+        {"a fill on a copy of an auto-linked copy reaches the source",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 27, 1, 0, 0, 0, 2, 0, 0, 0, 0}), 2},
         // Canvas Size 10 x 17; a polygon of three corners closed by Return;
         // Canvas Size 8 x 8; two undos: the undo of the closed polygon gave
         // the selection before its first corner, while the history stood
