@@ -296,7 +296,6 @@ bool keepsPicture(Kind k)
     case Kind::rasterizeEffects:
     case Kind::mergeVisible:
     case Kind::mergeSelectedRange:
-    case Kind::flattenTextLayer:
         return true;
     default:
         return false;
@@ -1529,6 +1528,7 @@ private:
         const bool holdsPicture
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
             || (s.kind == Kind::flattenGroup && flattensAsShown(s.p[0]))
+            || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
@@ -1618,10 +1618,11 @@ private:
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
             // pixels below, a channel may round one level apart.
-            const int slack = s.kind == Kind::mergeDown || s.kind == Kind::mergeVisible
-                    || s.kind == Kind::mergeSelectedRange || s.kind == Kind::flattenGroup
-                ? 1
-                : 0;
+            // Flatten Group works in double precision where the picture
+            // rounds at each layer: two translucent layers give two levels.
+            const int slack = s.kind == Kind::flattenGroup                                                        ? 2
+                : s.kind == Kind::mergeDown || s.kind == Kind::mergeVisible || s.kind == Kind::mergeSelectedRange ? 1
+                                                                                                                  : 0;
             const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
             for (std::size_t f = 0; f < picturesAfter.size(); ++f)
                 if (!heldFrame(s.kind, int(f))) {
@@ -1664,6 +1665,15 @@ private:
                 if (const Trace* cel = frame.trace(l.id); cel && cel->effects && !cel->effects->empty()) return false;
         }
         return true;
+    }
+
+    // Flatten Text cuts the text's pixels past the canvas: what an effect
+    // drew from them inside it goes with them.
+    bool flattensTextAsShown(std::uint8_t v) const
+    {
+        const Artwork& a = art();
+        const int text = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isText; });
+        return text >= 0 && a.layers[std::size_t(text)].effects.empty();
     }
 
     // Flatten Text gives the active frame a cel of the text and leaves the
