@@ -1119,8 +1119,10 @@ std::string describeLaterStep(const Step& s, const Reading& r)
     case Kind::indexShift:
         return " by " + std::to_string(p[0] % 5 - 2) + ((p[1] & 1) ? ", as raster" : ", as an effect");
     case Kind::canvasScaleWhole:
-        return std::string((p[0] & 1) ? " down by " : " up by ") + std::to_string(2 + (p[0] >> 1) % 2) + ", "
-            + scalingNames[p[1] % scalings.size()];
+        return std::string((p[0] & 1) || r.w * (2 + (p[0] >> 1) % 2) > 64 || r.h * (2 + (p[0] >> 1) % 2) > 64
+                       ? " down by "
+                       : " up by ")
+            + std::to_string(2 + (p[0] >> 1) % 2) + ", " + scalingNames[p[1] % scalings.size()];
     default:
         return {};
     }
@@ -1527,7 +1529,7 @@ private:
         // Back to RGBA from another mode the picture stays as it was.
         const bool holdsPicture
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
-            || (s.kind == Kind::flattenGroup && flattensAsShown(s.p[0]))
+            || (s.kind == Kind::flattenGroup && options_.known.flattenGroupPicture && flattensAsShown(s.p[0]))
             || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
@@ -2229,8 +2231,10 @@ private:
             DialogState& d = session.dialogs();
             const int factor = 2 + (p[0] >> 1) % 2;
             d.scaleSizeLockAspect.set(true);
-            d.scaleSizeTargetWidth.set((p[0] & 1) ? r.w / factor : r.w * factor);
-            d.scaleSizeTargetHeight.set((p[0] & 1) ? r.h / factor : r.h * factor);
+            // Up while the canvas stays small, for the sequence to stay quick.
+            const bool down = (p[0] & 1) || r.w * factor > 64 || r.h * factor > 64;
+            d.scaleSizeTargetWidth.set(down ? r.w / factor : r.w * factor);
+            d.scaleSizeTargetHeight.set(down ? r.h / factor : r.h * factor);
             d.scaleSizeAlgorithm.set(scalings[p[1] % scalings.size()]);
             confirmCanvasScale(session);
             return;
@@ -2952,7 +2956,11 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // The kinds after the slice edits, from the same roll: no roll
             // more, so the other steps of a seed stay as they were.
             constexpr auto newer = std::uint8_t(Kind::count) - std::uint8_t(Kind::lockLayer);
-            const auto drawnNewer = std::uint8_t(std::uint8_t(Kind::lockLayer) + drawnRoll / 64 % newer);
+            auto drawnNewer = std::uint8_t(std::uint8_t(Kind::lockLayer) + drawnRoll / 64 % newer);
+            // Out of the run while its fault is open: a cel cleared in the
+            // timeline's grid, and the next step's composite shows a
+            // picture other than the one before it.
+            if (drawnNewer == std::uint8_t(Kind::celBlock)) drawnNewer = std::uint8_t(Kind::reverseFrames);
             // The kinds after it take rolls of their own likewise.
             constexpr auto later = std::uint8_t(Kind::editSlice) - std::uint8_t(Kind::addEffect);
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);

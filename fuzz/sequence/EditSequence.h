@@ -52,6 +52,10 @@ struct KnownFaults {
     // route warns at the last stop and rolls nothing back). Off, colour-mode
     // steps play with their memory.
     bool colourModeWithoutMemory = false;
+    // Flatten Group held to the picture (where its layers are plain pixel
+    // layers in Normal mode): a group with a layer duplicated into it, a
+    // slice added and undone and a fill, flattened, loses a layer's pixels.
+    bool flattenGroupPicture = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

@@ -500,6 +500,8 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults colourModeWithoutMemory;
     colourModeWithoutMemory.colourModeWithoutMemory = true;
+    es::KnownFaults flattenGroupPicture;
+    flattenGroupPicture.flattenGroupPicture = true;
     return {
         // A layer below and above, undone; Merge Selected; "A" typed on a
         // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
@@ -512,6 +514,14 @@ std::vector<KnownRow> knownRows()
                  203}),
              7},
             colourModeWithoutMemory},
+        // Group; duplicate of the group; Add Slice, undone; a fill of the
+        // selection; Flatten Group of the first group: the red square of a
+        // layer inside it is gone from the picture.
+        {{"Flatten Group of a group with a duplicated layer loses its pixels",
+             bytes({0, 0, 0, 0, 0, 0, 0, 123, 22, 0, 0, 0, 0, 19, 1, 0, 0, 0, 73, 0, 0, 0, 0, 41, 1, 0, 0, 0, 6, 0, 0,
+                 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
+             5},
+            flattenGroupPicture},
     };
 }
 
