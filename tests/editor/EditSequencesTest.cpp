@@ -502,6 +502,8 @@ std::vector<KnownRow> knownRows()
     colourModeWithoutMemory.colourModeWithoutMemory = true;
     es::KnownFaults flattenGroupPicture;
     flattenGroupPicture.flattenGroupPicture = true;
+    es::KnownFaults canvasChangeOfMovedTilemap;
+    canvasChangeOfMovedTilemap.canvasChangeOfMovedTilemap = true;
     return {
         // A layer below and above, undone; Merge Selected; "A" typed on a
         // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
@@ -522,6 +524,12 @@ std::vector<KnownRow> knownRows()
                  0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
              5},
             flattenGroupPicture},
+        // A new tilemap layer of 4 x 4 tiles; a fill on it; a move of the
+        // layer by (-3, -3); the canvas grown by 1 x 4 and shrunk back: the
+        // tilemap jumps back to its place and the move is lost.
+        {{"a canvas change of a moved tilemap layer",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 142, 78, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 0, 34, 0, 123, 0, 0}), 5},
+            canvasChangeOfMovedTilemap},
     };
 }
 
