@@ -13,8 +13,10 @@
 #include "commands/AlignCommand.h"
 #include "commands/ArtworkCommands.h"
 #include "commands/CanvasCommands.h"
+#include "commands/CelBlockCommands.h"
 #include "commands/CelCommands.h"
 #include "commands/ColorModeCommands.h"
+#include "commands/CycleCommands.h"
 #include "commands/EffectPanelCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/FrameCommands.h"
@@ -24,6 +26,7 @@
 #include "commands/LayerEffectCommand.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
+#include "commands/MaskCommands.h"
 #include "commands/MergeCommands.h"
 #include "commands/OperationCards.h"
 #include "commands/PaletteReindexCommand.h"
@@ -32,6 +35,7 @@
 #include "commands/SelectionCommands.h"
 #include "commands/SliceCommands.h"
 #include "commands/SliceUpdateCommand.h"
+#include "commands/TextFlattenCommand.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "base/Json.h"
@@ -52,6 +56,7 @@
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
 #include "model/Artwork.h"
+#include "model/EffectClipboard.h"
 #include "model/TraceClipboard.h"
 #include "panels/effects/EffectEditSession.h"
 #include "panels/layers/LayersController.h"
@@ -171,7 +176,35 @@ namespace fs = std::filesystem;
     X(editSlice)                                                                                                       \
     X(historySettings)                                                                                                 \
     X(lockedPaletteEdit)                                                                                               \
-    X(rightStrokeOnTextLayer)
+    X(rightStrokeOnTextLayer)                                                                                          \
+    X(lockLayer)                                                                                                       \
+    X(soloLayer)                                                                                                       \
+    X(isolateLayer)                                                                                                    \
+    X(layerMask)                                                                                                       \
+    X(mergeVisible)                                                                                                    \
+    X(mergeSelectedRange)                                                                                              \
+    X(flattenTextLayer)                                                                                                \
+    X(flattenGroup)                                                                                                    \
+    X(convertToNormal)                                                                                                 \
+    X(autoLink)                                                                                                        \
+    X(effectRow)                                                                                                       \
+    X(reverseFrames)                                                                                                   \
+    X(editCycle)                                                                                                       \
+    X(celBlock)                                                                                                        \
+    X(inverseSelection)                                                                                                \
+    X(selectWithMode)                                                                                                  \
+    X(polygonSelect)                                                                                                   \
+    X(pencilSelect)                                                                                                    \
+    X(modifySelection)                                                                                                 \
+    X(strokeSelection)                                                                                                 \
+    X(invertColors)                                                                                                    \
+    X(trim)                                                                                                            \
+    X(copyMergedPasted)                                                                                                \
+    X(quantize)                                                                                                        \
+    X(colorModeDithered)                                                                                               \
+    X(indexShift)                                                                                                      \
+    X(normalMap)                                                                                                       \
+    X(canvasScaleWhole)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -300,6 +333,8 @@ bool keepsPicture(Kind k)
     case Kind::frameDuration:
     case Kind::convertToTilemap:
     case Kind::rasterizeEffects:
+    case Kind::mergeVisible:
+    case Kind::mergeSelectedRange:
         return true;
     default:
         return false;
@@ -307,8 +342,8 @@ bool keepsPicture(Kind k)
 }
 
 constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
-constexpr std::array<BlendMode, 6> blendModes {
-    BlendMode::multiply, BlendMode::screen, BlendMode::normal, BlendMode::difference, BlendMode::add, BlendMode::darken};
+constexpr std::array<BlendMode, 6> blendModes {BlendMode::multiply, BlendMode::screen, BlendMode::normal,
+    BlendMode::difference, BlendMode::add, BlendMode::darken};
 constexpr std::array<const char*, 6> blendModeNames {"Multiply", "Screen", "Normal", "Difference", "Add", "Darken"};
 // How the effect panel's edit ends: Done after a drag, Done after a typed
 // value, Cancel after a drag, or a drag, a typed value and Done.
@@ -810,6 +845,9 @@ struct Editor {
     ShortcutManager shortcuts {settings->store(), center};
     SelectionClipboard selectionClipboard;
     TraceClipboard traceClipboard;
+    // The Layers panel's own: the shared one would carry effects from one
+    // sequence to the next.
+    EffectClipboard effectClipboard;
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TimelineController> timeline;
     std::unique_ptr<TimelinePlayback> playback;
@@ -842,6 +880,8 @@ struct Editor {
         registerTimelineToolbarCommands(routes);
         registerArtworkCommands(routes);
         registerFrameCommands(routes);
+        registerTextFlattenCommand(routes);
+        registerOperationCardCommands(routes);
         selection::setClipboardForTesting(&selectionClipboard);
         EditorServices services;
         services.scheduler = &scheduler;
@@ -863,7 +903,7 @@ struct Editor {
         timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
         playback = std::make_unique<TimelinePlayback>(scheduler, center);
         toolbar = std::make_unique<TimelineToolbarActions>(*session, *playback, *timeline);
-        layers = std::make_unique<LayersController>(*session, scheduler);
+        layers = std::make_unique<LayersController>(*session, scheduler, &effectClipboard);
         host = std::make_unique<SessionCanvasHost>(session->document());
         source = std::make_unique<ToolManagerToolSource>(session->toolManager());
         session->canvasViewModel().zoomLevel = 1;
@@ -1193,6 +1233,111 @@ int stampEndY(const Step& s, const Reading& r)
     return r.y(std::uint8_t(s.p[1] + s.p[2] / 8));
 }
 
+// ---- The layer, timeline, selection and colour commands -------------------------
+
+// The v-th layer of those the command takes (a text layer, a group, a
+// reference layer), so the step finds one whenever there is one; none
+// without.
+template <class Keep> int nthLayer(const Artwork& art, std::uint8_t v, Keep keep)
+{
+    std::vector<int> kept;
+    for (std::size_t i = 0; i < art.layers.size(); ++i)
+        if (keep(art.layers[i])) kept.push_back(int(i));
+    return kept.empty() ? -1 : kept[v % kept.size()];
+}
+
+// A cel of the timeline's grid read from one value: its layer, then its
+// frame from the high bits.
+std::pair<int, int> gridCel(std::uint8_t v, const Reading& r)
+{
+    return {r.layer(v), r.frame(std::uint8_t(v >> 3))};
+}
+
+constexpr std::array<const char*, 5> effectRowNames {
+    "Copy Effects", "Paste Effects", "an effect's eye", "Hide All Effects", "Delete All Effects"};
+constexpr std::array<const char*, 5> cycleEditNames {"Add Label", "Add Cycle", "rename", "delete", "edit range"};
+constexpr std::array<const char*, 5> celBlockNames {
+    "copied and pasted", "cut and pasted", "cleared", "shifted right", "shifted left"};
+constexpr std::array<SelectionOperation, 3> selectionModes {
+    SelectionOperation::add, SelectionOperation::subtract, SelectionOperation::intersect};
+constexpr std::array<const char*, 3> selectionModeNames {"add", "subtract", "intersect"};
+constexpr std::array<QuantizeAlgorithm, 4> quantizeAlgorithms {
+    QuantizeAlgorithm::octree, QuantizeAlgorithm::medianCut, QuantizeAlgorithm::wu, QuantizeAlgorithm::popularity};
+constexpr std::array<const char*, 4> quantizeAlgorithmNames {"octree", "median cut", "Wu", "popularity"};
+constexpr std::array<QuantizeDither, 4> quantizeDithers {
+    QuantizeDither::none, QuantizeDither::bayer4, QuantizeDither::floydSteinberg, QuantizeDither::atkinson};
+constexpr std::array<const char*, 4> quantizeDitherNames {"none", "Bayer 4", "Floyd-Steinberg", "Atkinson"};
+constexpr std::array<DitherOption, 3> colorModeDithers {
+    DitherOption::bayer2, DitherOption::bayer4, DitherOption::bayer8};
+constexpr std::array<const char*, 3> colorModeDitherNames {"Bayer 2", "Bayer 4", "Bayer 8"};
+
+// Rows of the new kinds' descriptions, apart from the old switch.
+std::string describeLaterStep(const Step& s, const Reading& r)
+{
+    const auto& p = s.p;
+    const auto cel = [&](std::uint8_t v) {
+        const auto [l, f] = gridCel(v, r);
+        return "layer " + std::to_string(l) + ", frame " + std::to_string(f);
+    };
+    switch (s.kind) {
+    case Kind::lockLayer:
+        return (p[1] & 1) ? " of the active layer by the menu" : " of layer " + std::to_string(r.layer(p[0]));
+    case Kind::soloLayer:
+    case Kind::isolateLayer:
+    case Kind::autoLink:
+        return " of layer " + std::to_string(r.layer(p[0]));
+    case Kind::layerMask:
+        return std::string((p[1] & 1) ? ": Remove Mask" : ": Add Mask") + " of layer " + std::to_string(r.layer(p[0]));
+    case Kind::mergeSelectedRange:
+        return " of layers " + std::to_string(r.layer(p[0])) + " to " + std::to_string(r.layer(p[1]));
+    case Kind::flattenTextLayer:
+    case Kind::flattenGroup:
+    case Kind::convertToNormal:
+        return " of the " + std::to_string(p[0]) + "th layer it takes";
+    case Kind::effectRow:
+        return std::string(": ") + effectRowNames[p[1] % 5] + " of layer " + std::to_string(r.layer(p[0]))
+            + (p[1] % 5 == 2 ? ", effect " + std::to_string(p[2] % 3) : "");
+    case Kind::reverseFrames:
+        return " " + std::to_string(r.frame(p[0])) + " to " + std::to_string(r.frame(p[1]));
+    case Kind::editCycle:
+        return std::string(": ") + cycleEditNames[p[0] % 5] + " of band " + std::to_string(p[1]) + " (\"L"
+            + std::to_string(p[2] % 4) + "\", frames " + std::to_string(r.frame(p[2])) + " to "
+            + std::to_string(r.frame(p[3])) + ")";
+    case Kind::celBlock:
+        return " " + cel(p[0]) + " to " + cel(p[1]) + " " + celBlockNames[p[3] % 5]
+            + (p[3] % 5 < 2 ? " at " + cel(p[2]) : "");
+    case Kind::selectWithMode:
+        return std::string(" ") + selectionModeNames[p[3] % 3] + ((p[3] & 4) ? " ellipse" : " rectangle") + " from "
+            + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3] >> 3));
+    case Kind::polygonSelect:
+        return " " + pt(r.x(p[0]), r.y(p[1])) + ", " + pt(r.x(p[2]), r.y(p[1])) + ", " + pt(r.x(p[2]), r.y(p[3]))
+            + ((p[3] & 1) ? ", closed by Return" : ", closed on its first point");
+    case Kind::pencilSelect:
+        return " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
+    case Kind::modifySelection:
+        return std::string((p[0] & 1) ? " contract" : " expand") + " by " + std::to_string(1 + p[1] % 3)
+            + ((p[2] & 1) ? ", at the bounds" : "");
+    case Kind::strokeSelection:
+        return " of " + std::to_string(1 + p[0] % 3) + ((p[1] & 1) ? " inside" : " outside");
+    case Kind::copyMergedPasted:
+        return (p[0] % 3 == 0) ? ", pasted" : (p[0] % 3 == 1) ? ", pasted in place" : ", pasted as a new layer";
+    case Kind::quantize:
+        return " to " + std::to_string(2 + p[0] % 15) + " colours, " + quantizeAlgorithmNames[p[1] % 4] + ", dither "
+            + quantizeDitherNames[p[2] % 4];
+    case Kind::colorModeDithered:
+        return std::string(" to indexed, ") + colorModeDitherNames[p[0] % 3];
+    case Kind::indexShift:
+        return " by " + std::to_string(p[0] % 5 - 2) + ((p[1] & 1) ? ", as raster" : ", as an effect");
+    case Kind::canvasScaleWhole:
+        return std::string((p[0] & 1) || r.w * (2 + (p[0] >> 1) % 2) > 64 || r.h * (2 + (p[0] >> 1) % 2) > 64
+                       ? " down by "
+                       : " up by ")
+            + std::to_string(2 + (p[0] >> 1) % 2) + ", " + scalingNames[p[1] % scalings.size()];
+    default:
+        return {};
+    }
+}
+
 std::string describeStep(const Step& s, const Reading& r)
 {
     const auto& p = s.p;
@@ -1374,6 +1519,31 @@ std::string describeStep(const Step& s, const Reading& r)
             + ", symmetry " + symmetryNames[1 + p[0] % 3] + ", from " + pt(r.x(p[2]), r.y(p[3])) + " to "
             + pt(r.x(p[3]), r.y(p[2]));
         break;
+    case Kind::lockLayer:
+    case Kind::soloLayer:
+    case Kind::isolateLayer:
+    case Kind::layerMask:
+    case Kind::mergeSelectedRange:
+    case Kind::flattenTextLayer:
+    case Kind::flattenGroup:
+    case Kind::convertToNormal:
+    case Kind::autoLink:
+    case Kind::effectRow:
+    case Kind::reverseFrames:
+    case Kind::editCycle:
+    case Kind::celBlock:
+    case Kind::selectWithMode:
+    case Kind::polygonSelect:
+    case Kind::pencilSelect:
+    case Kind::modifySelection:
+    case Kind::strokeSelection:
+    case Kind::copyMergedPasted:
+    case Kind::quantize:
+    case Kind::colorModeDithered:
+    case Kind::indexShift:
+    case Kind::canvasScaleWhole:
+        d += describeLaterStep(s, r);
+        break;
     case Kind::canvasScale:
         d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
             + scalingNames[p[2] % scalings.size()];
@@ -1414,9 +1584,25 @@ std::set<std::string> activeCels(const Artwork& art, int activeLayer)
         keys.insert(celKey(layer, active));
         if (active < 0 || active >= int(art.frames.size())) continue;
         const Trace* cel = art.frames[std::size_t(active)].trace(layer);
-        if (!cel || !cel->traceContentID) continue;
+        if (!cel) continue;
+        // An auto-linked cel's shared copies in the later frames take its
+        // strokes, and a shared copy's stroke goes to its source and the
+        // source's other copies.
+        // A copy made of a copy (a frame added after one) goes back to the
+        // first source through the copies between.
+        std::map<Uuid, Uuid> sourceOf;
+        for (const Frame& frame : art.frames)
+            if (const Trace* c = frame.trace(layer); c && c->isShared && c->sharedSourceID)
+                sourceOf[c->id] = *c->sharedSourceID;
+        const auto rootOf = [&](Uuid id) {
+            for (std::size_t hops = 0; hops <= sourceOf.size() && sourceOf.count(id); ++hops) id = sourceOf.at(id);
+            return id;
+        };
+        const Uuid source = rootOf(cel->id);
         for (std::size_t f = 0; f < art.frames.size(); ++f)
-            if (const Trace* other = art.frames[f].trace(layer); other && other->traceContentID == cel->traceContentID)
+            if (const Trace* other = art.frames[f].trace(layer); other
+                && ((cel->traceContentID && other->traceContentID == cel->traceContentID)
+                    || rootOf(other->id) == source))
                 keys.insert(celKey(layer, int(f)));
     }
     return keys;
@@ -1465,7 +1651,8 @@ struct RouteState {
 
 // Empty when every frame's picture is the same, channels `slack` apart at
 // most; else where they first differ.
-std::string picturesDiffer(const Pictures& after, const Pictures& before, int slack, int width)
+std::string picturesDiffer(const Pictures& after, const Pictures& before, int slack, int width,
+    const std::function<bool(int)>& held = {})
 {
     const int w = width > 0 ? width : 1;
     counted();
@@ -1474,6 +1661,7 @@ std::string picturesDiffer(const Pictures& after, const Pictures& before, int sl
     for (std::size_t f = 0; f < after.size(); ++f) {
         const auto& a = after[f];
         const auto& b = before[f];
+        if (held && !held(int(f))) continue;
         if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), near)) continue;
         std::size_t at = 0;
         while (at < a.size() && at < b.size() && near(a[at], b[at])) ++at;
@@ -1813,6 +2001,7 @@ private:
                 if (tools) tools->tilemapStampMode.set(false);
             }
         } stampModeOff;
+        if (changesCanvas(s.kind) && !options_.known.canvasChangeOfMovedTilemap && movedTilemap()) return;
         if (s.kind == Kind::tileStamp) {
             if (!guarded([&] { pickStamp(s); })) return;
             stampModeOff.tools = &editor_.tools();
@@ -1840,6 +2029,8 @@ private:
         // Back to RGBA from another mode the picture stays as it was.
         const bool holdsPicture
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
+            || (s.kind == Kind::flattenGroup && options_.known.flattenGroupPicture && flattensAsShown(s.p[0]))
+            || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
@@ -1850,7 +2041,9 @@ private:
         // take the piece up themselves.
         const bool overPending = (pendingBefore || editor_.tools().moveTool.isFloating()) && !takesPieceUp(s.kind);
         const RouteState routeState = RouteState::of(editor_);
-        const bool faulted = s.allocationFault && options_.allocationFaults;
+        const bool colourMode = s.kind == Kind::colorMode || s.kind == Kind::colorModeDithered;
+        const bool faulted
+            = s.allocationFault && options_.allocationFaults && (!colourMode || options_.known.colourModeWithoutMemory);
         // The tools and the menu commands refuse a step without memory
         // themselves; a panel's own call ends at the program's last stop,
         // played here as the window plays it. Either way the document and
@@ -1970,11 +2163,64 @@ private:
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
             // pixels below, a channel may round one level apart.
-            const int slack = s.kind == Kind::mergeDown ? 1 : 0;
-            if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, slack, art().width);
+            // Flatten Group works in double precision where the picture
+            // rounds at each layer: two translucent layers give two levels.
+            const int slack = s.kind == Kind::flattenGroup                                                        ? 2
+                : s.kind == Kind::mergeDown || s.kind == Kind::mergeVisible || s.kind == Kind::mergeSelectedRange ? 1
+                                                                                                                  : 0;
+            if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, slack, art().width,
+                    [&](int f) { return heldFrame(s.kind, f); });
                 !d.empty())
                 return fail(5, d);
         }
+    }
+
+    // Flatten Group draws its layers' cels over one another by their
+    // opacity alone: the picture stays where that is how they show, plain
+    // pixel layers in Normal mode without effects or masks.
+    bool flattensAsShown(std::uint8_t v) const
+    {
+        const Artwork& a = art();
+        const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
+        if (g < 0) return false;
+        for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) {
+            const ArtworkLayer& l = a.layers[std::size_t(i)];
+            if (l.isGroup) continue;
+            if (l.blendMode != BlendMode::normal || !l.effects.empty() || l.isMask || l.maskLayerID || l.isText
+                || l.isTilemap || l.isReference)
+                return false;
+            for (const Frame& frame : a.frames)
+                if (const Trace* cel = frame.trace(l.id); cel && cel->effects && !cel->effects->empty()) return false;
+        }
+        return true;
+    }
+
+    // Whether a tilemap cel sits off the canvas's corner.
+    bool movedTilemap() const
+    {
+        const Artwork& a = art();
+        for (const ArtworkLayer& layer : a.layers)
+            if (layer.isTilemap)
+                for (const Frame& frame : a.frames)
+                    if (const Trace* cel = frame.trace(layer.id); cel && (cel->position.x != 0 || cel->position.y != 0))
+                        return true;
+        return false;
+    }
+
+    // Flatten Text cuts the text's pixels past the canvas: what an effect
+    // drew from them inside it goes with them.
+    bool flattensTextAsShown(std::uint8_t v) const
+    {
+        const Artwork& a = art();
+        const int text = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isText; });
+        return text >= 0 && a.layers[std::size_t(text)].effects.empty();
+    }
+
+    // Flatten Text gives the active frame a cel of the text and leaves the
+    // other frames as they were: the text shows there no more.
+    bool heldFrame(Kind kind, int frame) const
+    {
+        return kind != Kind::flattenTextLayer || frame == art().activeFrameIndex;
     }
 
     // The tile clicked in the tileset panel (which shows the active
@@ -2718,6 +2964,52 @@ private:
                 return;
             }
         }
+        case Kind::lockLayer:
+        case Kind::soloLayer:
+        case Kind::isolateLayer:
+        case Kind::layerMask:
+        case Kind::mergeVisible:
+        case Kind::mergeSelectedRange:
+        case Kind::flattenTextLayer:
+        case Kind::flattenGroup:
+        case Kind::convertToNormal:
+        case Kind::autoLink:
+        case Kind::effectRow:
+            return performLayerStep(s, r);
+        case Kind::reverseFrames:
+        case Kind::editCycle:
+        case Kind::celBlock:
+            return performTimelineStep(s, r);
+        case Kind::inverseSelection:
+        case Kind::selectWithMode:
+        case Kind::polygonSelect:
+        case Kind::pencilSelect:
+        case Kind::modifySelection:
+        case Kind::strokeSelection:
+        case Kind::invertColors:
+        case Kind::trim:
+        case Kind::copyMergedPasted:
+            return performSelectionStep(s, r);
+        case Kind::quantize:
+        case Kind::colorModeDithered:
+        case Kind::indexShift:
+        case Kind::normalMap:
+            return performColourStep(s, r);
+        case Kind::canvasScaleWhole: {
+            // The card with its sizes locked together, a whole factor typed
+            // in its width: what a text or a tilemap scales by.
+            session.run(command::showCanvasScaleDialog);
+            DialogState& d = session.dialogs();
+            const int factor = 2 + (p[0] >> 1) % 2;
+            d.scaleSizeLockAspect.set(true);
+            // Up while the canvas stays small, for the sequence to stay quick.
+            const bool down = (p[0] & 1) || r.w * factor > 64 || r.h * factor > 64;
+            d.scaleSizeTargetWidth.set(down ? r.w / factor : r.w * factor);
+            d.scaleSizeTargetHeight.set(down ? r.h / factor : r.h * factor);
+            d.scaleSizeAlgorithm.set(scalings[p[1] % scalings.size()]);
+            confirmCanvasScale(session);
+            return;
+        }
         case Kind::undo:
         case Kind::redo:
         case Kind::saveAndReopen:
@@ -2726,6 +3018,275 @@ private:
         case Kind::lockedPaletteEdit:
         case Kind::rightStrokeOnTextLayer:
         case Kind::count:
+            return;
+        }
+    }
+
+    // The Layers panel's row buttons and row menu, and the Layer menu.
+    void performLayerStep(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        const auto& p = s.p;
+        const int layer = r.layer(p[0]);
+        switch (s.kind) {
+        case Kind::lockLayer:
+            if (p[1] & 1)
+                session.run(command::toggleLayerLock);
+            else
+                e.layers->toggleLock(layer);
+            return;
+        case Kind::soloLayer:
+            // The eye Alt-clicked.
+            e.layers->toggleVisibilityOrSolo(layer, ModifierFlags {ModifierFlags::option});
+            return;
+        case Kind::isolateLayer:
+            e.layers->selectLayer(layer, ModifierFlags {});
+            session.run(command::isolateLayer);
+            return;
+        case Kind::layerMask:
+            if (p[1] & 1)
+                e.layers->removeMask(layer);
+            else
+                e.layers->addMask(layer);
+            return;
+        case Kind::mergeVisible:
+            session.run(command::mergeVisible);
+            return;
+        case Kind::mergeSelectedRange:
+            // A row clicked, another Shift-clicked, and the row menu's Merge Selected.
+            e.layers->selectLayer(layer, ModifierFlags {});
+            e.layers->selectLayer(r.layer(p[1]), ModifierFlags {ModifierFlags::shift});
+            e.layers->mergeSelected();
+            return;
+        case Kind::flattenTextLayer: {
+            const int text = nthLayer(art(), p[0], [](const ArtworkLayer& l) { return l.isText; });
+            if (text < 0) return;
+            e.layers->selectLayer(text, ModifierFlags {});
+            session.run(command::flattenTextLayer);
+            return;
+        }
+        case Kind::flattenGroup: {
+            const int group = nthLayer(art(), p[0], [](const ArtworkLayer& l) { return l.isGroup; });
+            if (group >= 0) e.layers->flattenGroup(group);
+            return;
+        }
+        case Kind::convertToNormal: {
+            const int reference = nthLayer(art(), p[0], [](const ArtworkLayer& l) { return l.isReference; });
+            if (reference >= 0) e.layers->convertToNormalLayer(reference);
+            return;
+        }
+        case Kind::autoLink:
+            e.timeline->toggleAutoLink(layer);
+            return;
+        case Kind::effectRow:
+            switch (p[1] % 5) {
+            case 0:
+                e.layers->copyEffects(layer);
+                return;
+            case 1:
+                e.layers->pasteEffects(layer);
+                return;
+            case 2:
+                e.layers->toggleEffectVisibility(layer, p[2] % 3);
+                return;
+            case 3:
+                e.layers->toggleAllEffectsVisibility(layer);
+                return;
+            default:
+                e.layers->deleteAllEffects(layer);
+                return;
+            }
+        default:
+            return;
+        }
+    }
+
+    // The timeline's frame menu, its label and cycle bands, and its cel grid.
+    void performTimelineStep(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        const auto& p = s.p;
+        switch (s.kind) {
+        case Kind::reverseFrames: {
+            std::vector<int> frames;
+            for (int f = std::min(r.frame(p[0]), r.frame(p[1])); f <= std::max(r.frame(p[0]), r.frame(p[1])); ++f)
+                frames.push_back(f);
+            e.timeline->reverseFrames(frames);
+            return;
+        }
+        case Kind::editCycle: {
+            const std::vector<Cycle>& cycles = art().cycles;
+            const int edit = cycles.empty() ? p[0] % 2 : p[0] % 5;
+            if (edit < 2) {
+                ferno::addLabel(session, edit == 0 ? CycleKind::tag : CycleKind::cycle);
+                return;
+            }
+            const Cycle band = cycles[p[1] % cycles.size()];
+            if (edit == 2) {
+                renameCycle(session, band.id, "L" + std::to_string(p[2] % 4));
+            } else if (edit == 3) {
+                deleteCycle(session, band.id, band.kind == CycleKind::tag);
+            } else {
+                CycleEditFields fields;
+                fields.name = band.name;
+                fields.from = 1 + r.frame(p[2]);
+                fields.to = 1 + r.frame(p[3]);
+                fields.loopMode = band.loopMode;
+                applyCycleEditFields(session, band.id, fields);
+            }
+            return;
+        }
+        case Kind::celBlock: {
+            // A cel clicked and another Shift-clicked in the grid, then the
+            // cel menu's command.
+            const auto [l0, f0] = gridCel(p[0], r);
+            const auto [l1, f1] = gridCel(p[1], r);
+            e.timeline->selectTraceCell(l0, f0, ModifierFlags {});
+            e.timeline->selectTraceCell(l1, f1, ModifierFlags {ModifierFlags::shift});
+            e.settle();
+            const auto [lt, ft] = gridCel(p[2], r);
+            switch (p[3] % 5) {
+            case 0:
+                e.timeline->copyCells();
+                e.timeline->pasteCells(lt, ft);
+                return;
+            case 1:
+                e.timeline->cutCells();
+                e.timeline->pasteCells(lt, ft);
+                return;
+            case 2:
+                e.timeline->clearSelectedCells();
+                return;
+            default:
+                e.timeline->shiftSelectedCells(p[3] % 5 == 3 ? 1 : -1);
+                return;
+            }
+        }
+        default:
+            return;
+        }
+    }
+
+    // The Select and Edit menus' commands, the selection tools' modes and
+    // the polygon and pencil selections.
+    void performSelectionStep(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        EditorSession& session = *e.session;
+        ToolManager& t = e.tools();
+        const auto& p = s.p;
+        switch (s.kind) {
+        case Kind::inverseSelection:
+            session.run(command::inverseSelection);
+            return;
+        case Kind::selectWithMode: {
+            // The tool options' mode chosen for one selection, then back.
+            const auto mode = [&](SelectionOperation op) {
+                session.run(command::setSelectionMode, {{std::string(infoKey::object), op}});
+            };
+            mode(selectionModes[p[3] % 3]);
+            struct Back {
+                std::function<void()> back;
+                ~Back() { back(); }
+            } back {[&] { mode(SelectionOperation::replace); }};
+            Tool& tool = (p[3] & 4) ? static_cast<Tool&>(t.ellipticalSelectTool) : t.rectangleSelectTool;
+            e.drag(tool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(std::uint8_t(p[3] >> 3)));
+            return;
+        }
+        case Kind::polygonSelect: {
+            const int x0 = r.x(p[0]), y0 = r.y(p[1]), x1 = r.x(p[2]), y1 = r.y(p[3]);
+            e.drag(t.polygonalSelectTool, x0, y0, x0, y0);
+            e.drag(t.polygonalSelectTool, x1, y0, x1, y0);
+            e.drag(t.polygonalSelectTool, x1, y1, x1, y1);
+            const auto press = [&](std::uint16_t code) {
+                CanvasKeyEvent key;
+                key.keyCode = code;
+                e.input->keyDown(key);
+                e.settle();
+            };
+            if (p[3] & 1)
+                press(keyCode::returnKey);
+            else
+                e.drag(t.polygonalSelectTool, x0, y0, x0, y0);
+            // Too few corners to close: given up with Escape, as a person
+            // leaves it before going on.
+            if (t.polygonalSelectTool.isActive) press(keyCode::escape);
+            return e.switchTool();
+        }
+        case Kind::pencilSelect:
+            return e.drag(t.pencilSelectTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::modifySelection: {
+            session.run(command::showModifySelectionDialog);
+            DialogState& d = session.dialogs();
+            d.modifySelectionMode.set((p[0] & 1) ? SelectionModifyMode::contract : SelectionModifyMode::expand);
+            d.modifySelectionRadius.set(1 + p[1] % 3);
+            d.modifySelectionApplyAtBounds.set((p[2] & 1) != 0);
+            confirmModifySelection(session);
+            return;
+        }
+        case Kind::strokeSelection: {
+            session.run(command::showStrokeSelectionDialog);
+            DialogState& d = session.dialogs();
+            d.strokeRadius.set(1 + p[0] % 3);
+            d.strokeLocation.set((p[1] & 1) ? StrokeLocation::inside : StrokeLocation::outside);
+            confirmStrokeSelection(session);
+            return;
+        }
+        case Kind::invertColors:
+            session.run(command::invertColors);
+            return;
+        case Kind::trim:
+            session.run(command::trimContent);
+            return;
+        case Kind::copyMergedPasted:
+            session.run(command::copyMerged);
+            e.settle();
+            if (p[0] % 3 == 0)
+                selection::paste(session);
+            else if (p[0] % 3 == 1)
+                session.run(command::pasteInPlace);
+            else
+                e.layers->pasteAsNewLayer();
+            return;
+        default:
+            return;
+        }
+    }
+
+    // The Artwork menu's colour commands, by their cards.
+    void performColourStep(const Step& s, const Reading&)
+    {
+        EditorSession& session = *editor_.session;
+        const auto& p = s.p;
+        switch (s.kind) {
+        case Kind::quantize: {
+            session.run(command::applyQuantize);
+            DialogState& d = session.dialogs();
+            d.quantizeMaxColors.set(2 + p[0] % 15);
+            d.quantizeAlgorithm.set(quantizeAlgorithms[p[1] % 4]);
+            d.quantizeDither.set(quantizeDithers[p[2] % 4]);
+            confirmQuantize(session);
+            return;
+        }
+        case Kind::colorModeDithered:
+            convertColorMode(session, ColorMode::indexed, std::nullopt, colorModeDithers[p[0] % 3]);
+            return;
+        case Kind::indexShift: {
+            session.run(command::applyIndexShift);
+            DialogState& d = session.dialogs();
+            LayerEffect effect = d.menuEffectDraft();
+            effect.indexShiftAmount = p[0] % 5 - 2;
+            d.menuEffectDraft.set(effect);
+            d.menuEffectApplyAsRaster.set((p[1] & 1) != 0);
+            applyMenuEffect(session);
+            return;
+        }
+        case Kind::normalMap:
+            session.run(command::applyNormalMap);
+            return;
+        default:
             return;
         }
     }
@@ -3306,6 +3867,13 @@ std::string describeFault(const Bytes& input, const Fault& fault, const Options&
     return text;
 }
 
+int kindByte(const std::string& name)
+{
+    for (std::size_t k = 0; k < kindNames.size(); ++k)
+        if (name == kindNames[k]) return int(k);
+    return -1;
+}
+
 Bytes randomSequence(std::uint64_t seed, int steps)
 {
     std::mt19937_64 random(seed);
@@ -3322,7 +3890,16 @@ Bytes randomSequence(std::uint64_t seed, int steps)
         } else {
             // The kinds before the edge drag as they always were drawn, so
             // the seeds keep their sequences; the edge drag takes some rolls.
-            const auto drawn = std::uint8_t(random() % std::uint8_t(Kind::transformEdgeDragged));
+            const std::uint64_t drawnRoll = random();
+            const auto drawn = std::uint8_t(drawnRoll % std::uint8_t(Kind::transformEdgeDragged));
+            // The kinds after the slice edits, from the same roll: no roll
+            // more, so the other steps of a seed stay as they were.
+            constexpr auto newer = std::uint8_t(Kind::count) - std::uint8_t(Kind::lockLayer);
+            auto drawnNewer = std::uint8_t(std::uint8_t(Kind::lockLayer) + drawnRoll / 64 % newer);
+            // Out of the run while its fault is open: a cel cleared in the
+            // timeline's grid, and the next step's composite shows a
+            // picture other than the one before it.
+            if (drawnNewer == std::uint8_t(Kind::celBlock)) drawnNewer = std::uint8_t(Kind::reverseFrames);
             // The kinds after it take rolls of their own likewise.
             constexpr auto later = std::uint8_t(Kind::editSlice) - std::uint8_t(Kind::addEffect);
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);
@@ -3335,10 +3912,24 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
                 : roll == 29 ? std::uint8_t(Kind::lockedPaletteEdit)
                 : roll == 30 ? std::uint8_t(Kind::rightStrokeOnTextLayer)
+                : roll < 45  ? drawnNewer
                              : drawn;
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;
+    }
+    // The effect commands mostly take the layer the last effect went on, so
+    // they find an effect there to work on.
+    std::optional<std::uint8_t> effected;
+    for (int i = 0; i < steps; ++i) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
+        const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
+        if (kind == Kind::addEffect)
+            effected = step[1];
+        else if (effected && step[4] % 4 != 0
+            && (kind == Kind::rasterizeEffects || kind == Kind::deleteEffect || kind == Kind::effectEdited
+                || kind == Kind::effectRow))
+            step[1] = *effected;
     }
     // Most sequences start with History settings of their own (an undo
     // limit, base snapshots, pruning), and some change them on the way.
@@ -3376,12 +3967,12 @@ Bytes shrink(const Bytes& input, const Options& options)
     }
     // Smaller parameters and a smaller starting document read more easily.
     for (std::size_t i = 0; i < best.size(); ++i) {
-        const bool kindByte = i >= headerSize && (i - headerSize) % stepSize == 0;
+        const bool isKindByte = i >= headerSize && (i - headerSize) % stepSize == 0;
         for (const std::uint8_t smaller : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(best[i] / 2)}) {
             if (smaller >= best[i]) continue;
             Bytes candidate = best;
             // A kind keeps its kind and may only lose its failing allocations.
-            candidate[i] = kindByte ? std::uint8_t(best[i] & 0x7f) : smaller;
+            candidate[i] = isKindByte ? std::uint8_t(best[i] & 0x7f) : smaller;
             if (candidate == best) continue;
             if (stillFails(candidate)) {
                 best = std::move(candidate);

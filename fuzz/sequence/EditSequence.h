@@ -50,6 +50,18 @@ struct KnownFaults {
     // Rules 1 and 3 compare the cels' palette-index planes: undo, redo and
     // a reopen do not give them back yet.
     bool indexPlanes = false;
+    // A colour-mode conversion whose step fails to record for want of
+    // memory leaves the converted document without a step (the sheet's
+    // route warns at the last stop and rolls nothing back). Off, colour-mode
+    // steps play with their memory.
+    bool colourModeWithoutMemory = false;
+    // Flatten Group held to the picture (where its layers are plain pixel
+    // layers in Normal mode): a group with a layer duplicated into it, a
+    // slice added and undone and a fill, flattened, loses a layer's pixels.
+    bool flattenGroupPicture = false;
+    // A canvas change of a tilemap layer moved off its place: the tilemap
+    // jumps back and the move is lost. Off, no canvas change is made then.
+    bool canvasChangeOfMovedTilemap = false;
 };
 
 // What a run played and checked, added up over the sequences given it.
@@ -139,6 +151,11 @@ std::optional<Fault> play(const Bytes& input, const Options& options = {});
 // read them ("pencil from (3, 4) to (7, 2)").
 std::vector<std::string> describe(const Bytes& input, const Options& options = {});
 std::string describeFault(const Bytes& input, const Fault& fault, const Options& options = {});
+
+// The kind byte of the step kind of this name ("flattenGroup"), for rows
+// written by hand that must keep their meaning as kinds are added; -1 for
+// no kind.
+int kindByte(const std::string& name);
 
 // A seeded random sequence of `steps` steps.
 Bytes randomSequence(std::uint64_t seed, int steps);

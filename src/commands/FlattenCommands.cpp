@@ -13,6 +13,7 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -246,6 +247,11 @@ bool flattenGroup(EditorSession& session, int g)
     if (!at) return false;
     keepSelectionOnLayers(session.toolManager(), before, art);
     setBothActive(frame, art, *at);
+    // The merged cels, by frame: the redo, which merges again with another
+    // frame active perhaps, gives back the cels the step made.
+    std::map<Uuid, Trace> mergedCels;
+    for (const Frame& fr : art.frames)
+        if (const Trace* cel = fr.trace(mergedId)) mergedCels[fr.id] = *cel;
 
     frame.record(
         {"Flatten Group", "square.stack.3d.down.right.fill"},
@@ -260,11 +266,16 @@ bool flattenGroup(EditorSession& session, int g)
             setBothActive(f, a, activeIndexFor(a, groupId, 0));
             announceLayers(f);
         },
-        [groupId, mergedId](EditorSession& s) {
+        [groupId, mergedId, mergedCels](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
             const auto at = flattenGroupLayers(a, indexOfLayer(a, groupId), mergedId);
             if (!at) return;
+            for (Frame& fr : a.frames)
+                if (const auto cel = mergedCels.find(fr.id); cel != mergedCels.end())
+                    fr.traces.insert_or_assign(mergedId, cel->second);
+                else
+                    fr.traces.erase(mergedId);
             setBothActive(f, a, *at);
             announceLayers(f);
         });

@@ -16,6 +16,8 @@ std::vector<LayerRecord> keepLayers(const Artwork& artwork, std::vector<int> ind
         LayerRecord record {i, artwork.layers[std::size_t(i)], {}};
         for (const Frame& frame : artwork.frames)
             if (const Trace* cel = frame.trace(record.layer.id)) record.cels.emplace_back(frame.id, *cel);
+        for (const ArtworkLayer& owner : artwork.layers)
+            if (owner.maskLayerID == record.layer.id) record.maskOwners.push_back(owner.id);
         records.push_back(std::move(record));
     }
     return records;
@@ -47,6 +49,10 @@ bool restoreLayers(Artwork& artwork, const std::vector<LayerRecord>& records)
             for (Frame& frame : artwork.frames)
                 if (frame.id == frameId) frame.traces.insert_or_assign(r->layer.id, cel);
     }
+    for (const LayerRecord& r : records)
+        for (const Uuid& owner : r.maskOwners)
+            if (const auto o = artwork.layerIndex(owner); o && !artwork.layers[*o].maskLayerID)
+                artwork.layers[*o].maskLayerID = r.layer.id;
     return true;
 }
 

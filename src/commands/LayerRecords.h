@@ -19,6 +19,9 @@ struct LayerRecord {
     int index = 0; // in the layer list when kept
     ArtworkLayer layer;
     std::vector<std::pair<Uuid, Trace>> cels; // (frame id, cel), in frame order
+    // The layers whose mask it was: removing it unlinks them, restoring it
+    // links them again.
+    std::vector<Uuid> maskOwners;
 };
 
 // The layers at the indices (ascending, duplicates and outsiders dropped)

@@ -49,6 +49,8 @@ struct FlattenRecord {
     std::optional<Uuid> frameId; // none when there was no frame to write
     std::optional<Trace> celBefore;
     PixelBuffer picture;
+    // The flattened cel's id: its redo gives back the cel the step made.
+    Uuid celId;
 };
 
 void finish(const CommandFrame& f, const Artwork& art, const Uuid& layerId)
@@ -81,8 +83,12 @@ void redoFlatten(EditorSession& session, const FlattenRecord& r)
     const int i = layerIndexOf(art, r.layerId);
     if (i < 0) return;
     art.layers[std::size_t(i)] = r.after;
-    if (Frame* frame = frameOf(art, r.frameIndex, r.frameId))
-        frame->traces.insert_or_assign(r.layerId, flattenedCel(r.picture)); // a new cel id on every redo
+    if (Frame* frame = frameOf(art, r.frameIndex, r.frameId)) {
+        Trace cel = flattenedCel(r.picture);
+        cel.id = r.celId;
+        frame->traces.insert_or_assign(r.layerId, std::move(cel));
+        art.makeCelEffectsOverride(i, r.frameIndex);
+    }
     finish(f, art, r.layerId);
 }
 
@@ -109,7 +115,12 @@ bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& f
         Frame& frame = art.frames[std::size_t(art.activeFrameIndex)];
         record.frameId = frame.id;
         if (const Trace* cel = frame.trace(layerId)) record.celBefore = *cel;
-        frame.traces.insert_or_assign(layerId, flattenedCel(record.picture));
+        Trace flattened = flattenedCel(record.picture);
+        record.celId = flattened.id;
+        frame.traces.insert_or_assign(layerId, std::move(flattened));
+        // The text's effects go on with its cel, as every cel of a layer
+        // with effects holds them.
+        art.makeCelEffectsOverride(i, art.activeFrameIndex);
     }
     finish(f, art, layerId);
     f.record(
@@ -142,8 +153,8 @@ bool flattenTextFromEditor(EditorSession& session, const FontManager* fonts)
 
 void registerTextFlattenCommand(CommandRoutes& routes)
 {
-    routes.receive(command::flattenTextLayer,
-        [](EditorSession& session, const Notification&) { flattenTextFromEditor(session); });
+    routes.receive(
+        command::flattenTextLayer, [](EditorSession& session, const Notification&) { flattenTextFromEditor(session); });
 }
 
 } // namespace ferno

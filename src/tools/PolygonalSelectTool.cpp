@@ -133,7 +133,8 @@ void PolygonalSelectTool::pointerDragged(ToolContext context, double x, double y
         moveSelection(context, *selectionStartBounds, p.x - moveStartPoint->x, p.y - moveStartPoint->y);
         return;
     }
-    if (!draggingVertexIndex || *draggingVertexIndex < 0 || std::size_t(*draggingVertexIndex) >= vertices.size()) return;
+    if (!draggingVertexIndex || *draggingVertexIndex < 0 || std::size_t(*draggingVertexIndex) >= vertices.size())
+        return;
     const std::size_t i = std::size_t(*draggingVertexIndex);
     Point q = pixelCornerOf(context, x, y);
     if (vertices.size() >= 2 && context.modifierFlags.hasShift())
@@ -230,12 +231,15 @@ void PolygonalSelectTool::closePolygon(const ToolContext& context)
         return;
     }
     if (context.inverseSelection) mask = selectionInvertedInCanvas(mask, context.artwork.width, context.artwork.height);
+    // From the outline its corners' steps left: undone, it goes back to them.
+    const std::optional<Selection> shown
+        = context.getArtwork ? context.getArtwork().selection : context.artwork.selection;
     if (context.updateArtwork) {
         Artwork copy = context.artwork;
         copy.selection = mask;
         context.updateArtwork(std::move(copy));
     }
-    recordSelectionStep(context, "Polygonal Selection", iconName(), previousSelection, mask);
+    recordSelectionStep(context, "Polygonal Selection", iconName(), shown, mask);
     isActive = false;
     isFinalized = true;
     vertices.clear();

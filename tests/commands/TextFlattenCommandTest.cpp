@@ -79,7 +79,7 @@ TEST(FlattenText, WritesOneCanvasSizeCelInTheActiveFrameOnly)
     EXPECT_FALSE(s.art().layers[1].isText);
     const Trace* again = s.art().frames[2].trace(id);
     ASSERT_TRUE(again);
-    EXPECT_NE(again->id, celId); // a new cel on every redo
+    EXPECT_EQ(again->id, celId); // the cel the step made, as every redo gives back
     EXPECT_EQ(again->image.pixelColor(3, 1), (PixelColor {255, 0, 0, 255}));
 }
 

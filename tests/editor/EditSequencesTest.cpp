@@ -103,6 +103,15 @@ es::Bytes bytes(std::vector<int> values)
     return es::Bytes(values.begin(), values.end());
 }
 
+// A step kind's byte by its name: the rows of kinds added later keep their
+// meaning as more kinds are added.
+int kind(const std::string& name)
+{
+    const int k = es::kindByte(name);
+    EXPECT_GE(k, 0) << name;
+    return k;
+}
+
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
@@ -394,10 +403,10 @@ std::vector<FaultRow> mendedRows()
         // cels of another place than the first now leave the link.
         {"a clear of a linked tilemap cel converted at another place than its partner, undone",
             bytes({56, 80, 1, 24, 0, 0, 0, 31, 25, 1, 0, 0, 0, 28, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 0, 0, 0, 0, 20, 0, 0,
-                0, 0, 42, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 21, 0, 1, 0, 0, 40, 1, 0, 0, 0, 3, 91, 0, 0, 0, 21,
-                1, 127, 0, 0, 36, 200, 0, 0, 0, 16, 0, 0, 0, 0, 31, 152, 1, 0, 0, 21, 0, 202, 0, 0, 3, 0, 0, 0, 0, 41, 1,
-                0, 0, 0, 22, 0, 0, 0, 0, 59, 1, 19, 3, 0, 46, 0, 0, 0, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 41, 0, 0, 0, 0,
-                5, 0, 0, 0, 0}),
+                0, 0, 42, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 21, 0, 1, 0, 0, 40, 1, 0, 0, 0, 3, 91, 0, 0, 0,
+                21, 1, 127, 0, 0, 36, 200, 0, 0, 0, 16, 0, 0, 0, 0, 31, 152, 1, 0, 0, 21, 0, 202, 0, 0, 3, 0, 0, 0, 0,
+                41, 1, 0, 0, 0, 22, 0, 0, 0, 0, 59, 1, 19, 3, 0, 46, 0, 0, 0, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 41, 0,
+                0, 0, 0, 5, 0, 0, 0, 0}),
             1},
         // flatten; a reference layer; crops, Canvas Scales to 32 x 2 and
         // 40 x 2 and a turn; the reference layer deleted; saved and
@@ -413,8 +422,8 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 132, 0, 0, 0, 0}), 6},
         {"a saved history of steps larger than the document they end on",
             bytes({0, 0, 1, 1, 0, 0, 0, 0, 26, 0, 0, 0, 0, 3, 0, 0, 0, 0, 56, 0, 0, 0, 0, 4, 0, 0, 0, 1, 35, 0, 0, 0, 0,
-                61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61, 85,
-                0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
+                61, 30, 0, 0, 0, 18, 0, 0, 0, 0, 4, 56, 0, 57, 0, 35, 0, 0, 0, 0, 21, 0, 1, 0, 0, 17, 0, 0, 0, 0, 61,
+                85, 0, 0, 0, 36, 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0, 0, 20, 0, 0, 0, 0}),
             4},
         // An undo limit of 5 with pruning; Duplicate Layer at the limit with
         // allocations failing: the fold of two steps ran out of memory after
@@ -489,6 +498,56 @@ std::vector<FaultRow> mendedRows()
         // timeline's frame selection.
         {"a frame added after a frame move leaves the moved one selected",
             bytes({0, 0, 1, 0, 0, 0, 0, 0, 30, 0, 2, 0, 0, 27, 0, 0, 0, 0}), 2},
+        // group; the Layers panel's Flatten Group; at the end, the redo of
+        // the flatten gave its cel another id than the flatten had: the redo
+        // merged again into new cels. It now gives back the cels it made.
+        {"a redo of Flatten Group gives its cels the ids they had",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, kind("flattenGroup"), 0, 0, 0, 0}), 1},
+        // Paste of the merged picture; duplicate frame 0; a layer below,
+        // undone; group; Flatten Group; at the end, the redo of the flatten
+        // (another frame active) merged again and gave the active frame a
+        // cel where the step had made none, and the step's frame none.
+        {"a redo of Flatten Group with another frame active",
+            bytes({0, 0, 0, 0, 0, 0, 0, 214, kind("copyMergedPasted"), 0, 0, 0, 0, 42, 62, 0, 0, 0, 28, 0, 0, 0, 0, 18,
+                0, 0, 0, 0, 41, 0, 0, 0, 0, 22, 0, 0, 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
+            1},
+        // "HI" on a text layer, the layer moved onto itself and hidden;
+        // Flatten Text Layer; at the end, its redo gave the cel another id.
+        {"a redo of Flatten Text gives its cel the id it had",
+            bytes({0, 0, 0, 0, 0, 0, 0, 95, 21, 0, 0, 0, 0, 24, 0, 0, 0, 0, kind("flattenTextLayer"), 0, 0, 0, 0}), 1},
+        // Add Mask of layer 0; delete of the mask layer; at the end, its undo
+        // gave the mask back without the owner's link to it.
+        {"undo of a delete of a mask layer links its owner again",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0, 20, 1, 0, 0, 0}), 1},
+        // No fault: Auto-Link of layer 0 of two frames; a line on frame 0:
+        // the later frame's shared copy took the stroke. The driver now
+        // counts an auto-linked cel's copies with the active cel.
+        {"a stroke on an auto-linked cel reaches its copies",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 3, 0, 0, 0, 0}), 2},
+        // No fault: Auto-Link of layer 0 of two frames; Add Frame at 1 (a
+        // copy of the copy in frame 1); a fill on it: the source in frame 0
+        // took it. The driver follows copies of copies to their source.
+        {"a fill on a copy of an auto-linked copy reaches the source",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 27, 1, 0, 0, 0, 2, 0, 0, 0, 0}), 2},
+        // Canvas Size 10 x 17; a polygon of three corners closed by Return;
+        // Canvas Size 8 x 8; two undos: the undo of the closed polygon gave
+        // the selection before its first corner, while the history stood
+        // after the corners' steps, whose redo gave their outline. The close
+        // now undoes to the outline the corners left.
+        {"undo of a closed polygon selection goes back to its corners",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 33, 2, 179, 0, 0, kind("polygonSelect"), 209, 0, 0, 31, 33, 0, 0, 0, 0, 41,
+                0, 0, 0, 0, 41, 0, 0, 0, 0}),
+            1},
+        // A mask, layers added and deleted, "A" typed on a new text layer, an
+        // Outline on it, Flatten Text: the flattened cel had no effect list
+        // of its own beside the layer's, which the reader gives every cel,
+        // and the document reopened other than it was saved. The flattened
+        // cel now holds the layer's effects.
+        {"Flatten Text of a text with an effect, saved and reopened",
+            bytes({0, 0, 0, 1, 0, 0, 0, 95, 17, 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0, 17, 0, 0, 0, 0, 17, 0, 0, 0,
+                0, 20, 244, 0, 0, 0, 42, 236, 0, 0, 0, 55, 0, 0, 0, 0, kind("copyMergedPasted"), 0, 0, 0, 0, 49, 83, 0,
+                0, 0, kind("flattenTextLayer"), 0, 0, 0, 0}),
+            3},
     };
 }
 
@@ -515,6 +574,12 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults indexPlanes;
     indexPlanes.indexPlanes = true;
+    es::KnownFaults colourModeWithoutMemory;
+    colourModeWithoutMemory.colourModeWithoutMemory = true;
+    es::KnownFaults flattenGroupPicture;
+    flattenGroupPicture.flattenGroupPicture = true;
+    es::KnownFaults canvasChangeOfMovedTilemap;
+    canvasChangeOfMovedTilemap.canvasChangeOfMovedTilemap = true;
     return {
         // indexed; Select All and a Move of the pixels by (-3, -3), landed by
         // the Layers panel's add-layer button; saved and reopened: the cel's
@@ -523,6 +588,31 @@ std::vector<KnownRow> knownRows()
         {{"the index plane of a moved cel in an Indexed document, reopened",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
             indexPlanes},
+        // A layer below and above, undone; Merge Selected; "A" typed on a
+        // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
+        // 12th allocation of the step failing: the converted document was
+        // written, its step failed to record and the warning left it so,
+        // the text's colour snapped to the palette with no step.
+        {{"a dithered change to indexed mode whose step finds no memory",
+             bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
+                 kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
+                 203}),
+             7},
+            colourModeWithoutMemory},
+        // Group; duplicate of the group; Add Slice, undone; a fill of the
+        // selection; Flatten Group of the first group: the red square of a
+        // layer inside it is gone from the picture.
+        {{"Flatten Group of a group with a duplicated layer loses its pixels",
+             bytes({0, 0, 0, 0, 0, 0, 0, 123, 22, 0, 0, 0, 0, 19, 1, 0, 0, 0, 73, 0, 0, 0, 0, 41, 1, 0, 0, 0, 6, 0, 0,
+                 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
+             5},
+            flattenGroupPicture},
+        // A new tilemap layer of 4 x 4 tiles; a fill on it; a move of the
+        // layer by (-3, -3); the canvas grown by 1 x 4 and shrunk back: the
+        // tilemap jumps back to its place and the move is lost.
+        {{"a canvas change of a moved tilemap layer",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 142, 78, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 0, 34, 0, 123, 0, 0}), 5},
+            canvasChangeOfMovedTilemap},
     };
 }
 
