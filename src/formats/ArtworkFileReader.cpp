@@ -2,12 +2,12 @@
 // one Artwork with the defaults that make a sparse file usable.
 
 #include "formats/ArtworkFileFormat.h"
-#include "formats/FileBoundError.h"
 
 #include "base/JsonStop.h"
 #include "formats/ArtworkCelReader.h"
 #include "formats/ArtworkJsonKeys.h"
 #include "formats/BigEndian.h"
+#include "formats/FileBoundError.h"
 #include "formats/ReadingCancelled.h"
 #include "model/DocumentLimits.h"
 #include "model/Palette.h"
