@@ -2001,7 +2001,6 @@ private:
                 if (tools) tools->tilemapStampMode.set(false);
             }
         } stampModeOff;
-        if (changesCanvas(s.kind) && !options_.known.canvasChangeOfMovedTilemap && movedTilemap()) return;
         if (s.kind == Kind::tileStamp) {
             if (!guarded([&] { pickStamp(s); })) return;
             stampModeOff.tools = &editor_.tools();
@@ -2193,18 +2192,6 @@ private:
                 if (const Trace* cel = frame.trace(l.id); cel && cel->effects && !cel->effects->empty()) return false;
         }
         return true;
-    }
-
-    // Whether a tilemap cel sits off the canvas's corner.
-    bool movedTilemap() const
-    {
-        const Artwork& a = art();
-        for (const ArtworkLayer& layer : a.layers)
-            if (layer.isTilemap)
-                for (const Frame& frame : a.frames)
-                    if (const Trace* cel = frame.trace(layer.id); cel && (cel->position.x != 0 || cel->position.y != 0))
-                        return true;
-        return false;
     }
 
     // Flatten Text cuts the text's pixels past the canvas: what an effect

@@ -59,9 +59,6 @@ struct KnownFaults {
     // layers in Normal mode): a group with a layer duplicated into it, a
     // slice added and undone and a fill, flattened, loses a layer's pixels.
     bool flattenGroupPicture = false;
-    // A canvas change of a tilemap layer moved off its place: the tilemap
-    // jumps back and the move is lost. Off, no canvas change is made then.
-    bool canvasChangeOfMovedTilemap = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

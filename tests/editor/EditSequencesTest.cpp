@@ -498,6 +498,11 @@ std::vector<FaultRow> mendedRows()
         // timeline's frame selection.
         {"a frame added after a frame move leaves the moved one selected",
             bytes({0, 0, 1, 0, 0, 0, 0, 0, 30, 0, 2, 0, 0, 27, 0, 0, 0, 0}), 2},
+        // A new tilemap layer of 4 x 4 tiles; a fill on it; a move of the
+        // layer by (-3, -3); the canvas grown by 1 x 4 and shrunk back: the
+        // tilemap jumped back to its place and the move was lost.
+        {"a canvas change of a moved tilemap layer",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 142, 78, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 0, 34, 0, 123, 0, 0}), 5},
         // group; the Layers panel's Flatten Group; at the end, the redo of
         // the flatten gave its cel another id than the flatten had: the redo
         // merged again into new cels. It now gives back the cels it made.
@@ -578,8 +583,6 @@ std::vector<KnownRow> knownRows()
     colourModeWithoutMemory.colourModeWithoutMemory = true;
     es::KnownFaults flattenGroupPicture;
     flattenGroupPicture.flattenGroupPicture = true;
-    es::KnownFaults canvasChangeOfMovedTilemap;
-    canvasChangeOfMovedTilemap.canvasChangeOfMovedTilemap = true;
     return {
         // indexed; Select All and a Move of the pixels by (-3, -3), landed by
         // the Layers panel's add-layer button; saved and reopened: the cel's
@@ -607,12 +610,6 @@ std::vector<KnownRow> knownRows()
                  0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
              5},
             flattenGroupPicture},
-        // A new tilemap layer of 4 x 4 tiles; a fill on it; a move of the
-        // layer by (-3, -3); the canvas grown by 1 x 4 and shrunk back: the
-        // tilemap jumps back to its place and the move is lost.
-        {{"a canvas change of a moved tilemap layer",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 142, 78, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 0, 34, 0, 123, 0, 0}), 5},
-            canvasChangeOfMovedTilemap},
     };
 }
 
