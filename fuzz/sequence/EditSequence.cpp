@@ -2343,12 +2343,22 @@ private:
         const std::int64_t kept = history.currentIndex();
         std::vector<Uuid> liveIds;
         for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
-        const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+        const auto idPosition = [&](std::int64_t restoredIndex) -> std::int64_t {
             const auto& twins = history.serializablePayloads();
             if (restoredIndex < 0 || std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)])
                 return -1;
             const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
             return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
+        };
+        // A damaged record rebuilt keeps the id its damaged bytes give: it is
+        // the live step between its neighbours.
+        const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+            const std::int64_t p = idPosition(restoredIndex);
+            if (p >= 0 || !rebuilt) return p;
+            const std::int64_t before = restoredIndex == 0 ? -1 : idPosition(restoredIndex - 1);
+            const std::int64_t after = restoredIndex + 1 >= kept ? live : idPosition(restoredIndex + 1);
+            if (restoredIndex > 0 && before < 0) return -1;
+            return after == before + 2 ? before + 1 : -1;
         };
         const auto check = [&](std::int64_t livePos, const std::string& step) {
             if (const auto* want = stateAt(livePos))
