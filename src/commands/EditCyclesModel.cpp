@@ -12,6 +12,14 @@ namespace ferno {
 
 namespace {
 
+// The step the history stands after, if any.
+std::optional<Uuid> latestStep(const HistoryManager& history)
+{
+    const std::int64_t at = history.currentIndex();
+    if (at <= 0 || at > std::int64_t(history.entries().size())) return std::nullopt;
+    return history.entries()[std::size_t(at - 1)].id;
+}
+
 std::string decimal(std::int64_t v)
 {
     char buffer[24];
@@ -74,7 +82,7 @@ void EditCyclesModel::addLabel()
     label.loopMode = LoopMode::forward;
     label.repeatCount = 0;
     const Uuid id = label.id;
-    const std::int64_t at = s->history().currentIndex();
+    const std::optional<Uuid> at = latestStep(s->history());
     recordCycleEdit(*s, step("Add Label"), [&](std::vector<Cycle>& list) { list.push_back(label); });
     noteRecorded(*s, at);
     selectCycle(id);
@@ -88,7 +96,7 @@ void EditCyclesModel::deleteSelectedCycle()
     const auto it = std::find_if(list.begin(), list.end(), [&](const Cycle& c) { return c.id == *selected_; });
     if (it == list.end()) return;
     const std::size_t index = std::size_t(it - list.begin());
-    const std::int64_t at = s->history().currentIndex();
+    const std::optional<Uuid> at = latestStep(s->history());
     recordCycleEdit(*s, step("Delete Label"), [&](std::vector<Cycle>& cycles) {
         if (index < cycles.size()) cycles.erase(cycles.begin() + std::ptrdiff_t(index));
     });
@@ -125,7 +133,7 @@ bool EditCyclesModel::applyCycleEdits()
         && edited.loopMode == was.loopMode && edited.color == was.color)
         return false;
     const Uuid id = *selected_;
-    const std::int64_t at = s->history().currentIndex();
+    const std::optional<Uuid> at = latestStep(s->history());
     recordCycleEdit(*s, step(edited.kind == CycleKind::tag ? "Edit Label" : "Edit Cycle"),
         [&](std::vector<Cycle>& cycles) {
             for (Cycle& c : cycles)
@@ -138,10 +146,10 @@ bool EditCyclesModel::applyCycleEdits()
     return true;
 }
 
-void EditCyclesModel::noteRecorded(EditorSession& session, std::int64_t before)
+void EditCyclesModel::noteRecorded(EditorSession& session, const std::optional<Uuid>& before)
 {
-    const std::int64_t after = session.history().currentIndex();
-    if (after > before) recordedAt_.push_back(after);
+    const std::optional<Uuid> after = latestStep(session.history());
+    if (after && after != before) recorded_.push_back(*after);
 }
 
 void EditCyclesModel::cancelEdits()
@@ -149,11 +157,12 @@ void EditCyclesModel::cancelEdits()
     const auto s = session_.lock();
     if (!s) return;
     HistoryManager& history = s->history();
-    while (!recordedAt_.empty() && history.currentIndex() == recordedAt_.back() && history.canUndo()) {
-        recordedAt_.pop_back();
+    history.flushPendingStrokes();
+    while (!recorded_.empty() && latestStep(history) == recorded_.back()) {
+        recorded_.pop_back();
         history.undo();
     }
-    recordedAt_.clear();
+    recorded_.clear();
 }
 
 } // namespace ferno

@@ -78,9 +78,10 @@ private:
     std::weak_ptr<EditorSession> session_;
     std::optional<Uuid> selected_;
     Fields fields_;
-    // The history position after each step this dialog recorded.
-    std::vector<std::int64_t> recordedAt_;
-    void noteRecorded(EditorSession& session, std::int64_t before);
+    // The steps this dialog recorded, by entry id: a position would not do,
+    // since at the history's step limit a new step leaves it where it was.
+    std::vector<Uuid> recorded_;
+    void noteRecorded(EditorSession& session, const std::optional<Uuid>& before);
 };
 
 } // namespace ferno

@@ -22,17 +22,22 @@ FilePanelRequest exportDialogPanelRequest(const ExportDialogModel& model)
         request.title = "Export Frames";
         request.prompt = "Export Here";
         return request;
-    case ExportMode::spriteSheet:
+    case ExportMode::spriteSheet: {
         request.title = "Export Sprite Sheet";
-        request.proposedName = name + "_sheet.png";
         request.extensions = {"png"};
+        // The name typed as the save panel would write it, then the sheet's mark.
+        const std::filesystem::path saved(savedFileName(request, name));
+        request.proposedName = saved.stem().string() + "_sheet.png";
         break;
+    }
     case ExportMode::currentFrame:
     case ExportMode::animation:
         request.title = model.mode() == ExportMode::animation ? "Export Animation" : "Export Frame";
-        request.proposedName = name + "." + extension;
         request.extensions = {extension};
         if (model.format() == ExportFormat::jpeg) request.extensions.push_back("jpeg");
+        // One rule for the name typed here and in the save panel ("b.mp4"
+        // under PNG is b.png either way).
+        request.proposedName = savedFileName(request, name);
         break;
     }
     request.kind = FilePanelRequest::Kind::save;

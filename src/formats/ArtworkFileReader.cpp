@@ -7,6 +7,7 @@
 #include "formats/ArtworkCelReader.h"
 #include "formats/ArtworkJsonKeys.h"
 #include "formats/BigEndian.h"
+#include "formats/FileBoundError.h"
 #include "formats/ReadingCancelled.h"
 #include "model/DocumentLimits.h"
 #include "model/Palette.h"
@@ -637,8 +638,8 @@ public:
         a.nextGroupNumber = h.nextGroupNumber > 1 ? std::int64_t(h.nextGroupNumber) : 1;
         // A parent chain that loops would never end for whoever walks it.
         a.breakGroupCycles();
-        if (const auto far = farCel(a)) throw FileFormatError::invalidChunkData(*far);
-        if (const auto deep = tooDeeplyNestedLayer(a)) throw FileFormatError::invalidChunkData(*deep);
+        if (const auto far = farCel(a)) throw FileBoundError(*far);
+        if (const auto deep = tooDeeplyNestedLayer(a)) throw FileBoundError(*deep);
         return a;
     }
 
@@ -1154,7 +1155,7 @@ HeaderData decodeHeader(std::span<const std::uint8_t> p)
     // Larger canvases are refused by every part of the editor; a default
     // background layer of such a size could not even be allocated.
     if (width > std::uint32_t(maxDocumentSide) || height > std::uint32_t(maxDocumentSide))
-        throw FileFormatError::invalidChunkData("canvas of " + std::to_string(width) + " x " + std::to_string(height)
+        throw FileBoundError("a canvas of " + std::to_string(width) + " x " + std::to_string(height)
             + " pixels is larger than " + std::to_string(maxDocumentSide) + " on a side");
     HeaderData h;
     h.width = static_cast<int>(width);
@@ -1238,7 +1239,7 @@ std::optional<std::vector<Slice>> decodeMetadata(
     // them and lose them at its next save.
     const auto bounds = recordBounds(ChunkKind::meta, std::nullopt);
     const auto refuse = [&](const std::string& why) {
-        return FileFormatError::invalidChunkData("the slices of the metadata record " + why);
+        return FileBoundError("the slices of the metadata record " + why);
     };
     if (payload.size() > bounds->bytes)
         throw refuse("take " + std::to_string(payload.size()) + " bytes, more than such a record can be ("

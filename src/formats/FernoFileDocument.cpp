@@ -7,6 +7,7 @@
 #include "formats/ArtworkFileFormat.h"
 #include "formats/ArtworkImageImport.h"
 #include "formats/DocumentFileReading.h"
+#include "formats/FileBoundError.h"
 #include "formats/FileFormatError.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
@@ -47,6 +48,22 @@ FileReadTooLargeError notEnoughMemoryToOpen()
 
 namespace {
 
+// The damaged-file message with what passes which bound after it.
+class FileReadPastBoundError : public FileReadCorruptFileError {
+public:
+    explicit FileReadPastBoundError(const FileBoundError& error)
+        : FileReadCorruptFileError(told(error.reason()))
+    {
+    }
+
+private:
+    static std::string told(std::string reason)
+    {
+        if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] = char(reason[0] - 'a' + 'A');
+        return std::string(FileReadCorruptFileError().what()) + " " + reason + ".";
+    }
+};
+
 const ArtworkFileCodec& codecOf(const DocumentServices& services)
 {
     return services.codec ? *services.codec : ArtworkFileCodec::standard();
@@ -74,6 +91,8 @@ Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCo
         return codec.decode(bytes);
     } catch (const ReadingCancelled&) {
         throw;
+    } catch (const FileBoundError& e) {
+        throw FileReadPastBoundError(e);
     } catch (const FileFormatError& e) {
         if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
     } catch (const std::bad_alloc&) {
@@ -83,6 +102,8 @@ Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCo
     }
     try {
         return codec.decodeOlderContainer(bytes);
+    } catch (const FileBoundError& e) {
+        throw FileReadPastBoundError(e);
     } catch (const FileFormatError& e) {
         if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
         throw FileReadCorruptFileError();

@@ -22,7 +22,7 @@ std::vector<MenuItem> effectsMenu(const MenuEnvironment& env)
         effect("effects.dynamicLight", "Dynamic Light...", "applyDynamicLight"),
         comingSoon("effects.selectiveAntiAliasing", "Selective Anti-Aliasing"),
         comingSoon("effects.pixelDoctor", "Pixel Doctor"),
-        effect("effects.generatePalette", "Generate Palette from Canvas", "generatePaletteFromCanvas"),
+        effect("effects.generatePalette", "Generate Palette from Canvas\u2026", "generatePaletteFromCanvas"),
         separator(),
         submenu("effects.shaders", "Shaders",
             {comingSoon("effects.shaders.crt", "CRT Scanlines"), comingSoon("effects.shaders.gameBoy", "Game Boy LCD"),

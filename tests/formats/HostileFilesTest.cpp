@@ -80,6 +80,25 @@ Artwork open(const Bytes& file, const aff::Limits& limits)
     return FernoFileDocument::read(file, DocumentServices {.codec = &codec}).artwork;
 }
 
+// What opening the file as the program does says: the damaged-file message
+// and, after it, the reader's reason.
+std::string openRefusal(const Bytes& file)
+{
+    try {
+        open(file, {});
+    } catch (const FileReadCorruptFileError& e) {
+        return e.what();
+    }
+    return "opened";
+}
+
+void expectToldWhy(const Bytes& file, const std::string& reason)
+{
+    const std::string told = openRefusal(file);
+    EXPECT_TRUE(told.starts_with("The file couldn’t be opened because it isn’t in the correct format. ")) << told;
+    EXPECT_NE(told.find(reason), std::string::npos) << told;
+}
+
 // A small file holding a record longer than its kind can be: refused by
 // the record's length, as the program opens it too, within 64 MiB.
 void expectRefusedByItsLength(const Bytes& file, const char* refusal)
@@ -617,6 +636,10 @@ TEST(HostileFiles, SlicesPastTheirBoundsAreRefusedNotDropped)
         return chunk("META", text(R"({"slices":[)" + list + "]}"));
     };
     const Bytes front = streamHead + head(64, 64);
+    Slice far;
+    far.name = "Far";
+    far.bounds = Rect {{1e12, 0}, {8, 8}};
+    const std::string farSlice = dumpJson(writeJson(far));
     aff::Limits fewValues;
     fewValues.json.maxValues = 100; // four values a slice
     // Room for a few slices' values at once, not for the list's: it is read
@@ -634,6 +657,7 @@ TEST(HostileFiles, SlicesPastTheirBoundsAreRefusedNotDropped)
         {"more values than the reader builds", front + metadata(10), fewValues, SIZE_MAX},
         {"a list longer than the bytes held at once", front + metadata(2000), fewBytes, 2000},
         {"more slices than a document holds", front + metadata(int(fileLimits::maxSliceCount) + 1), {}, SIZE_MAX},
+        {"a slice far off the canvas", front + chunk("META", text(R"({"slices":[)" + farSlice + "]}")), {}, SIZE_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -643,6 +667,9 @@ TEST(HostileFiles, SlicesPastTheirBoundsAreRefusedNotDropped)
         }
         EXPECT_THROW(aff::decodeStream(c.stream, c.limits), FileFormatError);
     }
+    // Opened as the program does, the refusal says which bound the slices pass.
+    expectToldWhy(lzfse::encode(cases[4].stream), "The slices of the metadata record are more than a document holds");
+    expectToldWhy(lzfse::encode(cases[5].stream), R"(hold the slice "Far", which lies too far off the canvas)");
 }
 
 TEST(HostileFiles, TheWriterRefusesSlicesTheReaderWouldRefuse)
@@ -962,7 +989,7 @@ TEST(HostileFiles, CelsFartherOffTheCanvasThanAStepCanDrawAreRefusedNamingTheCel
             EXPECT_NE(std::string(e.what()).find(R"(the cel of the layer "Ink" in frame 2)"), std::string::npos)
                 << e.what();
         }
-        EXPECT_THROW(open(lzfse::encode(stream), {}), FileReadCorruptFileError);
+        expectToldWhy(lzfse::encode(stream), R"(The cel of the layer "Ink" in frame 2 lies farther from the canvas)");
     }
     // The bound itself opens, and saves.
     for (const char* edge : {"1073741824", "-1073741824"}) {
@@ -1016,7 +1043,7 @@ TEST(HostileFiles, GroupsNestedDeeperThanADocumentHoldsAreRefusedNamingTheLayer)
     } catch (const FileFormatError& e) {
         EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
     }
-    EXPECT_THROW(open(lzfse::encode(tooDeep), {}), FileReadCorruptFileError);
+    expectToldWhy(lzfse::encode(tooDeep), R"(The layer "Ink" lies inside 257 groups, one inside another)");
     // Nor does the writer store one.
     Artwork artwork = deepest;
     ArtworkLayer outer = ArtworkLayer::make("Outer", 8, 6);

@@ -94,6 +94,21 @@ public:
     std::function<void()> finished;
 
 protected:
+    // Until something is typed the field has nothing of its own to undo or
+    // redo: the document's Undo and Redo keys go to the document (a band
+    // just added, or brought back by a redo, gets the field at once).
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->matches(QKeySequence::Undo) && !isUndoAvailable())
+                || (key->matches(QKeySequence::Redo) && !isRedoAvailable())) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QLineEdit::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -543,6 +558,9 @@ void LabelBandStrip::syncRenameField()
         field->setFocus();
         field->selectAll();
     }
+    // Taking the focus may end the rename at once (the window lost it
+    // meanwhile): the field is gone then.
+    if (!renameField_) return;
     const QRectF r = bandRectAt(index);
     renameField_->setGeometry(r.toAlignedRect());
 }

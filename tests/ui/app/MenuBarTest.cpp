@@ -140,6 +140,28 @@ TEST(MenuBarTest, EachWindowHasTheMenuBarInOrder)
     EXPECT_EQ(f.menus.action("animate.labels.edit")->text(), QStringLiteral("Edit Labels && Cycles..."));
 }
 
+// The Effects menu as the window shows it: its titles exactly, three full
+// stops where they are written so, one ellipsis character in "Generate
+// Palette from Canvas…".
+TEST(MenuBarTest, TheEffectsMenuShowsItsTitlesExactly)
+{
+    MenuFixture f;
+    TestWindow a;
+    FakeDocument doc;
+    f.show(a, 1, &doc);
+    QMenu* effects = nullptr;
+    for (QAction* m : a.window.menuBar()->actions())
+        if (m->text() == QStringLiteral("Effects")) effects = m->menu();
+    ASSERT_TRUE(effects);
+    QStringList titles;
+    for (QAction* item : effects->actions()) titles << (item->isSeparator() ? QStringLiteral("—") : item->text());
+    EXPECT_EQ(titles,
+        (QStringList {"Color Curves", "Hue / Saturation", "Lightness / Contrast", "—", "Blur", "Outline...", "Fill...",
+            "Drop Shadow...", "Index Shift", "Quantize", "Normal Map", "Dynamic Light...",
+            "Selective Anti-Aliasing (coming soon)", "Pixel Doctor (coming soon)",
+            QStringLiteral("Generate Palette from Canvas\u2026"), "—", "Shaders"}));
+}
+
 TEST(MenuBarTest, EveryDefaultShortcutTriggersExactlyOneAction)
 {
     MenuFixture f;

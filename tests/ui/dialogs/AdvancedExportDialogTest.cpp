@@ -504,3 +504,39 @@ TEST(AdvancedExportDialogUi, SizeMeasuresNeverHoldUpTheExportAndStopAtTheQuit)
 }
 
 } // namespace
+
+// A name typed in the dialog is proposed as the save panel would write the
+// same name typed there: "b.mp4" under PNG is b.png, never b.mp4.png.
+TEST(AdvancedExportDialogUi, TheProposedNameFollowsTheSavePanelsRule)
+{
+    const struct {
+        const char* mode;
+        const char* typed;
+        const char* proposed;
+    } cases[] = {
+        {"Frame", "b.mp4", "b.png"},
+        {"Frame", "b.png", "b.png"},
+        {"Frame", "b.v2", "b.v2.png"},
+        {"Sheet", "b.mp4", "b_sheet.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.typed);
+        Host h(exporttest::animation(16, 8, {100, 40, 250}));
+        h.open(c.mode);
+        ASSERT_TRUE(h.dialog());
+        ASSERT_EQ(h.dialog()->model().format(), ExportFormat::png);
+        QLineEdit* name = h.dialog()->nameField();
+        name->setFocus();
+        name->selectAll();
+        name->del();
+        for (QChar ch : QString::fromLatin1(c.typed)) test::sendKey(name, 0, QString(ch));
+        test::sendKey(name, Qt::Key_Return);
+        h.host->dialog()->confirm();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(h.panel.requests.size(), 1u);
+        const FilePanelRequest& asked = h.panel.requests[0];
+        EXPECT_EQ(asked.proposedName, c.proposed);
+        // What the panel would write for the proposed name is the name itself.
+        EXPECT_EQ(savedFileName(asked, asked.proposedName), asked.proposedName);
+    }
+}

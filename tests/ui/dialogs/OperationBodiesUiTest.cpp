@@ -256,6 +256,35 @@ TEST(OperationBodiesUi, TheLabelsAndCyclesCardEditsTheDocument)
     EXPECT_FALSE(h.d().showEditCyclesDialog());
 }
 
+// With the history at its step limit a new step leaves the position where
+// it was; Cancel still takes back what the dialog added and renamed.
+TEST(OperationBodiesUi, TheLabelsAndCyclesCardCancelsAtTheStepLimit)
+{
+    Host h;
+    EditCyclesModel earlier {h.session};
+    const std::int64_t limit = h.session->history().stepLimit();
+    for (std::int64_t i = 0; i < limit + 3; ++i) earlier.addLabel();
+    ASSERT_EQ(h.session->history().currentIndex(), limit);
+    const std::vector<Cycle> before = CommandFrame(*h.session).artwork().cycles;
+
+    h.session->run(command::showEditCyclesDialog);
+    auto* view = h.body<EditCyclesDialogView>();
+    ASSERT_TRUE(view);
+    view->addButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    h.typeInto(view->nameField(), QStringLiteral("Run"), true);
+    view->rows()[0]->click();
+    h.typeInto(view->nameField(), QStringLiteral("Walk"), true);
+    ASSERT_EQ(CommandFrame(*h.session).artwork().cycles.size(), before.size() + 1);
+    ASSERT_TRUE(h.host->dialog());
+    h.host->dialog()->cancel();
+    EXPECT_FALSE(h.d().showEditCyclesDialog());
+    const std::vector<Cycle>& after = CommandFrame(*h.session).artwork().cycles;
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].name, before[i].name);
+    EXPECT_EQ(h.session->history().currentIndex(), limit - 3);
+}
+
 // What a person types is kept however the field is left: Tab from the name
 // to To, then Done with the focus still in To.
 TEST(OperationBodiesUi, TheLabelsAndCyclesCardKeepsTypedFieldsOnTabAndDone)

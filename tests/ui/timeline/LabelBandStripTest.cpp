@@ -9,6 +9,7 @@
 #include "ui/kit/PaintedTextSupport.h"
 
 #include "commands/CycleCommands.h"
+#include "commands/TimelineToolbarCommands.h"
 #include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
@@ -18,7 +19,9 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -230,6 +233,66 @@ TEST(LabelBandStrip, ANewBandGetsTheRenameFieldAfterTheUpdate)
     f.session->document().loadNewArtwork(std::move(opened), std::nullopt);
     f.env.documents.scheduler.advance(1);
     EXPECT_FALSE(f.strip->renameField());
+}
+
+// A band brought back by Redo gets the rename field; until something is
+// typed there, the window's Undo and Redo keys still reach the document.
+TEST(LabelBandStrip, TheRenameFieldOfARedoneBandLetsUndoAndRedoThrough)
+{
+    StripFixture f({band(0, 3, "walk")});
+    QWidget window;
+    f.strip->setParent(&window);
+    struct Unparent {
+        QWidget* strip;
+        ~Unparent() { strip->setParent(nullptr); }
+    } unparent {f.strip.get()};
+    auto* undo = new QAction(&window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QObject::connect(undo, &QAction::triggered, [&] { f.session->history().undo(); });
+    auto* redo = new QAction(&window);
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QObject::connect(redo, &QAction::triggered, [&] { f.session->history().redo(); });
+    window.addAction(undo);
+    window.addAction(redo);
+    window.resize(600, 80);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    ASSERT_TRUE(addLabel(*f.session, CycleKind::cycle));
+    const std::int64_t at = f.steps();
+    f.session->history().undo();
+    f.session->history().redo();
+    f.env.documents.scheduler.advance(0);
+    ASSERT_EQ(f.art().cycles.size(), 2u);
+    QLineEdit* field = f.strip->renameField();
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->hasFocus());
+
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.steps(), at - 1);
+    EXPECT_EQ(f.art().cycles.size(), 1u);
+    EXPECT_FALSE(f.strip->renameField());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Z,
+        Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.steps(), at);
+    f.env.documents.scheduler.advance(0);
+    ASSERT_TRUE(f.strip->renameField());
+    QTest::keyClick(f.strip->renameField(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.steps(), at - 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Once a name is typed, the keys undo the typing first.
+    f.env.documents.scheduler.advance(0);
+    f.session->history().redo();
+    f.env.documents.scheduler.advance(0);
+    field = f.strip->renameField();
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("run"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.steps(), at);
+    EXPECT_EQ(field->text(), QStringLiteral("Cycle 1"));
 }
 
 TEST(LabelBandStrip, MenuAndEditPopover)

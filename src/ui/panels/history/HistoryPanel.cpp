@@ -202,9 +202,13 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
-    // A narrow panel shortens them with "…" and the whole text as a tooltip.
-    position_ = new ElidedLabel(footer);
+    // A narrow panel wraps the position ("50 / 50 · 6 dropped" is wider than
+    // the narrowest panel leaves it) and shortens the memory text with "…",
+    // the whole text as its tooltip.
+    position_ = new QLabel(footer);
     position_->setObjectName(QStringLiteral("historyPosition"));
+    position_->setWordWrap(true);
+    position_->setTextFormat(Qt::PlainText);
     memory_ = new ElidedLabel(footer);
     memory_->setObjectName(QStringLiteral("historyMemory"));
     ThemeService::follow(footer, [this] {
@@ -283,7 +287,7 @@ void HistoryPanel::refresh()
 {
     static_cast<HistoryRows*>(list_)->reload();
     const bool have = model_ != nullptr;
-    position_->setFullText(have ? QString::fromStdString(model_->positionText()) : QString());
+    position_->setText(have ? QString::fromStdString(model_->positionText()) : QString());
     const auto memory = have ? model_->memoryText() : std::nullopt;
     memory_->setVisible(memory.has_value());
     memory_->setFullText(memory ? QString::fromStdString(*memory) : QString());

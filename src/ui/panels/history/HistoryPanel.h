@@ -53,7 +53,7 @@ private:
     std::unique_ptr<HistoryPanelModel> model_;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;
-    ElidedLabel* position_ = nullptr;
+    QLabel* position_ = nullptr;
     ElidedLabel* memory_ = nullptr;
     QLabel* notKept_ = nullptr;
     QAbstractButton* record_ = nullptr;

@@ -7,6 +7,7 @@
 #include "editor/FocusHolder.h"
 #include "editor/SessionReceivers.h"
 #include "export/TimelapseRecorder.h"
+#include "docking/DockingSideGeometry.h"
 #include "history/HistoryManager.h"
 #include "ui/panels/PanelIconButton.h"
 
@@ -98,9 +99,9 @@ TEST(HistoryPanel, TimelapseButtonsReachTheirDocument)
     EXPECT_TRUE(h.panel->exportButton()->isVisibleTo(h.panel.get()));
 }
 
-// Past the limit the footer says how many steps are gone; a panel too
-// narrow for it shortens it with "…" and keeps the whole text as its tooltip.
-TEST(HistoryPanel, ANarrowFooterShortensThePositionWithAnEllipsis)
+// Past the limit the footer says how many steps are gone; at the narrowest
+// width a side panel takes, the text still shows whole, wrapped.
+TEST(HistoryPanel, ANarrowFooterWrapsThePositionWhole)
 {
     HistoryHarness h;
     h.env.documents.settings->setMaxHistoryActions(50);
@@ -108,15 +109,20 @@ TEST(HistoryPanel, ANarrowFooterShortensThePositionWithAnEllipsis)
         h.session->history().record(
             "Step", "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
     QApplication::processEvents();
-    const QString whole = h.panel->positionLabel()->toolTip().isEmpty() ? h.panel->positionLabel()->text()
-                                                                        : h.panel->positionLabel()->toolTip();
-    ASSERT_TRUE(whole.endsWith(QStringLiteral(" dropped"))) << whole.toStdString();
-    h.panel->resize(120, 300);
-    QApplication::processEvents();
-    const QString shown = h.panel->positionLabel()->text();
-    EXPECT_TRUE(shown == whole || shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    if (shown != whole) EXPECT_EQ(h.panel->positionLabel()->toolTip(), whole);
-    EXPECT_LE(h.panel->positionLabel()->fontMetrics().horizontalAdvance(shown), h.panel->positionLabel()->width());
+    QLabel* label = h.panel->positionLabel();
+    const QString whole = QStringLiteral("50 / 50 \u00B7 113 dropped");
+    for (int width : {240, int(minSidebarWidth)}) {
+        SCOPED_TRACE(width);
+        h.panel->resize(width, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(label->text().toStdString(), whole.toStdString());
+        EXPECT_TRUE(label->isVisible());
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, label->width(), 1000), Qt::TextWordWrap | Qt::AlignLeft, label->text());
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_LE(needed.height(), label->height());
+        EXPECT_LE(label->geometry().right(), h.panel->recordButton()->geometry().left());
+    }
 }
 
 void recordStep(EditorSession& session, const char* name)
