@@ -4,6 +4,7 @@
 
 #include "base/AllocationFaults.h"
 #include "base/AtomicFile.h"
+#include "base/Json.h"
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
@@ -38,7 +39,6 @@
 #include "commands/TextFlattenCommand.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
-#include "base/Json.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
@@ -3488,7 +3488,7 @@ private:
     // history a step may come back rebuilt under a damaged id: it is no
     // live step to hold it to, and the steps beyond it are held all the same.
     bool undoesThroughLiveStates(
-        DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool rebuilt = false)
+        DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool fromDamagedFile = false)
     {
         HistoryManager& history = reopened.historyManager();
         const std::int64_t kept = history.currentIndex();
@@ -3505,7 +3505,7 @@ private:
         // the live step between its neighbours.
         const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
             const std::int64_t p = idPosition(restoredIndex);
-            if (p >= 0 || !rebuilt) return p;
+            if (p >= 0 || !fromDamagedFile) return p;
             const std::int64_t before = restoredIndex == 0 ? -1 : idPosition(restoredIndex - 1);
             const std::int64_t after = restoredIndex + 1 >= kept ? live : idPosition(restoredIndex + 1);
             if (restoredIndex > 0 && before < 0) return -1;
@@ -3519,7 +3519,7 @@ private:
         const auto check = [&](std::int64_t livePos, const std::string& step) {
             if (const auto* want = stateAt(livePos)) {
                 const Snapshot got = snapshotOf(reopened.shownArtwork());
-                if (const std::string d = rebuilt
+                if (const std::string d = fromDamagedFile
                         ? differs(celIdsInOrder(filed(got, options_.known)), celIdsInOrder(filed(**want, options_.known)),
                             Held::acrossUndo)
                         : differs(filed(got, options_.known), filed(**want, options_.known), Held::acrossUndo);

@@ -69,11 +69,6 @@ std::int64_t importedFrameDurationMilliseconds(double delaySeconds)
     return static_cast<std::int64_t>(milliseconds);
 }
 
-Artwork stillImageArtwork(RgbaImage image)
-{
-    return stillImageArtwork(std::move(image), nullptr);
-}
-
 Artwork stillImageArtwork(RgbaImage image, const std::function<bool()>& cancelled)
 {
     Artwork artwork = emptyImageArtwork(image.width, image.height);

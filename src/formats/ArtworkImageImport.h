@@ -14,10 +14,9 @@ namespace ferno {
 // "Layer 1" of the picture's size, one 100 ms frame whose one cel holds the
 // pixels at (0, 0), a transparent background, RGBA colour, no palettes and
 // symmetry off. Every id is new. The picture's size must be at least 1 x 1.
-Artwork stillImageArtwork(RgbaImage image);
-// The same, asking `cancelled` (when given) before each row of the cel's
-// tiles; true ends it with ReadingCancelled.
-Artwork stillImageArtwork(RgbaImage image, const std::function<bool()>& cancelled);
+// `cancelled` (when given) is asked before each row of the cel's tiles;
+// true ends it with ReadingCancelled.
+Artwork stillImageArtwork(RgbaImage image, const std::function<bool()>& cancelled = {});
 
 // The largest width and height of an imported animation's canvas (inclusive).
 inline constexpr int maxImportedAnimationDimension = 4096;

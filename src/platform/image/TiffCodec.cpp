@@ -369,7 +369,7 @@ void interleave(const Layout& l, std::uint16_t plane, const std::uint8_t* from, 
 // bytes that declares a huge picture in a coding of no bounded ratio holds
 // memory for the rows it really decodes, not for the picture it declares.
 // The bands are put together once every row is in, each let go as it is
-// copied, so the whole is held once and a band besides.
+// copied: the picture is held twice only then, once its rows are all read.
 class GrowingPicture {
 public:
     GrowingPicture(std::uint32_t width, std::uint32_t height, std::uint32_t bandRows)
