@@ -1887,7 +1887,12 @@ private:
             if (index() != i - 1)
                 return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i - 1));
         }
-        if (!stateAt(landed)) states_[std::size_t(landed)] = snapshotOf(art());
+        // At the limit the landing may have moved the states: keep the one
+        // undo reached, within the list.
+        if (landed >= 0 && !stateAt(landed)) {
+            if (std::int64_t(states_.size()) <= landed) states_.resize(std::size_t(landed) + 1);
+            states_[std::size_t(landed)] = snapshotOf(art());
+        }
         if (picture)
             if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), s.kind == Kind::mergeDown ? 1 : 0, art().width);
                 !d.empty())

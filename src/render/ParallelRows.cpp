@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -66,6 +68,8 @@ public:
             std::lock_guard guard(lock_);
             job = jobNumber_.load() + 1;
             work_.store(&work);
+            failure_ = nullptr;
+            failing_.store(false);
             remaining_.store(bands);
             seats_.store(helpers);
             next_.store((job << 32) | (std::uint64_t(bands) << 16));
@@ -87,6 +91,9 @@ public:
             }
         }
         work_.store(nullptr);
+        // Every band has ended, so nothing refers to the work any more: a
+        // band's failure (memory running out, most often) goes to the caller.
+        if (std::exception_ptr failed = std::exchange(failure_, nullptr)) std::rethrow_exception(failed);
     }
 
 private:
@@ -112,7 +119,18 @@ private:
             const int b = int(claim & bandMask);
             if (b >= int((claim >> 16) & bandMask)) break;
             if (!next_.compare_exchange_weak(claim, claim + 1)) continue;
-            (*work_.load())(b);
+            // A band that throws must not leave the others running over a
+            // caller that has unwound, nor end a helper thread: the first
+            // failure is kept for the caller and the bands left are skipped.
+            if (!failing_.load()) {
+                try {
+                    (*work_.load())(b);
+                } catch (...) {
+                    std::lock_guard guard(lock_);
+                    if (!failure_) failure_ = std::current_exception();
+                    failing_.store(true);
+                }
+            }
             ++finished;
             claim = next_.load();
         }
@@ -175,6 +193,8 @@ private:
     std::atomic<int> sleeping_ {0}; // helpers waiting on wake_
     std::atomic<int> spinning_ {0}; // helpers polling for the next job
     std::atomic<bool> stopping_ {false};
+    std::atomic<bool> failing_ {false};
+    std::exception_ptr failure_; // under lock_ while bands run
 };
 
 RowPool& pool()
