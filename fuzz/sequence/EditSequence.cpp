@@ -2111,7 +2111,18 @@ private:
         // Folded while memory ran out, a pair of steps may have found no
         // payload to replay both: the saved history then stops at it.
         if (faulted && editor_.history().entryCount() < marked.index + appended) foldedWithoutMemory_ = true;
-        if (overPending && !faulted) return heldOverTheLandedEdit(s, r, from, routeState);
+        if (overPending && !faulted) {
+            // At the undo limit the steps before moved down: the step's own
+            // start is the position before the steps it appended, all new.
+            const auto& entries = editor_.history().entries();
+            const std::int64_t start = index() - appended;
+            const std::set<Uuid> old(marked.ids.begin(), marked.ids.end());
+            bool allNew = start >= 0 && index() <= std::int64_t(entries.size());
+            for (std::int64_t i = std::max<std::int64_t>(start, 0); allNew && i < index(); ++i)
+                allNew = !old.count(entries[std::size_t(i)].id);
+            if (allNew) return heldOverTheLandedEdit(s, r, start, routeState);
+            return;
+        }
         // A step recorded with allocations failing is held to the rules as
         // any other (rule 1 by the walk at the end).
         // Without a selection the Move tool moves the whole layer: its cels
@@ -2265,21 +2276,23 @@ private:
         const auto at = std::ranges::find(list, name, &Palette::name);
         if (at == list.end() || !at->isLocked) return;
         const int chosen = int(at - list.begin());
+        // At the undo limit a step recorded leaves the position where it
+        // was: the steps appended tell.
         if (m.activePaletteIndex() != chosen) {
-            const std::int64_t before = index();
+            const Mark chose = mark();
             if (!guarded([&] {
                     m.selectPalette(chosen);
                     e.settle();
                 }))
                 return;
-            if (index() != before) recorded(before);
+            if (appendedSince(chose) > 0) followed(chose);
         }
         const auto shown = m.activePalette();
         if (!shown || !shown->isLocked || shown->colors.empty()) return;
         const int n = int(shown->colors.size());
         const int k = s.p[2] % n;
         const Snapshot before = snapshotOf(art());
-        const std::int64_t from = index();
+        const Mark marked = mark();
         if (!guarded([&] {
                 m.selectedColorIndex.set(k);
                 switch (s.p[1] % paletteEditNames.size()) {
@@ -2309,17 +2322,18 @@ private:
                 e.settle();
             }))
             return;
-        const std::int64_t to = index();
-        tallied(s, to != from);
-        if (to == from) {
+        const std::int64_t appended = appendedSince(marked);
+        const bool recordedNothing = appended == 0 || allTakenBack(marked);
+        tallied(s, !recordedNothing);
+        if (recordedNothing) {
             if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
                 fail(6, "the palette edit changed the document without recording a step: " + d);
             return;
         }
-        if (to != from + 1)
-            return fail(1, "the edit of the locked palette made " + std::to_string(to - from)
+        if (appended != 1)
+            return fail(1, "the edit of the locked palette made " + std::to_string(appended)
                     + " steps: its copy and its renumbering go with it");
-        recorded(from);
+        followed(marked);
         const Snapshot after = snapshotOf(art());
         counted();
         if (!guarded([&] {
@@ -2352,9 +2366,9 @@ private:
             return std::nullopt;
         };
         if (!textLayer()) {
-            const std::int64_t before = index();
+            const Mark typed = mark();
             if (!guarded([&] { e.typeText(r.x(s.p[2]), r.y(s.p[3]), "T"); })) return;
-            if (index() != before) recorded(before);
+            if (appendedSince(typed) > 0) followed(typed);
         }
         const std::optional<int> layer = textLayer();
         if (!layer) return;
@@ -2377,7 +2391,7 @@ private:
         e.settle();
         if (e.session->canvasViewModel().isModalBlocking()) return;
         const Snapshot before = snapshotOf(art());
-        const std::int64_t from = index();
+        const Mark marked = mark();
         int asked = 0;
         const auto watch = e.center.observe(
             std::string(command::requestTextLayerConvert), [&asked](const Notification&) { ++asked; });
@@ -2385,10 +2399,11 @@ private:
         // "No" on the card: the layer stays a text layer.
         e.session->dialogs().showTextLayerToolBlocked.set(false);
         e.settle();
-        tallied(s, index() != from);
+        const bool recordedAStep = appendedSince(marked) > 0 && !allTakenBack(marked);
+        tallied(s, recordedAStep);
         counted();
-        if (index() != from) {
-            recorded(from);
+        if (recordedAStep) {
+            followed(marked);
             return fail(6, "a right-button stroke on text layer " + std::to_string(*layer) + " recorded \""
                     + e.history().entries().back().actionName + "\"");
         }
@@ -2492,9 +2507,9 @@ private:
         // An edit already pending lands first, by the tool switch a person
         // makes, so the lift below starts from a landed state.
         if (t.transformTool.isActive() || t.moveTool.isFloating()) {
-            const std::int64_t before = index();
+            const Mark landing = mark();
             if (!guarded([&] { e.switchTool(); })) return;
-            if (index() != before) recorded(before);
+            if (appendedSince(landing) > 0) followed(landing);
         }
         const Snapshot start = snapshotOf(art());
         const std::int64_t from = index();

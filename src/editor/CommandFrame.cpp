@@ -24,14 +24,7 @@ thread_local std::vector<const DocumentState*> framesOpen;
 
 CommandFrame::CommandFrame(EditorSession& session) : session_(session)
 {
-    // A stroke still waiting for its fold is part of what commands see and
-    // edit; without this the fold would later overwrite their writes.
-    session_.document().takeInLiveEdit();
-    // Every command, from whichever menu, key, panel or timeline, is made
-    // here: a lifted transform or a floating move lands as its own step
-    // first, so the command sees, edits and keeps the pixels where the
-    // person put them. Views read through `read`, which lands nothing.
-    session_.toolManager().landPendingEdits();
+    landPendingEdits(session_.document(), session_.toolManager());
     // What the command may change, kept once for the commands it runs too;
     // the landed edit is a step of its own, before it.
     if (std::find(framesOpen.begin(), framesOpen.end(), &session_.document()) == framesOpen.end()) {
@@ -40,6 +33,18 @@ CommandFrame::CommandFrame(EditorSession& session) : session_(session)
     }
     framesOpen.push_back(&session_.document());
     state_ = framesOpen.back();
+}
+
+void CommandFrame::landPendingEdits(DocumentState& document, ToolManager& tools)
+{
+    // A stroke still waiting for its fold is part of what commands see and
+    // edit; without this the fold would later overwrite their writes.
+    document.takeInLiveEdit();
+    // Every command, from whichever menu, key, panel or timeline, is made
+    // here: a lifted transform or a floating move lands as its own step
+    // first, so the command sees, edits and keeps the pixels where the
+    // person put them. Views read through `read`, which lands nothing.
+    tools.landPendingEdits();
 }
 
 CommandFrame::~CommandFrame()

@@ -24,6 +24,7 @@ namespace ferno {
 class DocumentState;
 class EditCheckpoint;
 class EditorSession;
+class ToolManager;
 
 struct CommandStep {
     std::string actionName;
@@ -65,6 +66,10 @@ public:
     // The document's artwork for a view or a query that edits nothing: a
     // pending Transform or Move stays pending.
     static const Artwork& read(EditorSession& session);
+    // What every frame does first, for an edit the session's reactions make
+    // of the document (a palette chosen in the panel): the live stroke
+    // taken in, a pending Transform or Move landed as its own step.
+    static void landPendingEdits(DocumentState& document, ToolManager& tools);
 
     EditorSession& session() const { return session_; }
     // The document's artwork (never the live-edit copy of a stroke).

@@ -1,6 +1,7 @@
 #include "editor/PaletteSync.h"
 
 #include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
 #include "libraries/PaletteChoice.h"
@@ -231,8 +232,11 @@ void PaletteSync::paletteChoiceDidChange()
     if (followingArtwork_) return;
     const auto chosen = palettes_.activePalette();
     if (!chosen || chosen->id == PaletteLibrary::documentPaletteID) return;
+    if (activeArtworkPalette(document_.shownArtwork()) == chosen) return;
+    // The choice is an edit of the document, as a command is: a pending
+    // Transform or Move lands first, as its own step.
+    if (!palettes_.manager().switchingWithinEdit()) CommandFrame::landPendingEdits(document_, tools_);
     FernoFileDocument shown = document_.artwork();
-    if (activeArtworkPalette(shown.artwork) == chosen) return;
     const auto before = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
     setActivePalette(shown.artwork, *chosen);
     // The copy an edit makes of a built-in palette, and that edit's undo and
