@@ -2334,6 +2334,11 @@ private:
             return fail(1, "the edit of the locked palette made " + std::to_string(appended)
                     + " steps: its copy and its renumbering go with it");
         followed(marked);
+        // Pruning folded the edit into the step before it: the undo takes
+        // both back, which the walk at the end holds.
+        const auto& entries = e.history().entries();
+        if (index() < 1 || std::ranges::find(marked.ids, entries[std::size_t(index() - 1)].id) != marked.ids.end())
+            return;
         const Snapshot after = snapshotOf(art());
         counted();
         if (!guarded([&] {
@@ -2477,11 +2482,22 @@ private:
             if (!stateAt(index())) remember();
             return;
         }
-        const std::int64_t want = undo ? from : from + 1;
+        // At the undo limit the landed step pushed the oldest one out (or
+        // folded one into the step before it): every position moved down.
+        const std::int64_t shift = std::max<std::int64_t>(0, from + 1 - limit());
+        const std::int64_t want = (undo ? from : from + 1) - shift;
         if (index() != want)
             return fail(8,
                 std::string(undo ? "undo" : "redo") + " over the pending edit went to step " + std::to_string(index())
                     + ", not " + std::to_string(want));
+        if (shift > 0) {
+            if (const auto* before = stateAt(from); undo && before)
+                if (const std::string d = differs(snapshotOf(art()), **before, Held::acrossUndo); !d.empty())
+                    return fail(8, "undo over the pending edit: " + d);
+            states_.assign(std::size_t(index()) + 1, std::nullopt);
+            remember();
+            return;
+        }
         // The landed step is new; the steps it cut from the redo go.
         states_.resize(std::size_t(from) + 1);
         states_.resize(std::size_t(from) + 2);
