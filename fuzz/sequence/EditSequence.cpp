@@ -2275,6 +2275,8 @@ private:
         const auto& list = m.palettes();
         const auto at = std::ranges::find(list, name, &Palette::name);
         if (at == list.end() || !at->isLocked) return;
+        if (art().colorMode == ColorMode::indexed && !options_.known.indexedPaletteCopy) return;
+        paletteCopied_ = true;
         const int chosen = int(at - list.begin());
         // At the undo limit a step recorded leaves the position where it
         // was: the steps appended tell.
@@ -2886,6 +2888,7 @@ private:
             ferno::deleteEffect(session, r.layer(p[0]), p[1] % 3);
             return;
         case Kind::colorMode:
+            if (colorModes[p[0] % colorModes.size()] == ColorMode::indexed && !convertsAfterPaletteCopy()) return;
             convertColorMode(session, colorModes[p[0] % colorModes.size()], std::nullopt, DitherOption::none);
             return;
         case Kind::align:
@@ -3294,6 +3297,7 @@ private:
             return;
         }
         case Kind::colorModeDithered:
+            if (!convertsAfterPaletteCopy()) return;
             convertColorMode(session, ColorMode::indexed, std::nullopt, colorModeDithers[p[0] % 3]);
             return;
         case Kind::indexShift: {
@@ -3584,7 +3588,10 @@ private:
                         + "\")"))
                 return false;
         }
-        if (kept > 0)
+        // Records rebuilt from a damaged file replay from a base snapshot,
+        // which holds no selection, under the ids their bytes give: the
+        // selection is held in whole histories only.
+        if (kept > 0 && !(fromDamagedFile && damaged))
             if (const std::int64_t p = livePosition(0); p >= 0)
                 if (const auto* start = stateAt(p))
                     selectionFollows = snapshotOf(reopened.shownArtwork()).selection == (*start)->selection;
@@ -3709,6 +3716,9 @@ private:
     Header header_;
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
+    // A palette edit of the sequence made a built-in palette's copy.
+    bool paletteCopied_ = false;
+    bool convertsAfterPaletteCopy() const { return !paletteCopied_ || options_.known.indexedPaletteCopy; }
     bool foldedWithoutMemory_ = false;
     std::optional<Fault> fault_;
     int step_ = -1;

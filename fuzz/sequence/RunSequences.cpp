@@ -1,12 +1,13 @@
 // Plays seeded editing sequences beyond the tests' seeded run, in several
 // processes at once, and shrinks and prints what it finds:
-//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--index-planes]
+//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--index-planes] [--indexed-palette-copy]
 //   ferno_edit_sequences --play BYTES...
 // SEEDS and LENGTHS are "A-B" (both ends in) or one number; seed s plays a
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// --index-planes turns on the switch of that known fault.
+// --index-planes and --indexed-palette-copy turn on the switches of those
+// known faults.
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -154,6 +155,8 @@ int main(int argc, char** argv)
             printTally = true;
         } else if (a == "--index-planes") {
             known.indexPlanes = true;
+        } else if (a == "--indexed-palette-copy") {
+            known.indexedPaletteCopy = true;
         } else if (a == "--no-shrink") {
             shrinking = false;
         } else if (!haveSeeds && readRange(a, seeds)) {
