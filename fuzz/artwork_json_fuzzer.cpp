@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& frame : artwork.frames) {
             const Trace* cel = frame.trace(layer.id);
             if (!cel) continue;
-            check(cel->position == Point {0, 0});
+            // A tilemap keeps its place (moved by whole tiles); the others
+            // are placed on the canvas.
+            if (!grid) check(cel->position == Point {0, 0});
             if (grid) {
                 check(cel->tilemapGrid && cel->tilemapGrid->size() == std::size_t(grid->first * grid->second));
                 check(cel->image.width() == grid->first * *layer.tileWidth);

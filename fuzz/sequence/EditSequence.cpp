@@ -3591,7 +3591,7 @@ private:
         // Records rebuilt from a damaged file replay from a base snapshot,
         // which holds no selection, under the ids their bytes give: the
         // selection is held in whole histories only.
-        if (kept > 0 && !(fromDamagedFile && damaged))
+        if (kept > 0 && !fromDamagedFile)
             if (const std::int64_t p = livePosition(0); p >= 0)
                 if (const auto* start = stateAt(p))
                     selectionFollows = snapshotOf(reopened.shownArtwork()).selection == (*start)->selection;
