@@ -3588,9 +3588,10 @@ private:
                         + "\")"))
                 return false;
         }
-        // Records rebuilt from a damaged file replay from a base snapshot,
-        // which holds no selection, under the ids their bytes give: the
-        // selection is held in whole histories only.
+        // A record rebuilt from a damaged file replays from a base snapshot,
+        // which holds no selection, under the id its bytes give and with no
+        // note (nothing is left out): the selection is held in undamaged
+        // files only.
         if (kept > 0 && !fromDamagedFile)
             if (const std::int64_t p = livePosition(0); p >= 0)
                 if (const auto* start = stateAt(p))
