@@ -1,7 +1,7 @@
 #pragma once
 
 // A canvas presenter puts the canvas picture on screen: the QPainter one
-// everywhere, the OpenGL one where an OpenGL 3.3 context can be made. The
+// everywhere, the OpenGL one where a GPU draws an OpenGL 3.3 context. The
 // canvas view hands it the composited picture (with the rectangle that
 // changed), the view state and the warning text; the presenter keeps its
 // own copy of the picture, so it can rebuild what it shows at any time.
@@ -58,6 +58,9 @@ protected:
     {
         if (overlay_) overlay_(painter, viewSize);
     }
+    // The overlay pass alone, on transparency, into an image of the view's
+    // device pixels (made anew only when the size changes).
+    void paintOverlayInto(QImage& image, QSize viewSize, qreal ratio);
 
 private:
     QImage picture_; // RGBA8888, straight alpha

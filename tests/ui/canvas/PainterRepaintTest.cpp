@@ -1,0 +1,214 @@
+// What the painter presenter puts on screen after each change: only what
+// changed is repainted, and the screen then holds what a whole paint shows.
+// The screen is read back from the window (the offscreen platform keeps it
+// in the backing store, Xvfb in the X window).
+
+#include "ui/canvas/CanvasViewTestSupport.h"
+
+#include "documents/DocumentNotifications.h"
+#include "ui/canvas/OpenGLCanvasPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
+namespace ferno {
+namespace {
+
+using namespace canvasviewtest;
+using Choice = CanvasView::PresenterChoice;
+
+// Collects the regions Qt asks the presenter to paint.
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    long long area() const
+    {
+        long long sum = 0;
+        for (const QRect& r : painted) sum += (long long)r.width() * r.height();
+        return sum;
+    }
+};
+
+QImage onScreen(QWidget& widget)
+{
+    QWidget* top = widget.window();
+    const QPoint at = widget.mapTo(top, QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Two frames of 16 x 16 that differ in a block of 3 x 2 at (5, 9).
+Artwork twoFrames()
+{
+    Artwork art = artworkOf(16, 16, [](int x, int y) {
+        return PixelColor {std::uint8_t(15 * x), std::uint8_t(15 * y), 120, std::uint8_t((x + y) % 4 == 0 ? 128 : 255)};
+    });
+    Frame second = art.frames[0];
+    PixelBuffer& image = second.trace(art.layers[0].id)->image;
+    for (int y = 9; y <= 10; ++y)
+        for (int x = 5; x <= 7; ++x) image.writePixel(x, y, PixelColor {255, 255, 255, 255});
+    image.advanceGeneration();
+    second.id = Uuid::random();
+    art.frames.push_back(second);
+    return art;
+}
+
+struct RepaintFixture {
+    CanvasFixture f {twoFrames()};
+    CanvasView* view = nullptr;
+    PaintRecorder recorder;
+
+    RepaintFixture()
+    {
+        view = &f.addView(Choice::painter, {160, 120});
+        // On a display the window shows once the server says so.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        f.model->zoomLevel = 4; // the canvas lies at (48, 28) to (112, 92)
+        f.model->onViewportChanged();
+        f.env.scheduler.advance(CanvasView::viewportIdleDelay + 0.01);
+        settle();
+        view->presenter().widget()->installEventFilter(&recorder);
+    }
+    QWidget& surface() { return *view->presenter().widget(); }
+    void settle()
+    {
+        f.env.scheduler.runPending();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    }
+    void showFrame(int frame)
+    {
+        FernoFileDocument doc = f.state->document();
+        doc.artwork.activeFrameIndex = frame;
+        f.state->clearSilentArtwork(std::move(doc));
+        postDocumentMutated(f.env.center, aspect::activeFrame, f.state->id());
+        settle();
+    }
+    // What was painted since the last look; then whether the screen shows
+    // what a whole paint of the canvas does.
+    long long paintedSinceLastLook()
+    {
+        const long long area = recorder.area();
+        const QImage screen = onScreen(surface());
+        const QImage whole = view->grabCanvas();
+        EXPECT_EQ(differingPixels(screen, whole, 0), 0);
+        recorder.painted = QRegion();
+        return area;
+    }
+    // The compositor's own picture, as the view would show it.
+    QImage compositorPicture() const
+    {
+        const CanvasCompositor& c = view->compositor();
+        return QImage(c.pixels().data(), c.width(), c.height(), QImage::Format_RGBA8888).copy();
+    }
+};
+
+TEST(PainterRepaint, APlayedFrameRepaintsOnlyThePixelsThatChanged)
+{
+    RepaintFixture r;
+    const int wholeView = 160 * 120;
+    // The block of 3 x 2 canvas pixels is 12 x 8 view points at zoom 4, a point wider each side.
+    const int block = (12 + 2) * (8 + 2);
+    for (const bool mirror : {false, true}) {
+        SCOPED_TRACE(mirror ? "mirrored" : "unmirrored");
+        r.f.model->setMirrorView(mirror);
+        r.settle();
+        (void)r.paintedSinceLastLook();
+        for (const int frame : {1, 0, 1, 0}) {
+            SCOPED_TRACE(frame);
+            r.showFrame(frame);
+            const long long painted = r.paintedSinceLastLook();
+            EXPECT_GT(painted, 0);
+            EXPECT_LE(painted, block) << "of " << wholeView;
+            // The screen shows the compositor's frame.
+            const QImage screen = onScreen(r.surface());
+            EXPECT_EQ(differingPixels(screen,
+                          expectedImage(r.view->presenter().sceneState(), screen.size(), r.compositorPicture())),
+                0);
+        }
+    }
+}
+
+TEST(PainterRepaint, OverlayChangesRepaintWhereTheOverlayWasAndIs)
+{
+    RepaintFixture r;
+    const int wholeView = 160 * 120;
+    // The lines lie on pixel edges, the last one just past the canvas.
+    const int canvasArea = (64 + 1 + 2) * (64 + 1 + 2);
+
+    // The grid: the canvas, not the view around it.
+    r.f.model->setShowGrid(true);
+    r.settle();
+    long long painted = r.paintedSinceLastLook();
+    EXPECT_GT(painted, 0);
+    EXPECT_LE(painted, canvasArea);
+
+    // Marching ants around canvas pixels (2, 2) to (6, 6): they crawl with the clock.
+    FernoFileDocument doc = r.f.state->document();
+    doc.artwork.selection = Selection {Rect {{2, 2}, {4, 4}}, SelectionType::rectangle, std::nullopt};
+    r.f.state->clearSilentArtwork(std::move(doc));
+    postDocumentMutated(r.f.env.center, aspect::general, r.f.state->id());
+    r.settle();
+    const int antsBox = (16 + 4 + 2) * (16 + 4 + 2);
+    painted = r.paintedSinceLastLook();
+    EXPECT_GT(painted, 0);
+    EXPECT_LE(painted, antsBox);
+    r.f.env.scheduler.advance(0.25);
+    r.settle();
+    painted = r.paintedSinceLastLook();
+    EXPECT_GT(painted, 0);
+    EXPECT_LE(painted, antsBox);
+
+    // A frame played under the grid and the ants.
+    r.showFrame(1);
+    painted = r.paintedSinceLastLook();
+    EXPECT_GT(painted, 0);
+    EXPECT_LE(painted, antsBox + (12 + 2) * (8 + 2));
+
+    // The ants gone, and the grid: each leaves no trace.
+    doc = r.f.state->document();
+    doc.artwork.selection.reset();
+    r.f.state->clearSilentArtwork(std::move(doc));
+    postDocumentMutated(r.f.env.center, aspect::general, r.f.state->id());
+    r.settle();
+    EXPECT_LE(r.paintedSinceLastLook(), antsBox);
+    r.f.model->setShowGrid(false);
+    r.settle();
+    EXPECT_LE(r.paintedSinceLastLook(), canvasArea);
+
+    // A change of the view repaints it whole.
+    r.f.model->zoomLevel = 3;
+    r.f.model->onViewportChanged();
+    r.f.env.scheduler.advance(CanvasView::viewportIdleDelay + 0.01);
+    r.settle();
+    EXPECT_EQ(r.paintedSinceLastLook(), wholeView);
+}
+
+// Under Xvfb (the "gl" tests): the frames the painter repaints in part look
+// as the OpenGL presenter draws them whole.
+TEST(OpenGLPainterRepaint, APlayedFrameShowsWhatTheOpenGLPresenterShows)
+{
+    test::qtApp();
+    if (!OpenGLCanvasPresenter::isAvailable()) GTEST_SKIP() << "no OpenGL 3.3 core context here";
+    RepaintFixture r;
+    CanvasView& gpu = r.f.addView(Choice::openGL, {160, 120});
+    ASSERT_TRUE(gpu.usesGpu());
+    for (const int frame : {1, 0}) {
+        SCOPED_TRACE(frame);
+        r.showFrame(frame);
+        EXPECT_LE(r.paintedSinceLastLook(), (12 + 2) * (8 + 2));
+        EXPECT_EQ(differingPixels(onScreen(r.surface()), gpu.grabCanvas()), 0);
+    }
+}
+
+} // namespace
+} // namespace ferno
