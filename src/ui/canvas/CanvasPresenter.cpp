@@ -77,7 +77,9 @@ void CanvasPresenter::paintOverlayInto(QImage& image, QSize viewSize, qreal rati
     if (image.size() != pixels) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    // Cleared by hand: Qt fills a large image on its thread pool, and
+    // waking the pool for each redraw costs more than the fill.
+    std::memset(image.bits(), 0, std::size_t(image.sizeInBytes()));
     QPainter overlay(&image);
     paintOverlay(overlay, viewSize);
 }
