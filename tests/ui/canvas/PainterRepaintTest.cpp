@@ -118,24 +118,33 @@ TEST(PainterRepaint, APlayedFrameRepaintsOnlyThePixelsThatChanged)
     const int wholeView = 160 * 120;
     // The block of 3 x 2 canvas pixels is 12 x 8 view points at zoom 4, a point wider each side.
     const int block = (12 + 2) * (8 + 2);
-    for (const bool mirror : {false, true}) {
-        SCOPED_TRACE(mirror ? "mirrored" : "unmirrored");
-        r.f.model->setMirrorView(mirror);
-        r.settle();
-        (void)r.paintedSinceLastLook();
-        for (const int frame : {1, 0, 1, 0}) {
-            SCOPED_TRACE(frame);
-            r.showFrame(frame);
-            const long long painted = r.paintedSinceLastLook();
-            EXPECT_GT(painted, 0);
-            EXPECT_LE(painted, block) << "of " << wholeView;
-            // The screen shows the compositor's frame.
-            const QImage screen = onScreen(r.surface());
-            EXPECT_EQ(differingPixels(screen,
-                          expectedImage(r.view->presenter().sceneState(), screen.size(), r.compositorPicture())),
-                0);
+    // Stopped, then playing: the loop's second pass comes whole from the
+    // playback cache, and still only the block is repainted.
+    for (const bool playing : {false, true})
+        for (const bool mirror : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (mirror ? "mirrored" : "unmirrored") << (playing ? ", playing" : ""));
+            if (playing && !r.view->timelinePlaying) {
+                std::map<std::string, std::any> info;
+                info.emplace(std::string(infoKey::documentStateID), r.view->documentStateID());
+                r.f.env.center.post("playbackDidStart", nullptr, std::move(info));
+            }
+            r.f.model->setMirrorView(mirror);
+            r.settle();
+            (void)r.paintedSinceLastLook();
+            for (const int frame : {1, 0, 1, 0}) {
+                SCOPED_TRACE(frame);
+                r.showFrame(frame);
+                const long long painted = r.paintedSinceLastLook();
+                EXPECT_GT(painted, 0);
+                EXPECT_LE(painted, block) << "of " << wholeView;
+                // The screen shows the compositor's frame.
+                const QImage screen = onScreen(r.surface());
+                EXPECT_EQ(differingPixels(screen,
+                              expectedImage(r.view->presenter().sceneState(), screen.size(), r.compositorPicture())),
+                    0);
+            }
         }
-    }
+    EXPECT_GT(r.view->compositor().playbackCache().hits(), 0u);
 }
 
 TEST(PainterRepaint, OverlayChangesRepaintWhereTheOverlayWasAndIs)
