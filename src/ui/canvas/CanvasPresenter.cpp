@@ -71,17 +71,17 @@ void CanvasPresenter::setWarning(std::optional<std::string> text)
     warning_ = std::move(text);
 }
 
-void CanvasPresenter::paintOverlayInto(QImage& image, QSize viewSize, qreal ratio)
+bool CanvasPresenter::paintOverlayInto(QImage& image, QSize viewSize, qreal ratio)
 {
     const QSize pixels(int(std::lround(viewSize.width() * ratio)), int(std::lround(viewSize.height() * ratio)));
     if (image.size() != pixels) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return;
+    if (image.isNull()) return false;
     image.setDevicePixelRatio(ratio);
     // Cleared by hand: Qt fills a large image on its thread pool, and
     // waking the pool for each redraw costs more than the fill.
     std::memset(image.bits(), 0, std::size_t(image.sizeInBytes()));
     QPainter overlay(&image);
-    paintOverlay(overlay, viewSize);
+    return paintOverlay(overlay, viewSize);
 }
 
 } // namespace ferno

@@ -83,6 +83,8 @@ CanvasView::CanvasView(
             isDarkTheme(*this));
         inputs.workingArtwork = nullptr;
         updateMarchingAntsTimer();
+        // The text tool's caret inverts what lies under it.
+        return inputs.textTool != nullptr;
     });
     NotificationCenter& center = *env_.notifications;
     connections_.push_back(center.observe(std::string(documentMutatedNotification),

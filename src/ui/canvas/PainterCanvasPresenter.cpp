@@ -63,7 +63,11 @@ void PainterCanvasPresenter::redraw()
 
 QImage PainterCanvasPresenter::grabImage()
 {
-    return grab().toImage();
+    // What a paint shows with the overlay as it is drawn at this moment.
+    grabbing_ = true;
+    QImage image = grab().toImage();
+    grabbing_ = false;
+    return image;
 }
 
 void PainterCanvasPresenter::pictureChanged(const PixelRect& rect)
@@ -121,7 +125,7 @@ void PainterCanvasPresenter::requestRepaint()
     }
     // The overlay is weighed by what it paints: its inputs are many and
     // change without telling (the ants move with the clock).
-    paintOverlayInto(overlayNow_, size(), devicePixelRatioF());
+    overlayReadsBelow_ = paintOverlayInto(overlayNow_, size(), devicePixelRatioF());
     QRegion region;
     if (needsWholeRepaint()) {
         region = rect();
@@ -144,7 +148,20 @@ void PainterCanvasPresenter::paintEvent(QPaintEvent*)
     // Qt clips the painter to the region asked for.
     QPainter painter(this);
     paintCanvasScene(painter, size(), picture(), sceneState());
-    paintOverlay(painter, size());
+    // The overlay the repaint was weighed with is laid on as it is, so it
+    // is drawn once a change; the text caret is drawn on the picture itself.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    const QImage* overlay = &shownOverlay_;
+    bool readsBelow = overlayReadsBelow_;
+    if (grabbing_) {
+        readsBelow = paintOverlayInto(overlayNow_, size(), ratio);
+        overlay = &overlayNow_;
+    }
+    if (readsBelow || overlay->size() != pixels)
+        paintOverlay(painter, size());
+    else
+        painter.drawImage(QPointF(0, 0), *overlay);
     if (warning()) paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
 }
 

@@ -6,7 +6,9 @@
 // otherwise now; a new view state, warning, size or picture size repaints
 // the whole. Redraws asked within one turn of the event loop are weighed
 // together at its end, so a playing loop costs the blit of the pixels that
-// changed.
+// changed. The overlay is drawn once a change, into the image it is weighed
+// with, and laid on from there (save while the text tool shows: its caret
+// inverts the picture below, so it is painted on the picture itself).
 
 #include "ui/canvas/CanvasPresenter.h"
 
@@ -53,6 +55,8 @@ private:
     // The overlay alone, as the screen shows it and as it would be drawn now.
     QImage shownOverlay_;
     QImage overlayNow_;
+    bool overlayReadsBelow_ = false; // the overlay is painted on the picture, not laid on
+    bool grabbing_ = false;
 };
 
 // Whether the theme around the widget is dark (the banner's palette).
