@@ -7,11 +7,13 @@
 
 #include "documents/DocumentNotifications.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
+#include "ui/canvas/PainterCanvasPresenter.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -215,6 +217,39 @@ TEST(PainterRepaint, OverlayChangesRepaintWhereTheOverlayWasAndIs)
     r.f.env.scheduler.advance(CanvasView::viewportIdleDelay + 0.01);
     r.settle();
     EXPECT_EQ(r.paintedSinceLastLook(), wholeView);
+}
+
+// An overlay whose look depends on the pixels below it (the text caret
+// inverts them) is painted on the picture, not drawn apart and laid on.
+TEST(PainterRepaint, AnOverlayThatInvertsThePictureIsPaintedOnIt)
+{
+    test::qtApp();
+    PainterCanvasPresenter presenter;
+    presenter.resize(40, 30);
+    std::vector<std::uint8_t> pixels(40 * 30 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 200;
+        pixels[i + 1] = 50;
+        pixels[i + 2] = 10;
+        pixels[i + 3] = 255;
+    }
+    presenter.setCanvasPicture(pixels, 40, 30, {0, 0, 39, 29});
+    CanvasSceneState scene;
+    scene.canvasWidth = 40;
+    scene.canvasHeight = 30;
+    presenter.setSceneState(scene);
+    presenter.setOverlayPass([](QPainter& painter, QSize) {
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(QRect(10, 10, 5, 5), Qt::white);
+        return true;
+    });
+    presenter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&presenter));
+    presenter.redraw();
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_EQ(QColor(onScreen(presenter).pixel(12, 12)), QColor(55, 205, 245));
+    EXPECT_EQ(QColor(presenter.grabImage().pixel(12, 12)), QColor(55, 205, 245));
+    EXPECT_EQ(QColor(onScreen(presenter).pixel(20, 20)), QColor(200, 50, 10));
 }
 
 // Under Xvfb (the "gl" tests): the frames the painter shows look as the
