@@ -1,7 +1,7 @@
 #pragma once
 
 // A canvas presenter puts the canvas picture on screen: the QPainter one
-// everywhere, the OpenGL one where an OpenGL 3.3 context can be made. The
+// everywhere, the OpenGL one where a GPU draws an OpenGL 3.3 context. The
 // canvas view hands it the composited picture (with the rectangle that
 // changed), the view state and the warning text; the presenter keeps its
 // own copy of the picture, so it can rebuild what it shows at any time.
@@ -34,8 +34,10 @@ public:
     void setCanvasPicture(std::span<const std::uint8_t> pixels, int width, int height, const PixelRect& changed);
     void setSceneState(const CanvasSceneState& state);
     void setWarning(std::optional<std::string> text);
-    // Paints the overlays over the picture, before the warning banner.
-    using OverlayPass = std::function<void(QPainter&, QSize)>;
+    // Paints the overlays over the picture, before the warning banner; says
+    // whether what it painted depends on the pixels below it (the text
+    // caret inverts them), so that it cannot be painted apart and laid on.
+    using OverlayPass = std::function<bool(QPainter&, QSize)>;
     void setOverlayPass(OverlayPass pass) { overlay_ = std::move(pass); }
     // Asks for a repaint of the whole presenter.
     virtual void redraw() = 0;
@@ -54,10 +56,10 @@ protected:
     // The picture changed within the rectangle (a new size: the whole).
     virtual void pictureChanged(const PixelRect& rect) { (void)rect; }
     void countRedraw() { ++redraws_; }
-    void paintOverlay(QPainter& painter, QSize viewSize)
-    {
-        if (overlay_) overlay_(painter, viewSize);
-    }
+    bool paintOverlay(QPainter& painter, QSize viewSize) { return overlay_ && overlay_(painter, viewSize); }
+    // The overlay pass alone, on transparency, into an image of the view's
+    // device pixels (made anew only when the size changes); what the pass says.
+    bool paintOverlayInto(QImage& image, QSize viewSize, qreal ratio);
 
 private:
     QImage picture_; // RGBA8888, straight alpha

@@ -26,15 +26,30 @@ namespace ferno {
 
 namespace {
 
+bool softwareOpenGLAccepted = false;
+
 std::unique_ptr<CanvasPresenter> makePresenter(CanvasView::PresenterChoice choice)
 {
     const bool gl = choice == CanvasView::PresenterChoice::openGL
-        || (choice == CanvasView::PresenterChoice::automatic && OpenGLCanvasPresenter::isAvailable());
+        || (choice == CanvasView::PresenterChoice::automatic
+            && CanvasView::automaticDrawingPath() == CanvasDrawingPath::openGL);
     if (gl) return std::make_unique<OpenGLCanvasPresenter>();
     return std::make_unique<PainterCanvasPresenter>();
 }
 
 } // namespace
+
+CanvasDrawingPath CanvasView::automaticDrawingPath()
+{
+    const auto& context = OpenGLCanvasPresenter::probedContext();
+    if (softwareOpenGLAccepted && context) return CanvasDrawingPath::openGL;
+    return drawingPathFor(context);
+}
+
+void CanvasView::setSoftwareOpenGLAccepted(bool accepted)
+{
+    softwareOpenGLAccepted = accepted;
+}
 
 CanvasView::CanvasView(
     DocumentState& state, CanvasViewModel& model, Environment environment, PresenterChoice choice, QWidget* parent)
@@ -68,6 +83,8 @@ CanvasView::CanvasView(
             isDarkTheme(*this));
         inputs.workingArtwork = nullptr;
         updateMarchingAntsTimer();
+        // The text tool's caret inverts what lies under it.
+        return inputs.textTool != nullptr;
     });
     NotificationCenter& center = *env_.notifications;
     connections_.push_back(center.observe(std::string(documentMutatedNotification),

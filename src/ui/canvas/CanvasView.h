@@ -4,7 +4,8 @@
 // active frame through the core compositor (reference layers included),
 // zoomed, panned, mirrored and tiled over the checkerboard, with the canvas
 // warning banner on top. The picture is put on screen by a presenter:
-// OpenGL when a 3.3 context can be made, QPainter otherwise.
+// OpenGL when a 3.3 context can be made and a GPU draws it, QPainter
+// otherwise.
 //
 // It follows the document: every "Ferno.documentMutated" post for its
 // document (or for none) resyncs the picture on the next turn of the main
@@ -22,6 +23,7 @@
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "canvas/CanvasCompositor.h"
+#include "canvas/CanvasDrawingPath.h"
 #include "canvas/CanvasUpdateTracker.h"
 #include "canvas/CompositePublisher.h"
 #include "canvas/TracePrewarm.h"
@@ -78,6 +80,13 @@ public:
     CanvasView(DocumentState& state, CanvasViewModel& model, Environment environment,
         PresenterChoice choice = PresenterChoice::automatic, QWidget* parent = nullptr);
     ~CanvasView() override;
+
+    // The presenter the automatic choice makes: OpenGL where a context can
+    // be made and a GPU draws it, the painter otherwise.
+    static CanvasDrawingPath automaticDrawingPath();
+    // Lets the automatic choice take OpenGL on a software renderer too (the
+    // program's own OpenGL paths can then be tried where no GPU is).
+    static void setSoftwareOpenGLAccepted(bool accepted);
 
     // Told first thing in the destructor, while the view and its presenter
     // are whole: what filters their events must go before Qt deletes them.

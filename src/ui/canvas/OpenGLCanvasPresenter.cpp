@@ -131,22 +131,38 @@ struct OpenGLCanvasPresenter::Gl {
     int textureHeight = 0;
 };
 
-bool OpenGLCanvasPresenter::isAvailable()
+namespace {
+
+std::optional<OpenGLRendererStrings> probeContext()
 {
     // These platforms can make contexts but cannot show GL widgets.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return std::nullopt;
     QOpenGLContext context;
     context.setFormat(canvasFormat());
-    if (!context.create()) return false;
+    if (!context.create()) return std::nullopt;
     const QSurfaceFormat got = context.format();
-    if (got.majorVersion() * 10 + got.minorVersion() < 33) return false;
+    if (got.majorVersion() * 10 + got.minorVersion() < 33) return std::nullopt;
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return std::nullopt;
+    auto text = [&](GLenum name) {
+        const auto* s = reinterpret_cast<const char*>(context.functions()->glGetString(name));
+        return std::string(s ? s : "");
+    };
+    OpenGLRendererStrings strings {text(GL_VENDOR), text(GL_RENDERER)};
     context.doneCurrent();
-    return true;
+    return strings;
+}
+
+} // namespace
+
+const std::optional<OpenGLRendererStrings>& OpenGLCanvasPresenter::probedContext()
+{
+    // The display does not change under a running program: asked once.
+    static const std::optional<OpenGLRendererStrings> probed = probeContext();
+    return probed;
 }
 
 OpenGLCanvasPresenter::OpenGLCanvasPresenter(QWidget* parent) : QOpenGLWidget(parent)
@@ -339,15 +355,7 @@ void OpenGLCanvasPresenter::paintGL()
     QPainter painter(this);
     // The overlays are painted by the raster engine, as in the QPainter
     // presenter: the OpenGL paint engine puts aliased lines a pixel aside.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-    if (overlayImage_.size() != pixels) overlayImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    overlayImage_.setDevicePixelRatio(ratio);
-    overlayImage_.fill(Qt::transparent);
-    {
-        QPainter overlay(&overlayImage_);
-        paintOverlay(overlay, size());
-    }
+    paintOverlayInto(overlayImage_, size(), devicePixelRatioF());
     painter.drawImage(QPointF(0, 0), overlayImage_);
     if (warning())
         paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));

@@ -7,12 +7,14 @@
 // The GL objects are few and are made again whenever Qt recreates the
 // context (moving the widget into another window does).
 
+#include "canvas/CanvasDrawingPath.h"
 #include "ui/canvas/CanvasPresenter.h"
 
 #include <QOpenGLWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ferno {
 
@@ -22,8 +24,11 @@ public:
     explicit OpenGLCanvasPresenter(QWidget* parent = nullptr);
     ~OpenGLCanvasPresenter() override;
 
+    // What an OpenGL 3.3 core context made here says of itself; found once
+    // a process (none: no such context can be made here).
+    static const std::optional<OpenGLRendererStrings>& probedContext();
     // Whether an OpenGL 3.3 core context can be made here.
-    static bool isAvailable();
+    static bool isAvailable() { return probedContext().has_value(); }
 
     QWidget* widget() override { return this; }
     bool usesGpu() const override { return true; }

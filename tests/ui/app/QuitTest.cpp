@@ -384,6 +384,11 @@ TEST(OpenGLQuit, EndsWithStatusZeroKeepingTheAnswerAndThePreferences)
 {
     test::qtApp();
     if (!OpenGLCanvasPresenter::isAvailable()) GTEST_SKIP() << "no OpenGL 3.3 core context here";
+    // The program takes the painter on a software renderer, as under Xvfb.
+    struct SoftwareOpenGL {
+        SoftwareOpenGL() { CanvasView::setSoftwareOpenGLAccepted(true); }
+        ~SoftwareOpenGL() { CanvasView::setSoftwareOpenGLAccepted(false); }
+    } accepted;
     for (const QuitCase& c : quitCases) quitAfterAStroke(c, true);
 }
 

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <array>
 #include <QMainWindow>
@@ -53,6 +56,33 @@ TEST(OpenGLCanvas, PictureEqualsThePainterPresenters)
         EXPECT_EQ(differingPixels(a, b), 0);
         EXPECT_EQ(differingPixels(b, expectedImage(gpu.presenter().sceneState(), b.size(), gpu.presenter().picture())), 0);
     }
+}
+
+// A software renderer draws the OpenGL widget, and the whole window with
+// it, on the CPU at every frame: the automatic choice takes the painter there.
+TEST(OpenGLCanvas, TheAutomaticChoiceTakesThePainterOnASoftwareRenderer)
+{
+    SKIP_WITHOUT_OPENGL();
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create());
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    auto text = [&](GLenum name) {
+        return std::string(reinterpret_cast<const char*>(context.functions()->glGetString(name)));
+    };
+    const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER);
+    context.doneCurrent();
+    SCOPED_TRACE(vendor + " / " + renderer);
+    const bool software = isSoftwareRenderer(vendor, renderer);
+
+    CanvasFixture f(testArtwork());
+    EXPECT_EQ(f.addView(Choice::automatic).usesGpu(), !software);
+    CanvasView::setSoftwareOpenGLAccepted(true);
+    EXPECT_TRUE(f.addView(Choice::automatic).usesGpu());
+    CanvasView::setSoftwareOpenGLAccepted(false);
+    EXPECT_EQ(f.addView(Choice::automatic).usesGpu(), !software);
 }
 
 TEST(OpenGLCanvas, StrokeUploadsOnlyItsDirtyRectangle)
