@@ -204,7 +204,8 @@ namespace fs = std::filesystem;
     X(colorModeDithered)                                                                                               \
     X(indexShift)                                                                                                      \
     X(normalMap)                                                                                                       \
-    X(canvasScaleWhole)
+    X(canvasScaleWhole)                                                                                                \
+    X(mergeDownOverMode)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -345,6 +346,12 @@ constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
 constexpr std::array<BlendMode, 6> blendModes {BlendMode::multiply, BlendMode::screen, BlendMode::normal,
     BlendMode::difference, BlendMode::add, BlendMode::darken};
 constexpr std::array<const char*, 6> blendModeNames {"Multiply", "Screen", "Normal", "Difference", "Add", "Darken"};
+// A mode other than Normal, for the base of a merge.
+constexpr std::size_t baseModeOf(std::uint8_t v)
+{
+    const std::size_t k = v % (blendModes.size() - 1);
+    return k < 2 ? k : k + 1;
+}
 // How the effect panel's edit ends: Done after a drag, Done after a typed
 // value, Cancel after a drag, or a drag, a typed value and Done.
 constexpr std::array<const char*, 4> effectEditEndings {
@@ -1514,6 +1521,10 @@ std::string describeStep(const Step& s, const Reading& r)
         d += std::string(": ") + paletteEditNames[p[1] % paletteEditNames.size()] + " of swatch " + std::to_string(p[2])
             + " of the built-in " + lockedBuiltInName(p[0]);
         break;
+    case Kind::mergeDownOverMode:
+        d += " of layer " + std::to_string(r.layer(p[0])) + " (or the next above a pixel layer) into a base in "
+            + blendModeNames[baseModeOf(p[1])];
+        break;
     case Kind::rightStrokeOnTextLayer:
         d += std::string(" with the ") + ((p[1] & 2) ? "brush" : "pencil") + ((p[1] & 1) ? " erasing" : "")
             + ", symmetry " + symmetryNames[1 + p[0] % 3] + ", from " + pt(r.x(p[2]), r.y(p[3])) + " to "
@@ -1980,6 +1991,7 @@ private:
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
         if (s.kind == Kind::lockedPaletteEdit) return editLockedPalette(s);
         if (s.kind == Kind::rightStrokeOnTextLayer) return rightStrokeOnTextLayer(s, r);
+        if (s.kind == Kind::mergeDownOverMode) return mergeDownOverMode(s, r);
         if (s.kind == Kind::saveAndReopen) {
             // Done when saved, reopened and held to rules 3 and 4.
             const std::vector<const char*> met = conditionsMet(s, r);
@@ -2357,6 +2369,65 @@ private:
             return;
         if (const std::string d = differs(snapshotOf(art()), after, Held::acrossUndo); !d.empty())
             return fail(1, "redoing the edit of the locked palette's copy: " + d);
+    }
+
+    // Merge Down into a base in a mode other than Normal, set first in the
+    // Layers panel (a step of its own): the merge keeps the picture, or it
+    // is refused and changes nothing. A base that paints over pixels below
+    // cannot be merged into without changing them.
+    void mergeDownOverMode(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        const auto plain = [](const ArtworkLayer& l) {
+            return !l.isGroup && !l.isText && !l.isTilemap && !l.isReference && !l.isMask;
+        };
+        int upper = -1;
+        const int n = int(art().layers.size());
+        for (int k = 0; k < n && upper < 0; ++k) {
+            const int a = (r.layer(s.p[0]) + k) % n;
+            if (a < 1) continue;
+            const ArtworkLayer& top = art().layers[std::size_t(a)];
+            const ArtworkLayer& below = art().layers[std::size_t(a - 1)];
+            if (plain(top) && plain(below) && top.parentGroupId == below.parentGroupId
+                && !art().isLayerEffectivelyLocked(a) && !art().isLayerEffectivelyLocked(a - 1))
+                upper = a;
+        }
+        if (upper < 0) return;
+        const int base = upper - 1;
+        const BlendMode mode = blendModes[baseModeOf(s.p[1])];
+        if (art().layers[std::size_t(base)].blendMode != mode) {
+            const Mark chose = mark();
+            if (!guarded([&] {
+                    e.layers->selectLayer(base, ModifierFlags {});
+                    e.settle();
+                    e.layers->setBlendModeOfTargets(mode);
+                    e.settle();
+                }))
+                return;
+            if (appendedSince(chose) > 0) followed(chose);
+        }
+        if (art().layers[std::size_t(base)].blendMode != mode) return;
+        const Pictures before = picturesOf(art());
+        const Snapshot was = snapshotOf(art());
+        const Mark marked = mark();
+        const std::vector<const char*> met = conditionsMet(s, r);
+        const auto warningsBefore = e.warningsPosted;
+        if (!guarded([&] {
+                mergeDownAt(*e.session, upper);
+                e.settle();
+            }))
+            return;
+        const bool recordedNothing = appendedSince(marked) == 0 || allTakenBack(marked);
+        tallied(s, met, !recordedNothing, e.warningsPosted != warningsBefore, !recordedNothing);
+        if (recordedNothing) {
+            if (const std::string d = differs(snapshotOf(art()), was); !d.empty())
+                fail(6, "a refused merge into a base in " + std::string(blendModeNames[baseModeOf(s.p[1])])
+                        + " changed the document: " + d);
+            return;
+        }
+        followed(marked);
+        if (const std::string d = picturesDiffer(picturesOf(art()), before, 1, art().width); !d.empty())
+            fail(5, "merged into a base in " + std::string(blendModeNames[baseModeOf(s.p[1])]) + ", " + d);
     }
 
     // A right-button stroke with symmetry on, on a text layer (one typed
@@ -3043,6 +3114,7 @@ private:
         case Kind::historySettings:
         case Kind::lockedPaletteEdit:
         case Kind::rightStrokeOnTextLayer:
+        case Kind::mergeDownOverMode:
         case Kind::count:
             return;
         }
@@ -3928,7 +4000,7 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             const auto drawn = std::uint8_t(drawnRoll % std::uint8_t(Kind::transformEdgeDragged));
             // The kinds after the slice edits, from the same roll: no roll
             // more, so the other steps of a seed stay as they were.
-            constexpr auto newer = std::uint8_t(Kind::count) - std::uint8_t(Kind::lockLayer);
+            constexpr auto newer = std::uint8_t(Kind::mergeDownOverMode) - std::uint8_t(Kind::lockLayer);
             auto drawnNewer = std::uint8_t(std::uint8_t(Kind::lockLayer) + drawnRoll / 64 % newer);
             // Out of the run while its fault is open: a cel cleared in the
             // timeline's grid, and the next step's composite shows a
@@ -3946,6 +4018,7 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
                 : roll == 29 ? std::uint8_t(Kind::lockedPaletteEdit)
                 : roll == 30 ? std::uint8_t(Kind::rightStrokeOnTextLayer)
+                : roll == 31 ? std::uint8_t(Kind::mergeDownOverMode)
                 : roll < 45  ? drawnNewer
                              : drawn;
         }
