@@ -12,6 +12,10 @@
 //     frame it changed.
 //   - WholeScan: every frame composited, what each change cost before the
 //     scans kept what they learnt of the frames.
+// First measurement (RelWithDebInfo, shared 15-core machine, load average
+// 22): memcpy of a frame 0.003 / 0.020 / 0.077 ms; main thread per change
+// 0.13 / 0.26 / 0.18 ms; worker per change 0.27 / 0.49 / 0.87 ms; whole
+// scan 2.3 / 34 / 46 ms.
 #include "BenchSession.h"
 #include "MemcpyBaseline.h"
 #include "canvas/ArtworkColorScan.h"
@@ -108,8 +112,9 @@ void BM_ArtworkColorsWorker(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ++step;
-        art.frames[std::size_t(step) % art.frames.size()].trace(art.layers[0].id)->image.writePixel(
-            step % 7, 200, {std::uint8_t(step), 3, 7, 255});
+        PixelBuffer& image = art.frames[std::size_t(step) % art.frames.size()].trace(art.layers[0].id)->image;
+        image.writePixel(step % 7, 200, {std::uint8_t(step), 3, 7, 255});
+        image.advanceGeneration(); // as every writer does
         state.ResumeTiming();
         last = gatherArtworkColors(art, ArtworkColorScan::maxColors, last.memo.get());
         benchmark::DoNotOptimize(last.colors.data());
