@@ -172,6 +172,9 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     // A repaint from the palette (a palette chosen, undone or redone) changes
     // the colours the artwork uses without a document post.
     reactions_->paletteSync().repainted = [this] { scheduleArtworkColors(); };
+    // Showing the artwork never waits for its colours: they are gathered
+    // off the main thread, at once.
+    if (colorScan_) reactions_->paletteSync().scanArtworkColors = [this] { scheduleArtworkColors(0.0); };
     reactions_->revealPanel = [this](std::string_view title) {
         if (revealPanel)
             revealPanel(title);
@@ -419,19 +422,32 @@ void EditorSession::refreshArtworkColors(std::string_view aspect)
     scheduleArtworkColors();
 }
 
-void EditorSession::scheduleArtworkColors()
+int EditorSession::colorScanFramesComposited() const
+{
+    return colorScan_ ? colorScan_->compositedFrames() : 0;
+}
+
+void EditorSession::scheduleArtworkColors(std::optional<double> after)
 {
     if (!colorScan_) return;
     std::weak_ptr<EditorSession> weak = weak_from_this();
     ArtworkColorScan::Target target;
+    target.artwork = [weak]() -> const Artwork* {
+        auto session = weak.lock();
+        return session ? &session->document().shownArtwork() : nullptr;
+    };
     target.setArtworkColors = [weak](std::vector<PixelColor> colors) {
-        if (auto session = weak.lock()) session->palettes().setArtworkColorsPalette(std::move(colors));
+        auto session = weak.lock();
+        if (!session) return;
+        session->palettes().setArtworkColorsPalette(std::move(colors));
+        session->reactions().paletteSync().artworkColorsLanded();
     };
     target.isBusy = [weak] {
         auto session = weak.lock();
-        return !session || (session->isTimelinePlaying && session->isTimelinePlaying());
+        return !session || (session->isTimelinePlaying && session->isTimelinePlaying())
+            || (session->strokeAwaitingCommit && session->strokeAwaitingCommit());
     };
-    colorScan_->schedule(state_->shownArtwork(), std::move(target));
+    colorScan_->schedule(std::move(target), after);
 }
 
 void EditorSession::canvasFocused(const Notification& notification)

@@ -125,6 +125,9 @@ public:
     // background worker.
     void refreshArtworkColors(std::string_view aspect);
     static constexpr double artworkColorsDelay = 0.6;
+    // Frames the artwork-colour scans composited so far (those unchanged
+    // since the last scan are not composited again).
+    int colorScanFramesComposited() const;
     static constexpr long long largeCanvasPixels = 1'000'000;
 
     // The tabs of the window that shows the document: focus notices name a
@@ -192,7 +195,8 @@ private:
     void receive(const Notification& notification);
     void historyIndexChanged();
     void judgeHistoryMove();
-    void scheduleArtworkColors();
+    // A scan of the artwork's colours, after the refresh delay or the one given.
+    void scheduleArtworkColors(std::optional<double> after = std::nullopt);
     struct PendingCapture {
         std::int64_t index;
         std::string name;

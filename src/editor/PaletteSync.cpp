@@ -79,7 +79,13 @@ void PaletteSync::syncDocumentPalette(bool asShown)
     if (newlyShown) verifiedColors_.clear();
     const auto palette = activeArtworkPalette(document_.shownArtwork());
     if (!palette) {
-        palettes_.setArtworkColorsPalette(PaletteLibrary::uniqueArtworkColors(document_.shownArtwork()));
+        if (scanArtworkColors) {
+            // Until the scan lands the palette shows the colours it has.
+            chooseWhenLanded_ = !palettes_.documentPalette();
+            scanArtworkColors();
+        } else {
+            palettes_.setArtworkColorsPalette(PaletteLibrary::uniqueArtworkColors(document_.shownArtwork()));
+        }
         // The generated palette's slot, put in front when missing.
         if (const auto& generated = palettes_.documentPalette()) choosePalette(palettes_.manager(), *generated);
         return;
@@ -136,6 +142,12 @@ void PaletteSync::syncDocumentPalette(bool asShown)
         // Only while this sync is alive and the job still current.
         if (const auto running = weak.lock()) recolorStep(running);
     });
+}
+
+void PaletteSync::artworkColorsLanded()
+{
+    if (!std::exchange(chooseWhenLanded_, false) || activeArtworkPalette(document_.shownArtwork())) return;
+    if (const auto& generated = palettes_.documentPalette()) choosePalette(palettes_.manager(), *generated);
 }
 
 PaletteSync::~PaletteSync()

@@ -58,6 +58,14 @@ public:
     // Told once a repaint has reached every cel it changed, so what reads
     // the artwork's colours can read them again.
     std::function<void()> repainted;
+    // Gathers the artwork's colours in the background for the "Artwork
+    // Colors" palette, which shows the colours it has until they land
+    // (none: they are gathered here, at once).
+    std::function<void()> scanArtworkColors;
+    // Told when such colours landed: the "Artwork Colors" palette that did
+    // not exist yet when the artwork was shown (it had no colours) is
+    // selected now, unless the artwork has taken a palette of its own.
+    void artworkColorsLanded();
     void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
     // Whether cels are still waiting to be checked.
     bool isRecoloring() const { return job_ != nullptr; }
@@ -96,6 +104,8 @@ private:
     std::shared_ptr<RecolorJob> job_;
     // Set while the library is brought to the artwork's palette.
     bool followingArtwork_ = false;
+    // The artwork was shown before its colours' palette existed.
+    bool chooseWhenLanded_ = false;
     // The library's active palette as last seen, to tell its edits.
     std::optional<Palette> seenLibrary_;
     // The artwork last synchronised, to tell one newly shown.

@@ -210,7 +210,8 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     int applied = 0;
     bool busy = false;
     std::vector<PixelColor> got;
-    const ArtworkColorScan::Target target {
+    const Artwork* shown = &art;
+    const ArtworkColorScan::Target target {[&] { return shown; },
         [&](std::vector<PixelColor> c) { ++applied, got = std::move(c); }, [&] { return busy; }};
     const auto settle = [&] {
         scheduler.advance(ArtworkColorScan::delay);
@@ -220,10 +221,10 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     };
 
     // A burst of edits: one scan, 0.35 s after the last.
-    scan.schedule(art, target);
+    scan.schedule(target);
     scheduler.advance(0.2);
     scheduler.runPending();
-    scan.schedule(art, target);
+    scan.schedule(target);
     scheduler.advance(0.2);
     scheduler.runPending();
     EXPECT_EQ(worker.pendingCount(), 0u);
@@ -232,11 +233,11 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     EXPECT_EQ(got, expected);
 
     // A press within the wait, or before the result lands, drops the scan.
-    scan.schedule(art, target);
+    scan.schedule(target);
     busy = true;
     settle();
     busy = false;
-    scan.schedule(art, target);
+    scan.schedule(target);
     scheduler.advance(ArtworkColorScan::delay);
     scheduler.runPending();
     worker.runAll();
@@ -248,24 +249,98 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     // A million pixels or more are never scanned; one row fewer is.
     for (auto [w, h, scans] : {std::tuple {1000, 1000, 0}, std::tuple {999, 1000, 1}}) {
         applied = 0;
-        scan.schedule(Artwork::make(w, h), target);
+        const Artwork sized = Artwork::make(w, h);
+        shown = &sized;
+        scan.schedule(target);
         settle();
         EXPECT_EQ(applied, scans) << w << "x" << h;
     }
+    shown = &art;
 
     // Without memory for a frame's picture the scan gives up, on its
     // worker thread, instead of ending the program: the palette keeps what
     // it shows, and the next scan with memory back gathers the colours.
     applied = 0;
-    scan.schedule(art, target);
+    scan.schedule(target);
     {
         const allocationFaults::Scope noMemory(64);
         settle();
     }
     EXPECT_EQ(applied, 0);
     EXPECT_FALSE(scan.isPending());
-    scan.schedule(art, target);
+    scan.schedule(target);
     settle();
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(got, expected);
+}
+
+// A scan that takes unchanged frames from what the last one learnt gives
+// exactly what a scan of every frame gives, whatever the edit, and
+// composites only the frames the edit reached.
+TEST(ArtworkColorScanTest, FramesLearntBeforeGiveTheColoursOfAWholeScan)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.layers.push_back(ArtworkLayer::make("Top", 8, 8));
+    for (int f = 1; f < 4; ++f) art.insertFrame(f, 100);
+    for (int f = 0; f < 4; ++f) {
+        art.activeFrameIndex = f;
+        art.setPixel(0, f, 0, {std::uint8_t(10 * f), 1, 2, 255});
+        art.setPixel(1, f, 1, {std::uint8_t(10 * f), 3, 4, 128});
+        art.setPixel(1, 7, 7, {200, 200, 200, 255}); // in every frame: counted once
+    }
+    art.activeFrameIndex = 0;
+    const GatheredArtworkColors first = gatherArtworkColors(art, ArtworkColorScan::maxColors);
+    ASSERT_EQ(first.colors, uniqueArtworkColors(art, ArtworkColorScan::maxColors));
+    EXPECT_EQ(first.compositedFrames, 4);
+
+    struct Case {
+        const char* name;
+        std::function<void(Artwork&)> edit;
+        int composited; // frames the edit reached
+    };
+    const Case cases[] {
+        {"nothing", [](Artwork&) {}, 0},
+        {"a pixel of frame 2", [](Artwork& a) { a.frames[2].trace(a.layers[0].id)->image.writePixel(3, 3, {9, 9, 9, 255}); }, 1},
+        {"the colour every frame has, gone from frame 0",
+            [](Artwork& a) { a.frames[0].trace(a.layers[1].id)->image.writePixel(7, 7, {0, 0, 0, 0}); }, 1},
+        {"a layer hidden", [](Artwork& a) { a.layers[1].isVisible = false; }, 4},
+        {"a layer's opacity", [](Artwork& a) { a.layers[0].opacity = 0.5; }, 4},
+        {"a layer's blend mode", [](Artwork& a) { a.layers[1].blendMode = BlendMode::multiply; }, 4},
+        {"an outline", [](Artwork& a) { a.layers[1].effects = {LayerEffect::make(LayerEffectType::outline)}; }, 4},
+        {"a cel moved", [](Artwork& a) { a.frames[3].trace(a.layers[0].id)->position = {5, 0}; }, 1},
+        {"a frame deleted", [](Artwork& a) { a.deleteFrame(1); }, 2},
+        {"a frame inserted", [](Artwork& a) { a.insertFrame(0, 100); }, 5},
+        {"the layers reordered", [](Artwork& a) { std::swap(a.layers[0], a.layers[1]); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork edited = art;
+        c.edit(edited);
+        const GatheredArtworkColors again = gatherArtworkColors(edited, ArtworkColorScan::maxColors, first.memo.get());
+        EXPECT_EQ(again.colors, uniqueArtworkColors(edited, ArtworkColorScan::maxColors));
+        EXPECT_EQ(again.compositedFrames, c.composited);
+        EXPECT_EQ(again.signature == first.signature, c.composited == 0);
+    }
+
+    // Each frame's list is cut at the cap, and the whole still comes out
+    // right: frame 1 repeats frame 0's thousand colours before its own, so
+    // its first 2048 hold the 1048 the whole scan takes from it.
+    Artwork many = Artwork::make(64, 64);
+    many.insertFrame(1, 100);
+    for (int k = 0; k < 64 * 64; ++k) {
+        const PixelColor c = PixelColor::fromPacked(0xFF000000u | std::uint32_t(k));
+        many.activeFrameIndex = 0;
+        if (k < 1000) many.setPixel(0, k % 64, k / 64, c);
+        many.activeFrameIndex = 1;
+        many.setPixel(0, k % 64, k / 64, c);
+    }
+    const GatheredArtworkColors capped = gatherArtworkColors(many, 2048);
+    ASSERT_EQ(capped.colors.size(), 2048u);
+    Artwork firstChanged = many;
+    firstChanged.frames[0].trace(many.layers[0].id)->image.writePixel(0, 0, {0, 0, 0, 0});
+    const GatheredArtworkColors recapped = gatherArtworkColors(firstChanged, 2048, capped.memo.get());
+    EXPECT_EQ(recapped.colors, uniqueArtworkColors(firstChanged, 2048));
+    EXPECT_EQ(recapped.compositedFrames, 1);
+    // What was learnt under another cap is not taken.
+    EXPECT_EQ(gatherArtworkColors(many, 2000, capped.memo.get()).compositedFrames, 2);
 }
