@@ -2270,7 +2270,7 @@ private:
         if (!tallying) return;
         Tally::Kind& kind = tallying->kinds[kindNames[std::size_t(s.kind)]];
         ++kind.played;
-        if (recordedAStep) ++kind.recorded;
+        if (recordedAStep) ++kind.recorded, ++kind.did;
     }
 
     // A swatch edit of the palette panel on a locked built-in palette (made
@@ -2487,7 +2487,8 @@ private:
         }
         if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
             return fail(6, "a right-button stroke on text layer " + std::to_string(*layer) + " changed it: " + d);
-        if (asked != 1) fail(6, "a right-button stroke on a text layer asked " + std::to_string(asked) + " times to convert it");
+        if (asked != 1) return fail(6, "a right-button stroke on a text layer asked " + std::to_string(asked) + " times to convert it");
+        if (tallying) ++tallying->kinds[kindNames[std::size_t(s.kind)]].refused;
     }
 
     void undoOrRedo(const Step& s, const Reading& r)
@@ -3824,7 +3825,8 @@ std::vector<std::string> idleKinds(const Tally& tally)
     std::vector<std::string> idle;
     for (const std::string& name : stepKindNames()) {
         const auto it = tally.kinds.find(name);
-        if (it == tally.kinds.end() || it->second.did == 0) idle.push_back(name);
+        // A kind whose steps are refused, as they should be, does its part.
+        if (it == tally.kinds.end() || (it->second.did == 0 && it->second.refused == 0)) idle.push_back(name);
     }
     return idle;
 }
