@@ -3446,6 +3446,9 @@ private:
                                                                                 : box.maxY();
         const double x0 = x + tool.tracePosition.x, y0 = y + tool.tracePosition.y;
         e.dragZoomed(tool, x0, y0, x0 + edgeDragX(s.p), y0 + edgeDragY(s.p), transformZoom);
+        // Only Apply or Cancel ends it: nothing the drag let run (the
+        // timeline following the cel the tool took) lands it.
+        if (!tool.isActive()) return fail(6, "the transform landed during the drag, before Apply or Cancel");
         // The piece as the canvas shows it, on the canvas. A reference
         // layer's picture is resampled into a new one at a place between
         // pixels, as the canvas draws it: its pixels are not where a pixel

@@ -65,6 +65,18 @@ const Artwork& CommandFrame::read(EditorSession& session)
     return session.document().document().artwork;
 }
 
+void CommandFrame::keepViewState(EditorSession& session, Artwork artwork)
+{
+    DocumentState& state = session.document();
+    state.takeInLiveEdit();
+    FernoFileDocument document = state.document();
+    document.artwork = std::move(artwork);
+    const bool suppressed = state.suppressDirty();
+    state.setSuppressDirty(true);
+    state.setDocument(std::move(document));
+    state.setSuppressDirty(suppressed);
+}
+
 const Artwork& CommandFrame::artwork() const { return session_.document().document().artwork; }
 
 int CommandFrame::activeLayerIndex() const { return session_.toolManager().activeLayerIndex(); }

@@ -66,6 +66,10 @@ public:
     // The document's artwork for a view or a query that edits nothing: a
     // pending Transform or Move stays pending.
     static const Artwork& read(EditorSession& session);
+    // Working state a view keeps up with by itself (the timeline's cel
+    // following the active layer): written without a dirty mark, and, as
+    // no command made it, a pending Transform or Move stays pending.
+    static void keepViewState(EditorSession& session, Artwork artwork);
     // What every frame does first, for an edit the session's reactions make
     // of the document (a palette chosen in the panel): the live stroke
     // taken in, a pending Transform or Move landed as its own step.

@@ -92,7 +92,13 @@ void TimelineController::followActiveCel()
     if (layer < 0 || std::size_t(layer) >= art.layers.size()) return;
     const TraceCoordinate cel {layer, frame};
     traceSelectionAnchor_ = cel;
-    selectCels({cel});
+    // The timeline keeping up is no command: a Transform or Move still
+    // pending stays so (one begun on a group works on the layer inside it,
+    // which is what moved the cel here).
+    if (art.selectedTraceCoordinates == std::set {cel}) return;
+    Artwork followed = art;
+    followed.selectedTraceCoordinates = {cel};
+    CommandFrame::keepViewState(session_, std::move(followed));
 }
 
 const Artwork& TimelineController::artwork() const

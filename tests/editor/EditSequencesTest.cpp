@@ -553,6 +553,14 @@ std::vector<FaultRow> mendedRows()
                 0, 20, 244, 0, 0, 0, 42, 236, 0, 0, 0, 55, 0, 0, 0, 0, kind("copyMergedPasted"), 0, 0, 0, 0, 49, 83, 0,
                 0, 0, kind("flattenTextLayer"), 0, 0, 0, 0}),
             3},
+        // New Group over the only layer; the Transform box's right edge
+        // taken 8 pixels left, past the left one: the Transform works on the
+        // layer inside the group, and the timeline, following the cel it
+        // went to on the next turn, landed the piece half way through the
+        // drag. The timeline's follow now lands nothing.
+        {"a Transform begun on a group stays pending through its drag",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("transformEdgeDragged"), 188, 104, 0, 0}),
+            6},
     };
 }
 

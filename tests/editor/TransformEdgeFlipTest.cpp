@@ -7,7 +7,9 @@
 
 #include "DocumentCanvasHost.h"
 
+#include "commands/LayerStateCommands.h"
 #include "documents/DocumentState.h"
+#include "timeline/TimelineController.h"
 #include "tools/KeyCode.h"
 #include "tools/ToolManager.h"
 #include "tools/TransformRowModel.h"
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +53,9 @@ struct EdgeDrag {
     editortest::EditorTestEnvironment env;
     std::shared_ptr<EditorSession> session;
     std::optional<editortest::DocumentCanvas> canvas;
+    // The timeline, which follows the active cel on the turn after it moved.
+    std::unique_ptr<TimelineController> timeline;
+    Uuid squareLayer;
 
     EdgeDrag()
     {
@@ -60,6 +66,7 @@ struct EdgeDrag {
         for (int r = 0; r < kSide; ++r)
             for (int c = 0; c < kSide; ++c) cel.image.writePixel(kLeft + c, kTop + r, colourAt(c, r));
         art.frames[0].traces[art.layers[0].id] = std::move(cel);
+        squareLayer = art.layers[0].id;
         session->document().loadNewArtwork(std::move(art), std::nullopt);
         env.documents.scheduler.advance(DocumentState::loadGracePeriod);
         canvas.emplace(env, *session, kZoom);
@@ -92,7 +99,7 @@ struct EdgeDrag {
     Picture picture()
     {
         const Artwork& art = session->document().shownArtwork();
-        const Trace* cel = art.frames[0].trace(art.layers[0].id);
+        const Trace* cel = art.frames[0].trace(squareLayer);
         Picture out;
         if (!cel) return out;
         for (int y = 0; y < cel->image.height(); ++y)
@@ -219,6 +226,47 @@ TEST(TransformEdgeFlip, AnEdgeOrCornerDraggedPastTheOppositeOneMirrorsThePiece)
             EXPECT_EQ(after, want);
         }
         // Undo gives the square back exactly; redo the applied piece.
+        f.session->history().undo();
+        EXPECT_EQ(f.picture(), before);
+        f.session->history().redo();
+        EXPECT_EQ(f.picture(), after);
+    }
+}
+
+// The square's layer in a group of its own, the group active, as New Group
+// leaves it: the Transform works on the layer inside, and stays pending
+// while the timeline follows the cel it went to, so the right edge taken
+// past the left mirrors the square as it does on a layer of its own.
+TEST(TransformEdgeFlip, ThePieceOfALayerInAnActiveGroupStaysUntilApplied)
+{
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        EdgeDrag f;
+        f.timeline = std::make_unique<TimelineController>(*f.session, nullptr);
+        ASSERT_TRUE(createLayerGroup(*f.session));
+        f.env.documents.scheduler.advance(0);
+        const Artwork& art = f.session->document().shownArtwork();
+        const int group = f.tools().activeLayerIndex();
+        ASSERT_TRUE(art.layers[std::size_t(group)].isGroup);
+        const Picture before = f.picture();
+        const std::int64_t steps = f.session->history().currentIndex();
+        f.tools().transformProportionalScale.set(locked);
+        f.tools().setCurrentTool(f.tools().transformTool);
+        f.env.documents.scheduler.advance(0);
+        ASSERT_TRUE(f.tool().isActive());
+        EXPECT_EQ(f.session->history().currentIndex(), steps);
+        EXPECT_EQ(f.tool().shownBox(), (Rect {{4, 3}, {4, 4}}));
+        f.drag(8, 5, 0, 5);
+        ASSERT_TRUE(f.tool().isActive()) << "the piece landed before Apply";
+        EXPECT_EQ(f.tool().shownBox(), (Rect {{0, 3}, {4, 4}}));
+        f.pressReturn();
+        EXPECT_FALSE(f.tool().isActive());
+        Picture want;
+        for (int r = 0; r < kSide; ++r)
+            for (int k = 0; k < kSide; ++k) want[{3 - k, 3 + r}] = colourAt(k, r).packed();
+        const Picture after = f.picture();
+        EXPECT_EQ(after, want);
+        EXPECT_EQ(f.session->history().currentIndex(), steps + 1);
         f.session->history().undo();
         EXPECT_EQ(f.picture(), before);
         f.session->history().redo();
