@@ -231,6 +231,9 @@ TEST(TimelineDeck, ImportAddsANamedTrackAtTheActiveFrameAsOneStep)
     artwork.activeFrameIndex = 3;
     session->document().loadNewArtwork(std::move(artwork), std::nullopt);
     env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    // The shown artwork's colours are gathered on the worker first.
+    worker.runAll();
+    env.documents.scheduler.advance(0);
     test::FakeAudioPlayerFactory players;
     TimelineDeck deck(*session, players);
     panel.answers.push_back(std::filesystem::path(loop));
