@@ -128,14 +128,17 @@ void autoLinkFromActiveFrame(Artwork& art, int layerIndex)
     const Uuid id = art.layers[std::size_t(layerIndex)].id;
     if (!art.frames[std::size_t(a)].trace(id)) return;
     // The active cel starts a group of its own: it leaves the one it was a
-    // copy in, so a stroke from here on never reaches the frames before it,
-    // and the later frames' cels give way to its copies.
+    // copy in, and the cels it was linked with, so a stroke from here on
+    // never reaches the frames before it, and reaches its copies (a cel
+    // linked by content would keep its picture to those cels alone, apart
+    // from its copies); the later frames' cels give way to its copies.
     std::set<std::size_t> leaving;
     for (std::size_t f = std::size_t(a); f < art.frames.size(); ++f) leaving.insert(f);
     releaseSharedCopies(art, id, leaving);
     Trace& cel = *art.frames[std::size_t(a)].trace(id);
     cel.isShared = false;
     cel.sharedSourceID.reset();
+    cel.traceContentID.reset();
     const Trace source = cel;
     for (std::size_t f = std::size_t(a) + 1; f < art.frames.size(); ++f)
         art.frames[f].traces[id] = sharedCopyOf(source);

@@ -48,6 +48,9 @@ bool samePictureKind(const ArtworkLayer& a, const ArtworkLayer& b)
 
 // The document without its pictures and its working state, for telling a
 // step that changed something besides the cels from one that changed nothing.
+// Nor the drawing symmetry, which no payload replays and undo leaves: a
+// mirror of the canvas moves its axis, and a selection it dropped with it
+// is still the step's to replay.
 Json withoutPictures(Artwork art)
 {
     for (Frame& frame : art.frames)
@@ -57,6 +60,7 @@ Json withoutPictures(Artwork art)
     art.selectedFrameIndices.clear();
     art.selectedTraceCoordinates.clear();
     art.selection.reset();
+    art.symmetry = {};
     return JsonCodec<Artwork>::write(art);
 }
 

@@ -561,6 +561,35 @@ std::vector<FaultRow> mendedRows()
         {"a Transform begun on a group stays pending through its drag",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("transformEdgeDragged"), 188, 104, 0, 0}),
             6},
+        // Frames 1 and 2 of layer 0 linked; Delete Frame 4; Auto-Link of
+        // layer 0 from frame 2; Merge Down; Cut of the whole cel: the source
+        // of the auto-link kept its link to frame 1, the merge took it out
+        // of that link into its copy's group with another picture, and the
+        // Clear reached the copy; undone after reopening, one cel's old
+        // picture overwrote the other's. Auto-Link now takes its source out
+        // of the link, and the merge splits the groups it joins.
+        {"a merge into an auto-linked layer whose source was linked, then a cut, reopened",
+            bytes({0, 0, 243, 1, 199, 1, 0, 0, 29, 171, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 25, 1, 0, 0, 0, 7, 0, 0,
+                0, 0}),
+            4},
+        // Frames 1 and 2 of layer 0 linked; an undo of nothing; Auto-Link
+        // from frame 1; a line; Add Frame; a pencil stroke: the line on the linked source missed
+        // its copy in frame 2, and the reopened history gave frame 3 another
+        // picture when undone.
+        {"a line on the source of an auto-link that was linked, reopened",
+            bytes({0, 0, 1, 1, 191, 0, 0, 0, 41, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, 3, 0, 0, 0, 0, 27, 0, 0, 0,
+                0, 0, 0, 0, 0, 1}),
+            4},
+        // Symmetry off about (0, 0); Delete Layer; Solo; Select All; Flip
+        // Horizontal; a fill: the flip dropped the selection and moved the
+        // symmetry axis, was taken to change nothing the file keeps and was
+        // passed over, and the reopened history's redo gave Select All's
+        // selection back. The axis, which no step replays, no longer hides
+        // the selection the step changed.
+        {"a flip that drops the selection and moves the symmetry axis, reopened",
+            bytes({1, 0, 0, 1, 0, 0, 0, 0, kind("symmetry"), 0, 0, 0, 0, 20, 0, 0, 0, 0, kind("soloLayer"), 0, 0, 0, 0,
+                11, 0, 0, 0, 0, 26, 0, 0, 0, 0, 38, 1, 0, 0, 0, 2, 0, 0, 0, 0}),
+            4},
     };
 }
 

@@ -290,6 +290,27 @@ TEST(LinkedCelStrokes, AutoLinkTurnedOffAndOnAgainNeverWritesIntoAFrameBeforeIts
     }
 }
 
+// Frames 1 to 3 linked, then Auto-Link from frame 3: frame 3 starts the
+// group its copies share and leaves its link to frames 1 and 2, so a dot
+// there reaches frame 4 and not the frames before it.
+TEST(LinkedCelStrokes, AutoLinkFromALinkedCelSharesWithItsCopiesOnly)
+{
+    LinkedStrokes s(4);
+    s.click(0);
+    s.dot(1, 1);
+    s.f.timeline->selectCels({{0, 0}, {0, 1}, {0, 2}});
+    s.f.timeline->linkSelectedTraces();
+    s.recorded();
+    ASSERT_EQ(pixelIn(s.art(), 2, 1, 1), kInk);
+    s.click(2);
+    s.autoLink();
+    s.dot(4, 4);
+    for (int fr = 0; fr < 4; ++fr)
+        EXPECT_EQ(pixelIn(s.art(), fr, 4, 4) == kInk, fr >= 2) << "frame " << fr + 1;
+    s.expectSaveKeepsTheLinks("autolink-linked.frn");
+    s.expectUndoWalksBack();
+}
+
 // Linked layer, a new frame copied from frame 3, frame 3 unlinked: frame 4
 // stays linked to the rest of the layer, not to frame 3.
 TEST(LinkedCelStrokes, UnlinkingAMiddleCopyKeepsTheCopiesMadeFromItLinked)

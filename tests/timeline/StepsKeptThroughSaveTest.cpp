@@ -10,6 +10,7 @@
 #include "StepTable.h"
 
 #include "commands/AudioTrackCommands.h"
+#include "commands/CanvasCommands.h"
 #include "commands/CycleCommands.h"
 #include "commands/EffectPanelCommands.h"
 #include "commands/FrameDurationCommands.h"
@@ -281,6 +282,37 @@ TEST(StepsKeptThroughSave, AStrokeThatMadeItsCelTakesItAwayWhenUndone)
         EXPECT_EQ(differs(stateNow(), without(before)), "") << "undone after reopening";
         restored.redo();
         EXPECT_EQ(differs(stateNow(), without(after)), "") << "redone after reopening";
+    }
+}
+
+// A flip of a canvas whose pictures it leaves as they were (nothing drawn)
+// still drops the selection and moves the symmetry axis: the step is kept,
+// and after reopening its redo takes the selection away again, so a fill
+// after it is not held to the selection before the flip.
+TEST(StepsKeptThroughSave, AFlipThatChangesNoPictureKeepsTheSelectionItDropped)
+{
+    Row row {"flip of a blank canvas with a selection",
+        [](Table& t) {
+            Artwork blank = t.art();
+            for (Frame& frame : blank.frames)
+                for (auto& [layer, cel] : frame.traces) cel.image = PixelBuffer(cel.image.width(), cel.image.height());
+            t.session->document().loadNewArtwork(std::move(blank), std::nullopt);
+            t.env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+            SymmetryState symmetry = t.tools().symmetryState();
+            symmetry.axisX = 0;
+            symmetry.axisY = 0;
+            t.tools().symmetryState.set(symmetry);
+            t.select(0, 0, 5, 5);
+        },
+        [](Table& t) {
+            ASSERT_TRUE(flipArtwork(*t.session, true));
+            ASSERT_FALSE(t.art().selection);
+            t.drag(t.tools().fillTool, 2, 2, 2, 2);
+        }};
+    for (const StructuralOpGranularity form :
+        {StructuralOpGranularity::fullDiff, StructuralOpGranularity::surgicalDelta}) {
+        SCOPED_TRACE(form == StructuralOpGranularity::fullDiff ? "whole records" : "changed fields");
+        checkThroughSave(row, Start::plain, form);
     }
 }
 
