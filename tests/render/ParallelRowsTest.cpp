@@ -81,23 +81,20 @@ TEST(ParallelRows, BackToBackJobsFromTwoCallersCoverEveryRowOnce)
     EXPECT_EQ(faultsB, 0);
 }
 
-// A band that runs out of memory, on the caller's thread or a helper's:
-// the call throws once every band has ended, and the pool goes on working.
+// A band that runs out of memory, the first one or every one, on whichever
+// threads run them: the call throws once every band has ended, a helper's
+// throw ends no thread, and the pool goes on working.
 TEST(ParallelRows, ABandThatThrowsReachesTheCallerAndThePoolGoesOn)
 {
-    if (parallelRowThreads() < 2) GTEST_SKIP() << "one thread: no helpers";
-    const std::thread::id caller = std::this_thread::get_id();
-    for (const bool onCaller : {true, false}) {
-        std::atomic<int> thrown {0};
+    for (const bool everyBand : {false, true}) {
         EXPECT_THROW(parallelRows(256, 1,
-                         [&](int, int) {
+                         [&](int begin, int) {
                              volatile double sink = 0;
                              for (int i = 0; i < 20000; ++i) sink = sink + i;
-                             if ((std::this_thread::get_id() == caller) == onCaller && thrown.fetch_add(1) == 0)
-                                 throw std::bad_alloc();
+                             if (everyBand || begin == 0) throw std::bad_alloc();
                          }),
             std::bad_alloc)
-            << (onCaller ? "on the caller" : "on a helper");
+            << (everyBand ? "every band" : "the first band");
         const Outcome after = shareOut(256);
         for (const int hit : after.hits) EXPECT_EQ(hit, 1);
     }
