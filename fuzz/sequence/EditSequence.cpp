@@ -3519,6 +3519,11 @@ private:
         // one left would only refuse the undo (the document kept as it is).
         allocationFaults::failFrom(0);
         allocationFaults::failNth(0);
+        // Pruning folded the step into the one before it: the undo takes
+        // both back, which the walk at the end holds.
+        if (const auto& entries = e.history().entries();
+            index() < 1 || std::ranges::find(from.ids, entries[std::size_t(index() - 1)].id) != from.ids.end())
+            return;
         e.session->shell().undo();
         e.settle();
         if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())
