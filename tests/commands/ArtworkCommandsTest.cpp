@@ -1,5 +1,6 @@
 #include "../editor/EditorTestSupport.h"
 
+#include "canvas/ArtworkColorScan.h"
 #include "canvas/LayerThumbnails.h"
 #include "commands/ArtworkCommands.h"
 #include "commands/ArtworkTransforms.h"
@@ -757,6 +758,11 @@ TEST(ArtworkCommands, QuantizeRefusesALockedLayerAndACancelledJobChangesNothing)
 TEST(ArtworkCommands, GeneratePaletteMakesAGeneratedPaletteOfAtMost32AndUndoPutsTheOldStateBack)
 {
     Fixture f(paintedArtwork(40, 25, 1000));
+    // The shown artwork's colours are gathered on the worker first, as in
+    // the window before a person reaches the menu.
+    f.env.documents.scheduler.advance(ArtworkColorScan::delay);
+    f.finishJobs();
+    ASSERT_EQ(f.session->palettes().activePalette()->name, "Artwork Colors");
     const std::size_t libraryBefore = f.session->palettes().palettes().size();
     f.post(command::generatePaletteFromCanvas);
     EXPECT_EQ(f.lastStep(), "Generate Palette");

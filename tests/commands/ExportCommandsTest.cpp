@@ -58,6 +58,11 @@ struct Fixture {
         session = EditorSession::make(env.documents.makeDocument(16, 8), services);
         env.focused = session->id();
         CommandFrame(*session).write(artwork);
+        // The artwork's colours are gathered on the worker first: the
+        // export's own jobs are what the tests count.
+        env.documents.scheduler.advance(0);
+        worker.runAll();
+        env.documents.scheduler.advance(0);
     }
     void post(std::optional<std::string> mode)
     {
