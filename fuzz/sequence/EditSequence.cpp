@@ -1807,6 +1807,21 @@ private:
         return m;
     }
     std::int64_t appendedSince(const Mark& m) { return editor_.history().actionsRecordedTotal() - m.recorded; }
+    // A step made on the way to the one held (a palette chosen, a text
+    // typed, a pending edit landed): the states it leaves, if it recorded.
+    void followedIfAppended(const Mark& m)
+    {
+        if (appendedSince(m) > 0) followed(m);
+    }
+    // Pruning folded the step just recorded into the one before it: its
+    // undo takes both back, which the walk at the end holds, not the
+    // step's own undo.
+    bool foldedIntoAnEarlierStep(const Mark& m)
+    {
+        const auto& entries = editor_.history().entries();
+        const std::int64_t i = editor_.history().currentIndex();
+        return i < 1 || std::ranges::find(m.ids, entries[std::size_t(i - 1)].id) != m.ids.end();
+    }
     // The steps appended since the mark went again (discarded, as a
     // cancelled text's), leaving the history as it was, with no pruning.
     bool allTakenBack(const Mark& m)
@@ -2299,7 +2314,7 @@ private:
                     e.settle();
                 }))
                 return;
-            if (appendedSince(chose) > 0) followed(chose);
+            followedIfAppended(chose);
         }
         const auto shown = m.activePalette();
         if (!shown || !shown->isLocked || shown->colors.empty()) return;
@@ -2348,11 +2363,7 @@ private:
             return fail(1, "the edit of the locked palette made " + std::to_string(appended)
                     + " steps: its copy and its renumbering go with it");
         followed(marked);
-        // Pruning folded the edit into the step before it: the undo takes
-        // both back, which the walk at the end holds.
-        const auto& entries = e.history().entries();
-        if (index() < 1 || std::ranges::find(marked.ids, entries[std::size_t(index() - 1)].id) != marked.ids.end())
-            return;
+        if (foldedIntoAnEarlierStep(marked)) return;
         const Snapshot after = snapshotOf(art());
         counted();
         if (!guarded([&] {
@@ -2404,7 +2415,7 @@ private:
                     e.settle();
                 }))
                 return;
-            if (appendedSince(chose) > 0) followed(chose);
+            followedIfAppended(chose);
         }
         if (art().layers[std::size_t(base)].blendMode != mode) return;
         const Pictures before = picturesOf(art());
@@ -2446,7 +2457,7 @@ private:
         if (!textLayer()) {
             const Mark typed = mark();
             if (!guarded([&] { e.typeText(r.x(s.p[2]), r.y(s.p[3]), "T"); })) return;
-            if (appendedSince(typed) > 0) followed(typed);
+            followedIfAppended(typed);
         }
         const std::optional<int> layer = textLayer();
         if (!layer) return;
@@ -2599,7 +2610,7 @@ private:
         if (t.transformTool.isActive() || t.moveTool.isFloating()) {
             const Mark landing = mark();
             if (!guarded([&] { e.switchTool(); })) return;
-            if (appendedSince(landing) > 0) followed(landing);
+            followedIfAppended(landing);
         }
         const Snapshot start = snapshotOf(art());
         const std::int64_t from = index();
@@ -3519,11 +3530,7 @@ private:
         // one left would only refuse the undo (the document kept as it is).
         allocationFaults::failFrom(0);
         allocationFaults::failNth(0);
-        // Pruning folded the step into the one before it: the undo takes
-        // both back, which the walk at the end holds.
-        if (const auto& entries = e.history().entries();
-            index() < 1 || std::ranges::find(from.ids, entries[std::size_t(index() - 1)].id) != from.ids.end())
-            return;
+        if (foldedIntoAnEarlierStep(from)) return;
         e.session->shell().undo();
         e.settle();
         if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())
