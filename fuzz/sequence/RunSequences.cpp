@@ -1,7 +1,7 @@
 // Plays seeded editing sequences beyond the tests' seeded run, in several
 // processes at once, and shrinks and prints what it finds:
 //   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--index-planes] [--indexed-palette-copy]
-//   ferno_edit_sequences --play BYTES...
+//   ferno_edit_sequences [--index-planes] [--indexed-palette-copy] --play BYTES...
 // SEEDS and LENGTHS are "A-B" (both ends in) or one number; seed s plays a
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
@@ -87,10 +87,14 @@ void say(const std::string& text)
     [[maybe_unused]] const auto written = ::write(1, line.data(), line.size());
 }
 
+// The switches of known faults the command line turns on.
+es::KnownFaults known;
+
 int playGiven(const es::Bytes& input)
 {
     es::Tally tally;
     es::Options options;
+    options.known = known;
     options.tally = &tally;
     const auto fault = es::play(input, options);
     if (!fault) {
@@ -103,8 +107,6 @@ int playGiven(const es::Bytes& input)
 }
 
 // Plays every seed of the range congruent to `part` modulo `parts`.
-es::KnownFaults known;
-
 int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es::Tally& tally)
 {
     int found = 0;
@@ -141,6 +143,11 @@ int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The switches go before --play too, so a fault found with one on replays as it was found.
+    while (!args.empty() && (args[0] == "--index-planes" || args[0] == "--indexed-palette-copy")) {
+        (args[0] == "--index-planes" ? known.indexPlanes : known.indexedPaletteCopy) = true;
+        args.erase(args.begin());
+    }
     if (!args.empty() && args[0] == "--play") return playGiven(readBytes({args.begin() + 1, args.end()}));
     Range seeds, lengths {30, 60};
     int jobs = 1;

@@ -70,8 +70,16 @@ bool convertArtworkPixels(Artwork& artwork, ColorMode target, ColorMode previous
     case ColorMode::indexed: {
         const auto palette = activeArtworkPalette(artwork);
         if (!palette) return true;
-        if (const auto matrix = ditherMatrixSize(dither))
-            return ColorModeConverter::convertToIndexedDithered(artwork, *palette, *matrix, isCancelled, report);
+        if (const auto matrix = ditherMatrixSize(dither)) {
+            if (!ColorModeConverter::convertToIndexedDithered(artwork, *palette, *matrix, isCancelled, report))
+                return false;
+            // The dither keeps each pixel's own alpha; an indexed document
+            // shows its swatches whole and repaints to them at its next
+            // palette change, a change no step would hold. The step holds
+            // them already, so its redo gives what the document showed.
+            ColorModeConverter::recolorIndexedCels(artwork, *palette);
+            return true;
+        }
         return ColorModeConverter::convertToIndexed(artwork, *palette, isCancelled, report);
     }
     case ColorMode::grayscale: return ColorModeConverter::convertToGrayscale(artwork, isCancelled, report);

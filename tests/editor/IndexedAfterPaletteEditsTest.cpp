@@ -11,6 +11,7 @@
 #include "history/BackgroundWorker.h"
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
+#include "shell/ShellDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,49 @@ TEST(IndexedAfterPaletteEdits, TheEditedPaletteIsWrittenWithTheIndicesMadeAgains
     // Shown as the editor shows an opened indexed artwork: repainted from its planes.
     PaletteSync(*reopened, session->toolManager(), session->palettes()).syncDocumentPalette();
     EXPECT_EQ(pixelsOf(reopened->shownArtwork()), shown);
+}
+
+TEST(IndexedAfterPaletteEdits, UndoAndRedoOfTheCopyAndTheConversionGiveThePicturesBack)
+{
+    EditorTestEnvironment env;
+    auto session = EditorSession::make(env.documents.makeDocument(8, 8), env.services());
+    env.focused = session->id();
+    PaletteManager& manager = session->palettes().manager();
+    const auto found = std::ranges::find(manager.palettes(), std::string("Kiln32"), &Palette::name);
+    ASSERT_NE(found, manager.palettes().end());
+    const Palette kiln = *found;
+
+    Artwork art = session->document().document().artwork;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            art.setPixel(0, x, y,
+                PixelColor {std::uint8_t(x * 31), std::uint8_t(y * 29), std::uint8_t(90 + x * y),
+                    std::uint8_t(x < 4 ? 128 : 255)});
+    CommandFrame(*session).write(std::move(art));
+    env.documents.scheduler.advance(0);
+    const std::vector<PixelColor> painted = pixelsOf(session->document().document().artwork);
+
+    manager.selectPalette(int(found - manager.palettes().begin()));
+    env.documents.scheduler.advance(0);
+    manager.selectedColorIndex.set(0);
+    manager.removeSelectedSwatch();
+    env.documents.scheduler.advance(0);
+    ASSERT_TRUE(convertColorMode(*session, ColorMode::indexed, std::nullopt, DitherOption::bayer2));
+    env.documents.scheduler.advance(0);
+    const std::vector<PixelColor> converted = pixelsOf(session->document().document().artwork);
+
+    HistoryManager& history = session->history();
+    int steps = 0;
+    while (history.canUndo()) {
+        session->shell().undo();
+        env.documents.scheduler.advance(0);
+        ++steps;
+    }
+    EXPECT_EQ(pixelsOf(session->document().document().artwork), painted);
+    for (int i = 0; i < steps; ++i) {
+        session->shell().redo();
+        env.documents.scheduler.advance(0);
+    }
+    EXPECT_EQ(session->document().document().artwork.colorMode, ColorMode::indexed);
+    EXPECT_EQ(pixelsOf(session->document().document().artwork), converted);
 }
