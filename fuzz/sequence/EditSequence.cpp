@@ -2321,6 +2321,9 @@ private:
         const int n = int(shown->colors.size());
         const int k = s.p[2] % n;
         const Snapshot before = snapshotOf(art());
+        const Artwork& was = art();
+        const auto palettesBefore = std::make_pair(was.palettes, was.activePaletteIndex);
+        const bool pendingBefore = e.tools().transformTool.isActive() || e.tools().moveTool.isFloating();
         const Mark marked = mark();
         if (!guarded([&] {
                 m.selectedColorIndex.set(k);
@@ -2351,10 +2354,19 @@ private:
                 e.settle();
             }))
             return;
-        const std::int64_t appended = appendedSince(marked);
+        std::int64_t appended = appendedSince(marked);
+        // A pending Transform or Move lands first, as a step of its own
+        // holding none of the edit: the copy of the palette is the edit's.
+        const std::int64_t from = marked.index;
+        const bool landedFirst = pendingBefore && appended > 0 && index() > from
+            && landedAt(from, index()) == from + 1;
+        if (pendingBefore && !landedFirst && appended > 0)
+            return fail(8, "the palette edit over a pending edit did not land it first, as a step of its own");
+        if (landedFirst) --appended;
         const bool recordedNothing = appended == 0 || allTakenBack(marked);
         tallied(s, !recordedNothing);
         if (recordedNothing) {
+            if (landedFirst) return followed(marked);
             if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
                 fail(6, "the palette edit changed the document without recording a step: " + d);
             return;
@@ -2364,6 +2376,29 @@ private:
                     + " steps: its copy and its renumbering go with it");
         followed(marked);
         if (foldedIntoAnEarlierStep(marked)) return;
+        if (landedFirst) {
+            // The landed state, before the edit's own step: the palettes as
+            // they were; the rest is held by the walk at the end.
+            const Snapshot after = snapshotOf(art());
+            if (!guarded([&] {
+                    e.session->shell().undo();
+                    e.settle();
+                }))
+                return;
+            const Artwork& landed = art();
+            if (std::make_pair(landed.palettes, landed.activePaletteIndex) != palettesBefore)
+                return fail(8, "the landing before the palette edit took the edit's palettes in");
+            if (std::int64_t(states_.size()) > index() && !states_[std::size_t(index())])
+                states_[std::size_t(index())] = snapshotOf(art());
+            if (!guarded([&] {
+                    e.session->shell().redo();
+                    e.settle();
+                }))
+                return;
+            if (const std::string d = differs(snapshotOf(art()), after, Held::acrossUndo); !d.empty())
+                return fail(1, "redoing the edit of the locked palette's copy: " + d);
+            return;
+        }
         const Snapshot after = snapshotOf(art());
         counted();
         if (!guarded([&] {

@@ -1,13 +1,13 @@
 // Plays seeded editing sequences beyond the tests' seeded run, in several
 // processes at once, and shrinks and prints what it finds:
-//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--index-planes] [--indexed-palette-copy]
-//   ferno_edit_sequences [--index-planes] [--indexed-palette-copy] --play BYTES...
+//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [SWITCHES]
+//   ferno_edit_sequences [SWITCHES] --play BYTES...
 // SEEDS and LENGTHS are "A-B" (both ends in) or one number; seed s plays a
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// --index-planes and --indexed-palette-copy turn on the switches of those
-// known faults.
+// --index-planes, --colour-mode-without-memory, --flatten-group-picture and
+// --indexed-palette-copy turn on the switches of those known faults.
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -89,6 +89,12 @@ void say(const std::string& text)
 
 // The switches of known faults the command line turns on.
 es::KnownFaults known;
+const std::pair<const char*, bool es::KnownFaults::*> switches[] = {
+    {"--index-planes", &es::KnownFaults::indexPlanes},
+    {"--colour-mode-without-memory", &es::KnownFaults::colourModeWithoutMemory},
+    {"--flatten-group-picture", &es::KnownFaults::flattenGroupPicture},
+    {"--indexed-palette-copy", &es::KnownFaults::indexedPaletteCopy},
+};
 
 int playGiven(const es::Bytes& input)
 {
@@ -144,10 +150,12 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     // The switches go before --play too, so a fault found with one on replays as it was found.
-    while (!args.empty() && (args[0] == "--index-planes" || args[0] == "--indexed-palette-copy")) {
-        (args[0] == "--index-planes" ? known.indexPlanes : known.indexedPaletteCopy) = true;
-        args.erase(args.begin());
-    }
+    const auto isSwitch = [](const std::string& a) {
+        for (const auto& [name, member] : switches)
+            if (a == name) return (known.*member = true);
+        return false;
+    };
+    while (!args.empty() && isSwitch(args[0])) args.erase(args.begin());
     if (!args.empty() && args[0] == "--play") return playGiven(readBytes({args.begin() + 1, args.end()}));
     Range seeds, lengths {30, 60};
     int jobs = 1;
@@ -160,10 +168,7 @@ int main(int argc, char** argv)
             jobs = std::max(1, std::atoi(a.c_str() + 2));
         } else if (a == "--tally") {
             printTally = true;
-        } else if (a == "--index-planes") {
-            known.indexPlanes = true;
-        } else if (a == "--indexed-palette-copy") {
-            known.indexedPaletteCopy = true;
+        } else if (isSwitch(a)) {
         } else if (a == "--no-shrink") {
             shrinking = false;
         } else if (!haveSeeds && readRange(a, seeds)) {

@@ -11,6 +11,7 @@
 #include "documents/DocumentState.h"
 #include "documents/EditWithinMemory.h"
 #include "documents/TabManager.h"
+#include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorReactions.h"
 #include "editor/PaletteSync.h"
@@ -410,6 +411,7 @@ void EditorSession::linkPaletteManager()
     manager.showMessage = [toasts = services_.toasts](const std::string& message) {
         if (toasts) toasts->showMessage(message);
     };
+    manager.landPendingEdits = [this] { CommandFrame::landPendingEdits(*state_, *toolManager_); };
 }
 
 void EditorSession::refreshArtworkColors(std::string_view aspect)

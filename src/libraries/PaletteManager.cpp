@@ -596,6 +596,7 @@ void PaletteManager::restorePaletteSnapshot(const Uuid& id, const Palette& snaps
 
 std::optional<int> PaletteManager::editableIndex()
 {
+    landPendingFirst();
     int i = activePaletteIndex();
     if (!inside(i)) return std::nullopt;
     const Palette& entry = palettes()[static_cast<std::size_t>(i)];
@@ -750,6 +751,7 @@ void PaletteManager::applySwatchColor(const Uuid& paletteID, PixelColor color, i
 
 void PaletteManager::renameSwatch(int index, std::string_view name)
 {
+    landPendingFirst();
     const int i = activePaletteIndex();
     if (!inside(i)) return;
     Palette p = palettes()[static_cast<std::size_t>(i)];

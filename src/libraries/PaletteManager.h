@@ -124,6 +124,10 @@ public:
     std::function<void(const std::vector<int>& indices)> onShadeRampActivated;
     // Shows a refusal to the user (a toast in the program).
     std::function<void(const std::string& message)> showMessage;
+    // Lands a pending Transform or Move as its own step: a swatch edit is a
+    // step of the document's history, and the copy of a locked palette it
+    // makes must not take the landing in.
+    std::function<void()> landPendingEdits;
 
     const std::optional<std::filesystem::path>& folder() const { return folder_; }
     const std::map<std::string, std::vector<PixelColor>>& builtInOrders() const { return builtInOrders_; }
@@ -260,6 +264,12 @@ public:
 
 private:
     bool inside(int index) const { return index >= 0 && static_cast<std::size_t>(index) < palettes().size(); }
+    // At the start of every edit that records a step, before it copies or
+    // changes anything.
+    void landPendingFirst()
+    {
+        if (landPendingEdits) landPendingEdits();
+    }
     std::optional<int> findPalette(const Uuid& id) const;
     void setEntry(int index, Palette palette);
     std::vector<Palette> builtInList() const;

@@ -47,6 +47,7 @@ void PaletteManager::recordMove(
 
 void PaletteManager::moveSwatch(int from, int to)
 {
+    landPendingFirst();
     // The grid decides beforehand whether a locked palette is duplicated.
     const int i = activePaletteIndex();
     if (!inside(i)) return;
@@ -68,6 +69,7 @@ void PaletteManager::moveSwatch(int from, int to)
 
 void PaletteManager::moveSwatches(const std::set<int>& indices, int to)
 {
+    landPendingFirst();
     if (indices.empty()) return;
     if (indices.size() == 1) {
         moveSwatch(*indices.begin(), to);
@@ -101,6 +103,7 @@ void PaletteManager::moveSwatches(const std::set<int>& indices, int to)
 
 void PaletteManager::moveSwatchesToSlot(const std::set<int>& selected, int slot)
 {
+    landPendingFirst();
     // A copy: the indices are often this manager's own selection, which
     // forking a built-in palette below clears.
     const std::set<int> indices = selected;

@@ -99,6 +99,7 @@ void PaletteManager::generateRamp(int from, int to)
 
 std::optional<int> PaletteManager::rampHolderIndex()
 {
+    landPendingFirst();
     int i = activePaletteIndex();
     if (!inside(i)) return std::nullopt;
     const Palette& entry = palettes()[static_cast<std::size_t>(i)];
@@ -260,6 +261,7 @@ std::optional<ColorRamp> PaletteManager::interpolateRamp(int from, int to, int s
 
 void PaletteManager::removeRamp(const Uuid& id)
 {
+    landPendingFirst();
     const int i = activePaletteIndex();
     if (!inside(i)) return;
     Palette p = palettes()[static_cast<std::size_t>(i)];
@@ -285,6 +287,7 @@ void PaletteManager::removeRamp(const Uuid& id)
 void PaletteManager::editRamp(
     const Uuid& id, const std::string& actionName, const std::function<bool(ColorRamp&, const Palette&)>& change)
 {
+    landPendingFirst();
     const int i = activePaletteIndex();
     if (!inside(i)) return;
     Palette before = palettes()[static_cast<std::size_t>(i)];

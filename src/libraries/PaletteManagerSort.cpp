@@ -57,6 +57,7 @@ std::map<int, int> PaletteManager::swatchUsageCounts(const Palette& palette, con
 
 void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* artwork)
 {
+    landPendingFirst();
     const int i = activePaletteIndex();
     if (!inside(i)) return;
     const Palette before = palettes()[static_cast<std::size_t>(i)];

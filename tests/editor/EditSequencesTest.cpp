@@ -113,6 +113,20 @@ int kind(const std::string& name)
 }
 
 // Mended: each plays clean now.
+es::KnownFaults colourModeWithoutMemory()
+{
+    es::KnownFaults known;
+    known.colourModeWithoutMemory = true;
+    return known;
+}
+
+es::KnownFaults indexedPaletteCopy()
+{
+    es::KnownFaults known;
+    known.indexedPaletteCopy = true;
+    return known;
+}
+
 std::vector<FaultRow> mendedRows()
 {
     return {
@@ -590,6 +604,37 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 1, 0, 0, 0, 0, kind("symmetry"), 0, 0, 0, 0, 20, 0, 0, 0, 0, kind("soloLayer"), 0, 0, 0, 0,
                 11, 0, 0, 0, 0, 26, 0, 0, 0, 0, 38, 1, 0, 0, 0, 2, 0, 0, 0, 0}),
             4},
+        // A layer below and above, undone; Merge Selected; "A" typed on a
+        // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
+        // 12th allocation of the step failing: the converted document was
+        // written, its step failed to record and the warning left it so,
+        // the text's colour snapped to the palette with no step. Clean since
+        // the dithered conversion repaints its pictures before it writes
+        // them; the switch still keeps other colour-mode steps with their
+        // memory in the seeded run.
+        {"a dithered change to indexed mode whose step finds no memory",
+            bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
+                kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
+                203}),
+            7, colourModeWithoutMemory()},
+        // A swatch moved onto itself in the built-in Sweetie 16; a Transform
+        // left pending; a swatch of it removed: the palette edit did not land
+        // the Transform first, and the landing made inside the edit took the
+        // palette's copy into the Transform's step, which the reopened
+        // history then gave back. Every swatch edit now lands it first.
+        {"a swatch removed from a built-in palette over a pending Transform, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 206, 0, 0, kind("transformLeftPending"), 0,
+                0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0}),
+            4},
+        // A semi-transparent fill; a swatch removed from the built-in Kiln32
+        // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
+        // pixels' own alpha, the palette's repaint then gave them the
+        // swatches' own, and the redo of the conversion gave its own step's
+        // pixels, other than those shown. The step holds the repainted ones.
+        {"a dithered change to Indexed after a copy of a built-in palette, undone and redone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("fillSelection"), 185, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
+                0, kind("colorModeDithered"), 0, 0, 0, 0}),
+            1, indexedPaletteCopy()},
     };
 }
 
@@ -616,8 +661,6 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults indexPlanes;
     indexPlanes.indexPlanes = true;
-    es::KnownFaults colourModeWithoutMemory;
-    colourModeWithoutMemory.colourModeWithoutMemory = true;
     es::KnownFaults flattenGroupPicture;
     flattenGroupPicture.flattenGroupPicture = true;
     return {
@@ -628,17 +671,6 @@ std::vector<KnownRow> knownRows()
         {{"the index plane of a moved cel in an Indexed document, reopened",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
             indexPlanes},
-        // A layer below and above, undone; Merge Selected; "A" typed on a
-        // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
-        // 12th allocation of the step failing: the converted document was
-        // written, its step failed to record and the warning left it so,
-        // the text's colour snapped to the palette with no step.
-        {{"a dithered change to indexed mode whose step finds no memory",
-             bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
-                 kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
-                 203}),
-             7},
-            colourModeWithoutMemory},
         // Group; duplicate of the group; Add Slice, undone; a fill of the
         // selection; Flatten Group of the first group: the red square of a
         // layer inside it is gone from the picture.

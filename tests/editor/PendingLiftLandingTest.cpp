@@ -11,6 +11,8 @@
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
 #include "formats/FernoFileDocument.h"
+#include "libraries/PaletteManager.h"
+#include "libraries/PaletteSortOrder.h"
 #include "panels/layers/LayersController.h"
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
@@ -111,6 +113,7 @@ struct Scene {
     }
 
     ToolManager& tools() { return session->toolManager(); }
+    PaletteManager& palettes() { return session->palettes().manager(); }
     HistoryManager& history() { return session->history(); }
     // The document as it stands, with a Move's live edit taken in, read
     // without landing anything.
@@ -258,6 +261,16 @@ std::vector<Row> panelAndTimelineRows()
                 s.timeline->selectCels({{kArt, 0}, {kArt, 1}});
                 s.timeline->linkSelectedTraces();
             }},
+        // The Palette panel's swatch edits, on the artwork's own colours: an
+        // edit makes its editable copy, which the landed edit must not hold.
+        {"palette: add a swatch", [](Scene& s) { s.palettes().addSwatch(kBlue); }},
+        {"palette: remove a swatch",
+            [](Scene& s) {
+                s.palettes().selectedColorIndex.set(0);
+                s.palettes().removeSelectedSwatch();
+            }},
+        {"palette: rename a swatch", [](Scene& s) { s.palettes().renameSwatch(0, "Sky"); }},
+        {"palette: sort by hue", [](Scene& s) { s.palettes().sortActivePalette(PaletteSortOrder::hue, &s.art()); }},
     };
 }
 
