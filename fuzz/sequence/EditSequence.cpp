@@ -2496,11 +2496,15 @@ private:
         }
         const std::optional<int> layer = textLayer();
         if (!layer) return;
+        // The click on the cell lands a pending Transform or Move, a step of
+        // its own (which at the undo limit moves the positions).
+        const Mark chose = mark();
         if (!guarded([&] {
                 e.timeline->selectTraceCell(*layer, art().activeFrameIndex, ModifierFlags {});
                 e.settle();
             }))
             return;
+        followedIfAppended(chose);
         if (t.activeLayerIndex() != *layer) return;
         SymmetryState symmetry = t.symmetryState();
         symmetry.mode = SymmetryMode {symmetryModes[1 + s.p[0] % 3]};

@@ -626,6 +626,17 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 206, 0, 0, kind("transformLeftPending"), 0,
                 0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0}),
             4},
+        // Fifteen steps ending in a Transform left pending, the undo limit
+        // set to 5 and a right-button stroke on the text layer: the click on
+        // its timeline cell landed the Transform, which at the limit moved
+        // every position, and the driver went on with the old ones (its own
+        // fault: it follows the click's steps now).
+        {"a cell click that lands a Transform at the undo limit before a stroke on a text layer",
+            bytes({0, 0, 1, 1, 0, 0, 0, 131, 28, 0, 0, 0, 0, 27, 1, 0, 0, 0, 25, 1, 0, 0, 0, 30, 0, 27, 0, 0, 38, 0,
+                0, 0, 0, 34, 0, 0, 0, 0, 46, 1, 0, 0, 0, 55, 0, 0, 0, 0, 34, 0, 0, 0, 0, 99, 0, 0, 0, 0, 10, 0, 0, 0,
+                0, kind("transformLeftPending"), 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0,
+                kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0}),
+            1},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the
