@@ -4058,10 +4058,6 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // more, so the other steps of a seed stay as they were.
             constexpr auto newer = std::uint8_t(Kind::mergeDownOverMode) - std::uint8_t(Kind::lockLayer);
             auto drawnNewer = std::uint8_t(std::uint8_t(Kind::lockLayer) + drawnRoll / 64 % newer);
-            // Out of the run while its fault is open: a cel cleared in the
-            // timeline's grid, and the next step's composite shows a
-            // picture other than the one before it.
-            if (drawnNewer == std::uint8_t(Kind::celBlock)) drawnNewer = std::uint8_t(Kind::reverseFrames);
             // The kinds after it take rolls of their own likewise.
             constexpr auto later = std::uint8_t(Kind::editSlice) - std::uint8_t(Kind::addEffect);
             const auto drawnLater = std::uint8_t(std::uint8_t(Kind::addEffect) + random() % later);

@@ -125,6 +125,8 @@ bool clearCells(EditorSession& session, const std::vector<TraceCoordinate>& cell
         if (const Trace* cel = celAt(before, cell.layerIndex, cell.frameIndex)) {
             Trace blank = freshCelCopy(*cel, false);
             blank.image = PixelBuffer(cel->image.width(), cel->image.height());
+            // Only the pixels go: the cel's own effect settings stay.
+            blank.effects = cel->effects;
             putCel(after, cell.layerIndex, cell.frameIndex, std::move(blank));
         }
     }

@@ -39,11 +39,15 @@ void putCel(Artwork& artwork, int layerIndex, int frameIndex, std::optional<Trac
 {
     if (!isCellInRange(artwork, layerIndex, frameIndex)) return;
     auto& traces = artwork.frames[std::size_t(frameIndex)].traces;
-    const Uuid& layerId = artwork.layers[std::size_t(layerIndex)].id;
-    if (cel)
-        traces.insert_or_assign(layerId, std::move(*cel));
-    else
-        traces.erase(layerId);
+    const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
+    if (!cel) {
+        traces.erase(layer.id);
+        return;
+    }
+    // Every cel of a layer with effects holds its own list, as a file opens
+    // them: one put without a list would take the layer's at the next open.
+    if (!layer.effects.empty() && !cel->effects) cel->effects = LayerEffectList(layer.effects);
+    traces.insert_or_assign(layer.id, std::move(*cel));
 }
 
 std::vector<int> timelineRows(const Artwork& artwork)

@@ -637,6 +637,12 @@ std::vector<FaultRow> mendedRows()
                 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0,
                 kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0}),
             1},
+        // An Outline on layer 0; its cel copied and pasted onto itself in
+        // the timeline's grid: the pasted cel held no effect list of its own,
+        // which every cel of a layer with effects holds once reopened. A
+        // cleared cel lost its own settings the same way.
+        {"a cel pasted in the grid of a layer with an effect, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("addEffect"), 0, 0, 0, 0, kind("celBlock"), 0, 0, 0, 0}), 3},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the

@@ -174,6 +174,46 @@ TEST(TimelineCels, CutClearsOnlyTheCelsItCopied)
     EXPECT_EQ(f.lastStep(), "Clear 2 Cells");
 }
 
+// Every cel of a layer with effects holds its own list, as a file opens it:
+// Clear keeps a cel's own settings, and a cel pasted into such a layer gets
+// the layer's, so saving and reopening changes neither.
+TEST(TimelineCels, ClearAndPasteKeepEveryCelOfALayerWithEffectsWithAListOfItsOwn)
+{
+    TimelineFixture f(2, 2);
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineThickness = 1;
+    f.edit([&](Artwork& a) {
+        a.layers[0].effects = {outline};
+        LayerEffect own = outline;
+        own.outlineThickness = 3;
+        a.frames[0].traces[a.layers[0].id].effects = LayerEffectList({own});
+        a.frames[1].traces[a.layers[0].id].effects = LayerEffectList({outline});
+        a.frames[0].traces[a.layers[1].id] = TimelineFixture::celWithPixel(9);
+    });
+    const auto thickness = [&](int layer, int frame) -> std::int64_t {
+        const Trace* cel = f.cel(layer, frame);
+        if (!cel || !cel->effects || cel->effects->empty()) return -1;
+        return cel->effects->list().front().outlineThickness.value_or(0);
+    };
+
+    f.timeline->selectCels({{0, 0}});
+    f.timeline->clearSelectedCells();
+    EXPECT_EQ(f.lastStep(), "Clear Cell");
+    EXPECT_EQ(thickness(0, 0), 3);
+
+    f.timeline->selectCels({{1, 0}});
+    f.timeline->copyCells();
+    f.timeline->pasteCells(0, 1);
+    EXPECT_EQ(f.lastStep(), "Paste Cell");
+    EXPECT_EQ(f.cel(0, 1)->image.pixel(1, 1) >> 24, 255u);
+    EXPECT_EQ(thickness(0, 1), 1);
+    // Into a layer without effects a cel takes none.
+    f.timeline->selectCels({{0, 1}});
+    f.timeline->copyCells();
+    f.timeline->pasteCells(1, 1);
+    EXPECT_EQ(thickness(1, 1), -1);
+}
+
 TEST(TimelineCels, OverwriteChangesOnlyThePicture)
 {
     TimelineFixture f(4);
