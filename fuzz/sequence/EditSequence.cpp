@@ -2453,10 +2453,27 @@ private:
             followedIfAppended(chose);
         }
         if (art().layers[std::size_t(base)].blendMode != mode) return;
+        // A pending Transform or Move lands first, as a step of its own (rule
+        // 8 holds Merge Down over it): the picture is the landed one's.
+        const std::vector<const char*> met = conditionsMet(s, r);
+        if (e.tools().transformTool.isActive() || e.tools().moveTool.isFloating()) {
+            const Mark landing = mark();
+            if (!guarded([&] {
+                    CommandFrame::landPendingEdits(e.session->document(), e.tools());
+                    e.settle();
+                }))
+                return;
+            // A piece put down where it was lifted records nothing: the
+            // document is the one before the lift.
+            if (appendedSince(landing) == 0)
+                if (const auto* lifted = stateAt(index()))
+                    if (const std::string d = differs(snapshotOf(art()), **lifted); !d.empty())
+                        return fail(6, "the landing before Merge Down changed the document without a step: " + d);
+            followedIfAppended(landing);
+        }
         const Pictures before = picturesOf(art());
         const Snapshot was = snapshotOf(art());
         const Mark marked = mark();
-        const std::vector<const char*> met = conditionsMet(s, r);
         const auto warningsBefore = e.warningsPosted;
         if (!guarded([&] {
                 mergeDownAt(*e.session, upper);

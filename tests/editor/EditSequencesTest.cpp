@@ -643,6 +643,20 @@ std::vector<FaultRow> mendedRows()
         // cleared cel lost its own settings the same way.
         {"a cel pasted in the grid of a layer with an effect, reopened",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("addEffect"), 0, 0, 0, 0, kind("celBlock"), 0, 0, 0, 0}), 3},
+        // Layer 1 set to Add, a Transform left pending on it, Merge Down into
+        // the base in Add, and once more past a group and a flattened text in
+        // Difference: the driver held the merge to the pending picture, not
+        // to the one the landing gives (its own fault).
+        {"Merge Down into a base in a blend mode over a pending Transform",
+            bytes({0, 0, 0, 1, 0, 0, 0, 0, 0x15, 1, 1, 0, 0, 0x47, 0xc4, 0, 0, 0, kind("transformLeftPending"), 0, 0,
+                0, 0, kind("mergeDownOverMode"), 0, 0x7b, 0, 0}),
+            5},
+        {"a refused Merge Down into a base in Difference over a Transform put back where it was",
+            bytes({0x00, 0xad, 0x00, 0x72, 0x00, 0x00, 0xdf, 0x4f, 0x16, 0x00, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00,
+                0x00, 0x00, 0x4c, 0x00, 0x00, 0x00, 0x00, kind("mergeDownOverMode"), 0x83, 0x8e, 0x00, 0x00,
+                kind("transformLeftPending"), 0x00, 0x81, 0x00, 0x00, kind("mergeDownOverMode"), 0x46, 0x4d, 0x00,
+                0x00}),
+            6},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the
