@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,7 +124,17 @@ int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es
     for (std::uint64_t seed = seeds.from + std::uint64_t(part); seed <= seeds.to; seed += std::uint64_t(parts)) {
         const int length = int(lengths.from + seed % span);
         const es::Bytes input = es::randomSequence(seed, length);
-        const auto fault = es::play(input, options);
+        std::optional<es::Fault> fault;
+        try {
+            fault = es::play(input, options);
+        } catch (const std::exception& e) {
+            // The driver's own files (a full disk): no rule's fault, but the
+            // sequence was not played to its end.
+            ++found;
+            say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps): not played to its end: "
+                + e.what());
+            continue;
+        }
         if (!fault) continue;
         ++found;
         if (!shrinking) {
