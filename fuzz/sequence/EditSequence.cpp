@@ -2357,9 +2357,11 @@ private:
         std::int64_t appended = appendedSince(marked);
         // A pending Transform or Move lands first, as a step of its own
         // holding none of the edit: the copy of the palette is the edit's.
-        const std::int64_t from = marked.index;
-        const bool landedFirst = pendingBefore && appended > 0 && index() > from
-            && landedAt(from, index()) == from + 1;
+        // The steps appended are the last ones before the position (at the
+        // undo limit the oldest went, and with them the old positions).
+        const std::int64_t firstAppended = index() - appended;
+        const bool landedFirst = pendingBefore && appended > 0 && firstAppended >= 0
+            && landedAt(firstAppended, index()) == firstAppended + 1;
         if (pendingBefore && !landedFirst && appended > 0)
             return fail(8, "the palette edit over a pending edit did not land it first, as a step of its own");
         if (landedFirst) --appended;
@@ -2367,7 +2369,11 @@ private:
         tallied(s, !recordedNothing);
         if (recordedNothing) {
             if (landedFirst) return followed(marked);
-            if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+            // A pending piece put down where it was lifted records nothing:
+            // the document is the one before the lift.
+            const auto* lifted = pendingBefore ? stateAt(index()) : nullptr;
+            if (pendingBefore && !lifted) return;
+            if (const std::string d = differs(snapshotOf(art()), lifted ? **lifted : before); !d.empty())
                 fail(6, "the palette edit changed the document without recording a step: " + d);
             return;
         }

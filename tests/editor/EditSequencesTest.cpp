@@ -665,6 +665,15 @@ std::vector<FaultRow> mendedRows()
                 kind("layerMask"), 0x01, 0x00, 0x00, 0x00, kind("deleteFrame"), 0x00, 0x00, 0x00, 0x00, kind("line"),
                 0x00, 0x00, 0x00, 0x00, kind("flattenTextLayer"), 0x00, 0x00, 0x00, 0x00}),
             5},
+        // The built-in Grayscale 16 sorted in place; a Transform left pending
+        // that moved nothing; a swatch moved onto itself: the driver held the
+        // document to the pending picture, not to the one before the lift
+        // (its own fault).
+        {"a swatch moved onto itself over a Transform that moved nothing",
+            bytes({0x00, 0x74, 0x0f, 0x00, 0x00, 0x6b, 0x00, 0x16, kind("lockedPaletteEdit"), 0x65, 0x1d, 0x00, 0x00,
+                kind("transformLeftPending"), 0x00, 0x00, 0x00, 0x00, kind("lockedPaletteEdit"), 0x29, 0x38, 0x00,
+                0x00}),
+            6},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the
