@@ -2608,6 +2608,7 @@ private:
         const std::vector<const char*> met = conditionsMet(s, r);
         const std::int64_t from = index();
         const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
+        const Mark marked = mark();
         const bool undo = s.kind == Kind::undo;
         if (!guarded([&] {
                 if (undo)
@@ -2638,7 +2639,12 @@ private:
                 std::string(undo ? "undo" : "redo") + " over the pending edit went to step " + std::to_string(index())
                     + ", not " + std::to_string(want));
         if (shift > 0) {
-            if (const auto* before = stateAt(from); undo && before)
+            // Pruning folded the landed step into the one before it: the undo
+            // took both back, which the walk at the end holds.
+            const auto& entries = e.history().entries();
+            const bool folded = undo && std::size_t(index()) < entries.size()
+                && std::ranges::find(marked.ids, entries[std::size_t(index())].id) != marked.ids.end();
+            if (const auto* before = stateAt(from); undo && before && !folded)
                 if (const std::string d = differs(snapshotOf(art()), **before, Held::acrossUndo); !d.empty())
                     return fail(8, "undo over the pending edit: " + d);
             states_.assign(std::size_t(index()) + 1, std::nullopt);

@@ -674,6 +674,16 @@ std::vector<FaultRow> mendedRows()
                 kind("transformLeftPending"), 0x00, 0x00, 0x00, 0x00, kind("lockedPaletteEdit"), 0x29, 0x38, 0x00,
                 0x00}),
             6},
+        // Undo limit 5 with pruning by priority; strokes, fills and a cut; a
+        // Transform left pending, then Undo: the landed Transform, of the
+        // lowest priority, was pruned at once and the undo took back the Fill
+        // before it, where the driver expected the state before the lift (its
+        // own fault).
+        {"an undo over a pending Transform whose landing pruning removes at once",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 1, 0, 62, 0, 0, 0, 0, 2, 1, 0, 0, 0, 6, 0,
+                0, 0, 0, 7, 0, 0, 0, 0, 6, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("undo"), 0, 0, 0,
+                0}),
+            8},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the
