@@ -2362,8 +2362,11 @@ private:
         const std::int64_t firstAppended = index() - appended;
         const bool landedFirst = pendingBefore && appended > 0 && firstAppended >= 0
             && landedAt(firstAppended, index()) == firstAppended + 1;
-        if (pendingBefore && !landedFirst && appended > 0)
-            return fail(8, "the palette edit over a pending edit did not land it first, as a step of its own");
+        // With no landing step the piece was put back unmoved: the edit's
+        // undo gives the document before the lift.
+        std::optional<Snapshot> undoneTo = before;
+        if (pendingBefore && !landedFirst)
+            undoneTo = stateAt(marked.index) ? std::optional<Snapshot>(**stateAt(marked.index)) : std::nullopt;
         if (landedFirst) --appended;
         const bool recordedNothing = appended == 0 || allTakenBack(marked);
         tallied(s, !recordedNothing);
@@ -2412,8 +2415,9 @@ private:
                 e.settle();
             }))
             return;
-        if (const std::string d = differs(snapshotOf(art()), before, Held::acrossUndo); !d.empty())
-            return fail(1, "undoing the edit of the locked palette's copy: " + d);
+        if (undoneTo)
+            if (const std::string d = differs(snapshotOf(art()), *undoneTo, Held::acrossUndo); !d.empty())
+                return fail(1, "undoing the edit of the locked palette's copy: " + d);
         if (!guarded([&] {
                 e.session->shell().redo();
                 e.settle();

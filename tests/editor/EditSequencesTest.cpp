@@ -684,6 +684,10 @@ std::vector<FaultRow> mendedRows()
                 0, 0, 0, 7, 0, 0, 0, 0, 6, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("undo"), 0, 0, 0,
                 0}),
             8},
+        {"a swatch removed over a Transform that moved nothing, undone",
+            bytes({0x8a, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 0x34, 0x53, 0, 0, kind("transformLeftPending"),
+                0, 0, 0, 0, kind("lockedPaletteEdit"), 0xdc, 0, 0, 0}),
+            1},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the
