@@ -192,10 +192,8 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
         e.height = layer.height;
         e.isReference = layer.isReference;
         if (layer.isText) {
-            // A text layer draws its text, in every frame, and no cels; its
-            // mask hides it as any layer's does.
+            // A text layer draws its text, in every frame, and no cels.
             e.isText = true;
-            e.maskLayerID = layer.maskLayerID;
             if (const TextContent* text = drawnText(layer)) {
                 // Every effect but the mirror, drawn in a margin around the
                 // text wide enough for it.

@@ -657,14 +657,6 @@ std::vector<FaultRow> mendedRows()
                 kind("transformLeftPending"), 0x00, 0x81, 0x00, 0x00, kind("mergeDownOverMode"), 0x46, 0x4d, 0x00,
                 0x00}),
             6},
-        // A mask added to the text layer; Delete Frame; a line on the mask;
-        // Flatten Text Layer: the text drew unmasked, its flattened pixels
-        // masked, and the picture changed. A text layer's mask now hides it.
-        {"Flatten Text Layer of a masked text layer",
-            bytes({0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x76, kind("undo"), 0x00, 0x00, 0x00, 0x00,
-                kind("layerMask"), 0x01, 0x00, 0x00, 0x00, kind("deleteFrame"), 0x00, 0x00, 0x00, 0x00, kind("line"),
-                0x00, 0x00, 0x00, 0x00, kind("flattenTextLayer"), 0x00, 0x00, 0x00, 0x00}),
-            5},
         // The built-in Grayscale 16 sorted in place; a Transform left pending
         // that moved nothing; a swatch moved onto itself: the driver held the
         // document to the pending picture, not to the one before the lift

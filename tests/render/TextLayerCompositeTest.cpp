@@ -74,34 +74,6 @@ TEST(TextLayerComposite, TextLayersDrawInEveryFrameInStackOrder)
     EXPECT_EQ(flattenFrame(0, empty.artwork), std::vector<std::uint8_t>(4 * 4 * 4, 0));
 }
 
-// A text layer's mask hides it as any layer's does: where the mask's cel is
-// clear the text does not show, where it is opaque it does, and a frame
-// without a mask cel shows the text whole.
-TEST(TextLayerComposite, AMaskHidesTheTextWhereItIsClear)
-{
-    Scene s(12, 10);
-    const Uuid text = addText(s, {2, 1}).id;
-    std::vector<std::uint8_t> maskBytes(12 * 10 * 4, 0);
-    for (int y = 0; y < 10; ++y) {
-        const std::size_t at = (std::size_t(y) * 12 + 3) * 4; // column 3 only
-        maskBytes[at] = maskBytes[at + 1] = maskBytes[at + 2] = maskBytes[at + 3] = 255;
-    }
-    ArtworkLayer& mask = s.add(PixelBuffer(12, 10, maskBytes));
-    mask.isMask = true;
-    const Uuid maskId = mask.id;
-    s.artwork.layers[0].maskLayerID = maskId;
-    ASSERT_EQ(s.artwork.layers[0].id, text);
-    s.artwork.frames.emplace_back();
-
-    const auto masked = flattenFrame(0, s.artwork);
-    EXPECT_EQ(pixelAt(masked, 12, 3, 1), red); // the A's top row, under the opaque column
-    EXPECT_EQ(pixelAt(masked, 12, 2, 2), none); // its left side, under clear mask pixels
-    EffectBakeCache bakes;
-    const LayerStack canvas = buildCanvasLayerStack(s.artwork, 0, bakes, LayerStack {});
-    EXPECT_EQ(compositeStack(canvas, CompositeOptions {true, {0, 0, 0, 0}}), masked);
-    EXPECT_EQ(pixelAt(flattenFrame(1, s.artwork), 12, 2, 2), red);
-}
-
 TEST(TextLayerComposite, TextOffTheCanvasIsCutAndExportsMatchTheCanvas)
 {
     Scene s(4, 3);
