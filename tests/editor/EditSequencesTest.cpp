@@ -673,6 +673,17 @@ std::vector<FaultRow> mendedRows()
                 0, 0, 0, kind("turn"), 1, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("fourQuarterTurns"),
                 0, 0, 0, 0}),
             5},
+        // Clear; a layer added; Select All and a Move left pending, landed by
+        // the Layers panel's duplicate; Convert to Tilemap of the text layer
+        // (which the clear had given a cel); Flatten Text: the conversion
+        // made a tilemap that still drew its text, and its flattening left a
+        // tilemap without a grid, showing nothing. A text layer is no longer
+        // converted.
+        {"flatten text of a text layer converted to a tilemap",
+            bytes({0, 0, 0, 0, 0, 0, 0, 250, kind("undo"), 113, 0, 0, 0, kind("deleteSelection"), 0, 0, 0, 0,
+                kind("addLayerAbove"), 0, 0, 0, 0, kind("panelCommandOverPending"), 163, 0, 0, 0,
+                kind("convertToTilemap"), 73, 211, 127, 0, kind("flattenTextLayer"), 0, 0, 0, 0}),
+            5},
     };
 }
 
