@@ -194,15 +194,14 @@ bool groupSelectedLayers(EditorSession& session)
     std::vector<int> indices;
     for (const int i : tools.selectedLayerIndices())
         if (names(art, i)) indices.push_back(i);
-    // Each member's parent and visibility from before, by id, so undo can
-    // give them back.
+    // Each member by id with its parent and visibility, before (for undo)
+    // and joined: out of a hidden group into the new, shown one a member
+    // stays hidden, so the canvas shows what it showed.
     struct Member {
         Uuid id;
         std::optional<Uuid> parent;
         bool visible = true;
     };
-    // Out of a hidden group into the new, shown one a member stays hidden:
-    // the canvas shows what it showed.
     std::vector<Member> before, joined;
     for (const int i : indices) {
         const ArtworkLayer& layer = art.layers[std::size_t(i)];
