@@ -314,6 +314,17 @@ bool writesNoCel(Kind k)
     }
 }
 
+// Four quarter turns come round only when all four ran: a canvas whole
+// tiles tall but not wide turns once, and the turned one is then refused,
+// rightly. Likewise two mirrors, and a canvas grown and shrunk back, only
+// when both halves ran (with allocations failing the second may be
+// refused). `appended` counts the steps the step itself recorded.
+bool cameRound(Kind k, std::int64_t appended)
+{
+    return (k != Kind::fourQuarterTurns || appended == 4) && (k != Kind::twoMirrors || appended == 2)
+        && (k != Kind::canvasGrownAndShrunkBack || appended == 2);
+}
+
 bool changesCanvas(Kind k)
 {
     return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
@@ -1902,7 +1913,7 @@ private:
         const std::int64_t to = index();
         const std::int64_t landed = landedAt(from, to);
         const std::string afterByPlace = celsByPlace(art());
-        const bool picture = keepsPicture(s.kind) && !changesCanvas(s.kind);
+        const bool picture = keepsPicture(s.kind) && !changesCanvas(s.kind) && cameRound(s.kind, to - landed);
         const Pictures picturesAfter = picture ? picturesOf(art()) : Pictures {};
         for (std::int64_t i = to; i > landed; --i) {
             if (!guarded([&] {
@@ -2192,15 +2203,7 @@ private:
                         + " beside the frame the step made active, " + std::to_string(art().activeFrameIndex)
                         + ": the toolbar's Delete Frame would delete it instead");
         }
-        // Four quarter turns come round only when all four ran: a canvas
-        // whole tiles tall but not wide turns once, and the turned one is
-        // then refused, rightly.
-        // Likewise two mirrors, and a canvas grown and shrunk back, only when
-        // both halves ran (with allocations failing the second may be refused).
-        const bool cameRound = (s.kind != Kind::fourQuarterTurns || appended == 4)
-            && (s.kind != Kind::twoMirrors || appended == 2)
-            && (s.kind != Kind::canvasGrownAndShrunkBack || appended == 2);
-        if (holdsPicture && cameRound && !pendingBefore && !pending) {
+        if (holdsPicture && cameRound(s.kind, appended) && !pendingBefore && !pending) {
             // A merged layer is composited on its own and then over the
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
@@ -2238,12 +2241,13 @@ private:
     }
 
     // Flatten Text cuts the text's pixels past the canvas: what an effect
-    // drew from them inside it goes with them.
+    // drew from them inside it goes with them. A text draws without its
+    // mask; flattened, the layer keeps the link and the mask then applies.
     bool flattensTextAsShown(std::uint8_t v) const
     {
         const Artwork& a = art();
         const int text = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isText; });
-        return text >= 0 && a.layers[std::size_t(text)].effects.empty();
+        return text >= 0 && a.layers[std::size_t(text)].effects.empty() && !a.layers[std::size_t(text)].maskLayerID;
     }
 
     // Flatten Text gives the active frame a cel of the text and leaves the

@@ -4,6 +4,7 @@
 #include "formats/FileLimits.h"
 #include "model/CelLinks.h"
 #include "model/TileCellFlags.h"
+#include "render/LayerStack.h"
 #include "text/FontManager.h"
 #include "text/TextCaretGeometry.h"
 #include "text/TextRasterizer.h"
@@ -236,6 +237,12 @@ CelPicture changedPicture(
 {
     CelPicture out = from;
     if (change.orientation != Orientation::none) {
+        // A pixel cel is drawn at the whole pixel its place truncates to:
+        // turned or mirrored from there, it shows the turned picture, where
+        // a place a hair off whole would land a pixel off (a reference
+        // picture is drawn at its own place).
+        if (!layer.isReference)
+            out.position = Point {double(celPixelOffset(out.position.x)), double(celPixelOffset(out.position.y))};
         const Rect r {out.position, Size {double(out.image.width()), double(out.image.height())}};
         out.position = mappedRect(r, map).origin;
         out.image = orientedImage(out.image, change.orientation);

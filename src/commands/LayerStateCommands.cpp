@@ -194,42 +194,56 @@ bool groupSelectedLayers(EditorSession& session)
     std::vector<int> indices;
     for (const int i : tools.selectedLayerIndices())
         if (names(art, i)) indices.push_back(i);
-    // Each member's parent from before, by id, so undo can give it back.
-    std::vector<std::pair<Uuid, std::optional<Uuid>>> parents;
-    for (const int i : indices)
-        parents.emplace_back(art.layers[std::size_t(i)].id, art.layers[std::size_t(i)].parentGroupId);
+    // Each member by id with its parent and visibility, before (for undo)
+    // and joined: out of a hidden group into the new, shown one a member
+    // stays hidden, so the canvas shows what it showed.
+    struct Member {
+        Uuid id;
+        std::optional<Uuid> parent;
+        bool visible = true;
+    };
+    std::vector<Member> before, joined;
+    for (const int i : indices) {
+        const ArtworkLayer& layer = art.layers[std::size_t(i)];
+        before.push_back({layer.id, layer.parentGroupId, layer.isVisible});
+        joined.push_back({layer.id, std::nullopt, art.isLayerEffectivelyVisible(i)});
+    }
     const auto g = art.groupLayers(std::nullopt, indices);
-    if (!g || !admitsInFile(frame, art)) return false;
+    if (!g) return false;
+    for (Member& m : joined) m.parent = art.layers[std::size_t(*g)].id;
+    const auto setMembers = [](Artwork& a, const std::vector<Member>& list) {
+        for (const Member& m : list)
+            if (const int i = indexOfLayer(a, m.id); i >= 0) {
+                a.layers[std::size_t(i)].parentGroupId = m.parent;
+                a.layers[std::size_t(i)].isVisible = m.visible;
+            }
+    };
+    setMembers(art, joined);
+    if (!admitsInFile(frame, art)) return false;
     const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
     tools.selectedLayerIndices.set({});
     setBothActive(frame, art, *g);
 
-    const auto setParents = [](Artwork& a, const std::vector<std::pair<Uuid, std::optional<Uuid>>>& list) {
-        for (const auto& [id, parent] : list)
-            if (const int i = indexOfLayer(a, id); i >= 0) a.layers[std::size_t(i)].parentGroupId = parent;
-    };
-    std::vector<std::pair<Uuid, std::optional<Uuid>>> joined;
-    for (const auto& [id, parent] : parents) joined.emplace_back(id, group.layer.id);
     frame.record(
         {"Group Layers", "folder.badge.plus"},
-        [group, parents, setParents](EditorSession& s) {
+        [group, before, setMembers](EditorSession& s) {
             applyLayerEdit(
                 s,
                 [&](Artwork& a) {
                     if (!removeLayers(a, {group.layer.id})) return false;
-                    setParents(a, parents);
+                    setMembers(a, before);
                     return true;
                 },
                 [&](const Artwork& a) { return std::min(group.index, int(a.layers.size()) - 1); });
         },
         // Redo puts back the same group, so later steps that name it by id
         // still find it.
-        [group, joined, setParents](EditorSession& s) {
+        [group, joined, setMembers](EditorSession& s) {
             applyLayerEdit(
                 s,
                 [&](Artwork& a) {
                     if (!restoreLayers(a, {group})) return false;
-                    setParents(a, joined);
+                    setMembers(a, joined);
                     return true;
                 },
                 [&](const Artwork& a) { return indexOfLayer(a, group.layer.id); });

@@ -158,9 +158,11 @@ void putLayerState(EditorSession& s, const LayerState& state, const std::optiona
     announceLayers(f);
 }
 
+// A text layer shows its text, not its cels: cut into tiles it would be a
+// tilemap still drawing a text, which its flattening then loses.
 bool isConvertible(const ArtworkLayer& layer)
 {
-    return !layer.isTilemap && !layer.isReference && !layer.isGroup;
+    return !layer.isTilemap && !layer.isReference && !layer.isGroup && !layer.isText;
 }
 
 // Whether a cel of the layer shows a pixel on the canvas right of `width`

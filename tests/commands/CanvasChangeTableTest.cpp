@@ -753,6 +753,34 @@ TEST(CanvasChangeEdges, LinkedCelsAtPlacesOfTheirOwnKeepOnePictureThroughEveryPl
     }
 }
 
+// A pixel cel is drawn at the whole pixel its place truncates to (a place
+// a hair off whole comes from a reference picture dragged and converted
+// back): turned or mirrored, it shows the picture it showed, turned or
+// mirrored.
+TEST(CanvasChangeEdges, ACelAtAPlaceOffWholeTurnsAndMirrorsTheWayItIsDrawn)
+{
+    for (const Command& command : commands) {
+        const std::string name = command.name;
+        if (name != "Rotate CW 90°" && name != "Flip Horizontal") continue;
+        for (const Point place : {Point {5.5, 6.5}, Point {-3.999999999999998, 3.0000000000000004}}) {
+            SCOPED_TRACE(name + " of a cel at " + std::to_string(place.x) + ", " + std::to_string(place.y));
+            Artwork art = markedArtwork();
+            art.addLayer("Off whole");
+            // A cel of its own size, smaller than the canvas.
+            Trace cel;
+            cel.image = PixelBuffer(9, 9);
+            for (int i = 0; i < 9; ++i) cel.image.writePixel(0, i, shade(0, i, 0));
+            for (int i = 1; i < 5; ++i) cel.image.writePixel(i, 8, shade(i, 8, 0));
+            cel.position = place;
+            art.frames[0].traces.insert_or_assign(art.layers[1].id, cel);
+            Fixture f(art);
+            const Picture before = shown(f.art(), 0);
+            command.run(f);
+            EXPECT_EQ(shown(f.art(), 0).rgba, mapped(before, command.w, command.h, command.source).rgba);
+        }
+    }
+}
+
 TEST(CanvasChangeEdges, CanvasScaleByAFactorThatIsNotWhole)
 {
     // 4 x 4 tiles at 150 % are 6 x 6: the tiles scale; 5 x 5 ones cannot.

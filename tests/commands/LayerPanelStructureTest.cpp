@@ -6,11 +6,13 @@
 
 #include "commands/FlattenCommands.h"
 #include "commands/LayerCommands.h"
+#include "commands/LayerRecords.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
 #include "commands/MergeCommands.h"
 #include "documents/CommandNames.h"
 #include "panels/layers/LayersController.h"
+#include "render/FlattenFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,38 @@ TEST(PanelGroupLayers, WrapsTheSelectionAndUndoGivesBackEveryParent)
     s.tools().selectedLayerIndices.set({40, 41});
     EXPECT_FALSE(newGroup(*s.session));
     EXPECT_EQ(s.steps(), steps);
+}
+
+// A member taken out of a hidden group into the new, shown one stays hidden,
+// a shown one stays shown: the picture is kept, and undo and redo give each
+// member its visibility with its parent.
+TEST(PanelGroupLayers, AMemberOutOfAHiddenGroupStaysHidden)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"x", "G1", "y"});
+    art.layers[1].isGroup = true;
+    art.layers[1].isVisible = false;
+    art.layers[0].parentGroupId = art.layers[1].id;
+    paint(art, 0, 0, PixelColor {220, 20, 20, 255});
+    paint(art, 2, 0, PixelColor {20, 20, 220, 128});
+    s.load(art);
+    const std::vector<std::uint8_t> picture = flattenFrame(0, s.art());
+    const Uuid x = s.art().layers[0].id, y = s.art().layers[2].id;
+    s.tools().selectedLayerIndices.set({0, 2});
+    ASSERT_TRUE(newGroup(*s.session));
+    ASSERT_EQ(lastStep(s), "Group Layers");
+    const auto layer = [&](const Uuid& id) { return s.art().layers[std::size_t(indexOfLayer(s.art(), id))]; };
+    EXPECT_FALSE(layer(x).isVisible);
+    EXPECT_TRUE(layer(y).isVisible);
+    EXPECT_EQ(flattenFrame(0, s.art()), picture);
+
+    s.history().undo();
+    EXPECT_TRUE(layer(x).isVisible);
+    EXPECT_EQ(layer(x).parentGroupId, s.art().layers[1].id);
+    EXPECT_EQ(flattenFrame(0, s.art()), picture);
+    s.history().redo();
+    EXPECT_FALSE(layer(x).isVisible);
+    EXPECT_EQ(flattenFrame(0, s.art()), picture);
 }
 
 // A group "G" at index 2 holding members at 0 and 1, under a plain layer.

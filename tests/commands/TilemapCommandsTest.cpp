@@ -168,16 +168,18 @@ TEST(NewTilemapLayer, TheLayerLimitWarnsAndRecordsNothing)
 TEST(ConvertToTilemap, OpenerTakesTheActiveCelOrRefuses)
 {
     TilemapSession s;
-    Artwork art = artworkWith({"Plain", "Group", "Ref", "Bare", "Map"}, 2, 64, 32);
+    Artwork art = artworkWith({"Plain", "Group", "Ref", "Bare", "Map", "Words"}, 2, 64, 32);
     art.layers[1].isGroup = true;
     art.layers[2].isReference = true;
     art.layers[4].isTilemap = true;
-    for (int i : {0, 1, 2, 4}) paint(art, i, 1, red);
+    // A text layer shows its text, whatever cel it was given.
+    art.layers[5].isText = true;
+    for (int i : {0, 1, 2, 4, 5}) paint(art, i, 1, red);
     art.activeFrameIndex = 1;
     s.load(art);
     s.tools().activeLayerIndex.set(1);
 
-    for (int refused : {1, 2, 3, 4, 5, -1}) {
+    for (int refused : {1, 2, 3, 4, 5, 6, -1}) {
         s.session->run(command::showConvertToTilemapDialog, {{"layerIndex", refused}});
         EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get()) << refused;
     }

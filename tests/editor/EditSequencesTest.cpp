@@ -689,6 +689,55 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("fillSelection"), 185, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
                 0, kind("colorModeDithered"), 0, 0, 0, 0}),
             1, indexedPaletteCopy()},
+        // New Group; Isolate Layer of the layer inside it (which hides the
+        // group too); both rows selected; Group Layers: the layer, taken out
+        // of the hidden group into the new, shown one, came to show. A
+        // member out of a hidden group now stays hidden.
+        {"group layers with a member of a hidden group",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("isolateLayer"), 0, 0, 0, 0,
+                kind("mergeSelectedRange"), 0, 1, 0, 0, kind("group"), 0, 0, 0, 0}),
+            5},
+        // Canvas Size to 24 x 8; a fill; Convert to Reference; a corner of
+        // its Transform dragged by (-11, 7) and applied, which left the cel
+        // at x = -10.999999999999998 (drawn at -10); Convert to Normal; four
+        // quarter turns: they came back with the cel at -11, a pixel off
+        // what it showed. A turn or mirror of a pixel cel now starts from
+        // the whole pixel it is drawn at.
+        {"four quarter turns of a cel at a place a hair off whole",
+            bytes({0, 0, 0, 0, 0, 0, 0, 118, kind("canvasSize"), 148, 0, 1, 0, kind("fillTool"), 0, 0, 0, 0,
+                kind("convertToReference"), 0, 0, 0, 0, kind("transformEdgeDragged"), 0, 1, 76, 0,
+                kind("convertToNormal"), 0, 0, 0, 0, kind("fourQuarterTurns"), 0, 0, 0, 0}),
+            5},
+        // Add Mask of the text layer; the mask cleared; Flatten Text: a text
+        // draws without its mask, the flattened layer keeps the link and its
+        // mask then applies, as it does on any pixel layer. The driver held
+        // Flatten Text to the picture there; it no longer does for a text
+        // with a mask.
+        {"flatten text of a text layer with a mask",
+            bytes({0, 0, 0, 1, 0, 0, 0, 205, kind("layerMask"), 219, 0, 0, 0, kind("deleteSelection"), 0, 0, 0, 0,
+                kind("flattenTextLayer"), 0, 0, 0, 0}),
+            5},
+        // A fill on a tilemap layer of a 9 x 8 canvas; a turn back; a
+        // Transform left pending; four quarter turns: the first turn ran and
+        // the second was refused, rightly (the canvas is whole tiles one way
+        // only). Over the pending edit the driver held the turns to the
+        // picture as if all four had come round; it now holds them only then.
+        {"four quarter turns over a pending transform where only one turn runs",
+            bytes({1, 0, 0, 0, 0, 0, 0, 165, kind("undo"), 1, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0, kind("redo"), 0,
+                0, 0, 0, kind("turn"), 1, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("fourQuarterTurns"),
+                0, 0, 0, 0}),
+            5},
+        // Clear; a layer added; Select All and a Move left pending, landed by
+        // the Layers panel's duplicate; Convert to Tilemap of the text layer
+        // (which the clear had given a cel); Flatten Text: the conversion
+        // made a tilemap that still drew its text, and its flattening left a
+        // tilemap without a grid, showing nothing. A text layer is no longer
+        // converted.
+        {"flatten text of a text layer converted to a tilemap",
+            bytes({0, 0, 0, 0, 0, 0, 0, 250, kind("undo"), 113, 0, 0, 0, kind("deleteSelection"), 0, 0, 0, 0,
+                kind("addLayerAbove"), 0, 0, 0, 0, kind("panelCommandOverPending"), 163, 0, 0, 0,
+                kind("convertToTilemap"), 73, 211, 127, 0, kind("flattenTextLayer"), 0, 0, 0, 0}),
+            5},
     };
 }
 
