@@ -141,6 +141,13 @@ bool linkTraces(EditorSession& session, const std::map<int, std::vector<int>>& g
         for (const int f : frames)
             if (isCellInRange(before, layerIndex, f)) touched.insert({layerIndex, f});
         after.linkCels(before.layers[std::size_t(layerIndex)].id, frames);
+        // The shared copies the link let go of are cels of the step too.
+        for (int f = 0; f < int(before.frames.size()); ++f) {
+            const Trace* was = celAt(before, layerIndex, f);
+            const Trace* now = celAt(after, layerIndex, f);
+            if (was && now && (was->isShared != now->isShared || was->sharedSourceID != now->sharedSourceID))
+                touched.insert({layerIndex, f});
+        }
     }
     if (!any) return false;
     // Linking replaces cel pictures, so the step is not one the history may

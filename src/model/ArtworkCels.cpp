@@ -329,6 +329,23 @@ void Artwork::linkCels(const Uuid& layerId, std::vector<int> frameIndices)
         if (cel->id != source.id) copyTilemapGrid(source, *cel);
         cel->traceContentID = contentId;
     }
+    // Shared copies of a cel that joined the link keep the picture they
+    // show as their own: tied to a cel of the link, the next edit of either
+    // would overwrite the other's picture (an undo of it too).
+    std::set<Uuid> linked;
+    for (const int i : frameIndices)
+        if (const Trace* cel = frames[std::size_t(i)].trace(layerId)) linked.insert(cel->id);
+    const auto cels = celsOfLayer(frames, layerId);
+    std::vector<Trace*> released;
+    for (Frame& frame : frames) {
+        Trace* cel = frame.trace(layerId);
+        if (cel && cel->isShared && !linked.contains(cel->id) && linked.contains(shareRoot(cels, *cel)))
+            released.push_back(cel);
+    }
+    for (Trace* cel : released) {
+        cel->isShared = false;
+        cel->sharedSourceID.reset();
+    }
 }
 
 void Artwork::unlinkCel(const Uuid& layerId, int frameIndex)

@@ -311,6 +311,31 @@ TEST(LinkedCelStrokes, AutoLinkFromALinkedCelSharesWithItsCopiesOnly)
     s.expectUndoWalksBack();
 }
 
+// Auto-Link from frame 2 (frames 3 and 4 its shared copies), then frames 1
+// and 2 linked: frame 2 takes frame 1's picture, and its copies keep the one
+// they showed as their own. A stroke on a copy reaches neither the link nor
+// the other copy, and undo gives each cel its picture and its ties back.
+TEST(LinkedCelStrokes, LinkingAnAutoLinkSourceLetsItsCopiesGoWithTheirPictures)
+{
+    LinkedStrokes s(4);
+    s.click(1);
+    s.dot(2, 2);
+    s.autoLink();
+    ASSERT_EQ(pixelIn(s.art(), 3, 2, 2), kInk);
+    s.f.timeline->selectCels({{0, 0}, {0, 1}});
+    s.f.timeline->linkSelectedTraces();
+    s.recorded();
+    EXPECT_NE(pixelIn(s.art(), 1, 2, 2), kInk); // frame 1's empty picture
+    EXPECT_EQ(pixelIn(s.art(), 2, 2, 2), kInk);
+    EXPECT_EQ(pixelIn(s.art(), 3, 2, 2), kInk);
+    s.click(2);
+    s.dot(5, 5);
+    for (int fr = 0; fr < 4; ++fr)
+        EXPECT_EQ(pixelIn(s.art(), fr, 5, 5) == kInk, fr == 2) << "frame " << fr + 1;
+    s.expectSaveKeepsTheLinks("autolink-source-linked.frn");
+    s.expectUndoWalksBack();
+}
+
 // Linked layer, a new frame copied from frame 3, frame 3 unlinked: frame 4
 // stays linked to the rest of the layer, not to frame 3.
 TEST(LinkedCelStrokes, UnlinkingAMiddleCopyKeepsTheCopiesMadeFromItLinked)
