@@ -2748,6 +2748,7 @@ private:
         const Snapshot beforeCommand = snapshotOf(art());
         const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
         const std::uint64_t warningsBefore = e.warningsPosted;
+        const std::size_t toolWarningsBefore = e.host->warnings.size();
         if (!guarded([&] {
                 route.run(e, layer, frame, target);
                 e.settle();
@@ -2775,7 +2776,12 @@ private:
         const std::int64_t landed
             = transformPending && to > lifted && entries[std::size_t(lifted)].actionName == "Transform" ? lifted + 1
                                                                                                         : lifted;
-        if (transformPending && landed == lifted && moved)
+        // A piece of which no pixel lands (a handle's drag scaled it too
+        // thin) is put back as it was, with its warning: nothing to record.
+        const bool putBack = std::find(e.host->warnings.begin() + std::ptrdiff_t(toolWarningsBefore),
+                                 e.host->warnings.end(), transformLandsNothingWarning)
+            != e.host->warnings.end();
+        if (transformPending && landed == lifted && moved && !putBack)
             return fail(8, "the moved Transform recorded no step of its own before the command");
         // Undo back to before the lift: every lifted pixel is where it was.
         for (std::int64_t i = to - 1; i >= from; --i) {

@@ -4,11 +4,20 @@
 #include "documents/DocumentState.h"
 #include "history/HistoryManager.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ferno {
+
+namespace {
+
+// The checkpoints alive, innermost last (main thread only).
+thread_local std::vector<EditCheckpoint*> checkpointsOpen;
+
+} // namespace
 
 bool isOutOfMemory(std::exception_ptr error)
 {
@@ -36,11 +45,31 @@ EditCheckpoint::EditCheckpoint(DocumentState& state)
     , entryCount_(state.historyManager().entryCount())
     , currentIndex_(state.historyManager().currentIndex())
 {
+    checkpointsOpen.push_back(this);
 }
 
 EditCheckpoint::~EditCheckpoint()
 {
+    std::erase(checkpointsOpen, this);
     state_.changed.disconnect(connection_);
+}
+
+void EditCheckpoint::retake()
+{
+    writes_ = 0;
+    canvasRevision_ = state_.canvas().revision();
+    editGeneration_ = state_.editGeneration();
+    document_ = state_.document();
+    silentArtwork_ = state_.silentArtwork();
+    isDirty_ = state_.isDirty();
+    entryCount_ = state_.historyManager().entryCount();
+    currentIndex_ = state_.historyManager().currentIndex();
+}
+
+void keepEditsSoFar(DocumentState& state)
+{
+    for (EditCheckpoint* checkpoint : checkpointsOpen)
+        if (checkpoint->holds(state)) checkpoint->retake();
 }
 
 void EditCheckpoint::rollBack()

@@ -39,6 +39,9 @@ public:
     // steps it cut off stay lost), the document and the pending stroke come
     // back (observers are told only when they changed), and the dirty mark.
     void rollBack();
+    // What was done so far is kept: a later roll-back returns to now.
+    void retake();
+    bool holds(const DocumentState& state) const { return &state_ == &state; }
 
 private:
     DocumentState& state_;
@@ -54,6 +57,11 @@ private:
     std::int64_t entryCount_;
     std::int64_t currentIndex_;
 };
+
+// Every checkpoint open on the document now starts from here: an edit that
+// lands as its own step inside a larger one (a pending Transform landed
+// before a command) stays when the larger one finds no memory.
+void keepEditsSoFar(DocumentState& state);
 
 // Runs one edit (a command, an undo, a redo). When memory runs out inside
 // it, the checkpoint taken before it is rolled back, the memory message goes

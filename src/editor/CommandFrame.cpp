@@ -44,7 +44,12 @@ void CommandFrame::landPendingEdits(DocumentState& document, ToolManager& tools)
     // here: a lifted transform or a floating move lands as its own step
     // first, so the command sees, edits and keeps the pixels where the
     // person put them. Views read through `read`, which lands nothing.
+    const std::int64_t edits = document.historyManager().editCount();
     tools.landPendingEdits();
+    // Landed, it is a good step of its own: a command after it that finds
+    // no memory gives back the document with it, not the edit pending
+    // again, which its tool no longer holds.
+    if (document.historyManager().editCount() != edits) keepEditsSoFar(document);
 }
 
 CommandFrame::~CommandFrame()

@@ -392,7 +392,8 @@ std::optional<CelGeometry> HistoryManager::celGeometry(
         cel->position.x, cel->position.y, cel->image.width(), cel->image.height(), layer.width, layer.height};
 }
 
-bool HistoryManager::reshapeCel(Artwork& artwork, const CelTarget& target, const CelGeometry& to)
+bool HistoryManager::reshapeCel(
+    Artwork& artwork, const CelTarget& target, const CelGeometry& to, const PixelBuffer* picture)
 {
     if (!target.holds(artwork)) return false;
     if (to.isMissing()) {
@@ -419,8 +420,11 @@ bool HistoryManager::reshapeCel(Artwork& artwork, const CelTarget& target, const
     if (cel->position == Point {to.x, to.y} && cel->image.width() == to.width && cel->image.height() == to.height
         && layer.width == to.layerWidth && layer.height == to.layerHeight)
         return made;
-    cel->image = cel->image.placedOnCanvas(static_cast<int>(to.width), static_cast<int>(to.height),
-        Point {cel->position.x - to.x, cel->position.y - to.y});
+    if (picture && picture->width() == to.width && picture->height() == to.height)
+        cel->image = *picture;
+    else
+        cel->image = cel->image.placedOnCanvas(static_cast<int>(to.width), static_cast<int>(to.height),
+            Point {cel->position.x - to.x, cel->position.y - to.y});
     cel->position = Point {to.x, to.y};
     layer.width = static_cast<int>(to.layerWidth);
     layer.height = static_cast<int>(to.layerHeight);

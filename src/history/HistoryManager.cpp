@@ -248,10 +248,21 @@ bool HistoryManager::mergesIntoLast(const std::string& coalescingKey, HistoryAct
     return last && *last == coalescingKey;
 }
 
-void HistoryManager::holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork)
+void HistoryManager::holdCelGrowth(
+    CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork, std::optional<PixelBuffer> pictureBefore)
 {
     const CelTarget target = CelTarget::capture(getArtwork(), growth.layerIndex, growth.frameIndex);
-    heldGrowth_ = HeldGrowth {growth, target, std::move(getArtwork), std::move(updateArtwork)};
+    heldGrowth_
+        = HeldGrowth {growth, target, std::move(getArtwork), std::move(updateArtwork), std::move(pictureBefore)};
+}
+
+void HistoryManager::takeBackHeldCelGrowth(Artwork& artwork)
+{
+    if (!heldGrowth_) return;
+    const HeldGrowth held = std::move(*heldGrowth_);
+    heldGrowth_.reset();
+    const CelTarget target = CelTarget::capture(artwork, held.growth.layerIndex, held.growth.frameIndex);
+    reshapeCel(artwork, target, held.growth.before, held.pictureBefore ? &*held.pictureBefore : nullptr);
 }
 
 void HistoryManager::dropTail(std::int64_t from)

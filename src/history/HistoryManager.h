@@ -160,9 +160,16 @@ public:
     // its old edge: the next step recorded (a stroke, a shape, a fill)
     // carries the growth, so that its undo gives the cel back its old place
     // and size and its redo grows it again. A no-op step drops it.
-    void holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork);
+    // `pictureBefore`, the cel's picture before it grew (shared, not copied),
+    // lets takeBackHeldCelGrowth give it back without taking memory.
+    void holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork,
+        std::optional<PixelBuffer> pictureBefore = std::nullopt);
     // Drops a growth no step took (the gesture recorded nothing).
     void dropHeldCelGrowth() { heldGrowth_.reset(); }
+    // A growth no step took goes from `artwork`, the document the gesture
+    // drew in: the cel gets back its place, size and picture (or goes, when
+    // the gesture made it), and the growth is dropped.
+    void takeBackHeldCelGrowth(Artwork& artwork);
     bool holdsCelGrowth() const { return heldGrowth_.has_value(); }
     std::optional<CelGrowth> heldCelGrowth() const
     {
@@ -271,7 +278,9 @@ public:
     // cel has that geometry already. The cels linked with it follow. The
     // cel need not have a step's geometry "before" exactly: a document read
     // back from its file has its layers placed over the canvas.
-    static bool reshapeCel(Artwork& artwork, const CelTarget& target, const CelGeometry& to);
+    // `picture`, when given and of that size, is the picture the cel gets.
+    static bool reshapeCel(
+        Artwork& artwork, const CelTarget& target, const CelGeometry& to, const PixelBuffer* picture = nullptr);
     // A step's actions with its cel's growth: the undo runs, then shrinks
     // the cel back; the redo grows the cel, then runs. Both act on the cel
     // the target names only.
@@ -442,6 +451,7 @@ private:
         CelTarget target;
         GetArtwork getArtwork;
         UpdateArtwork updateArtwork;
+        std::optional<PixelBuffer> pictureBefore;
     };
     std::optional<HeldGrowth> heldGrowth_;
     // The last step takes no more merges (closeCoalescing, or a call that

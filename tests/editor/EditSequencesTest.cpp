@@ -760,6 +760,35 @@ std::vector<FaultRow> mendedRows()
                 kind("addLayerAbove"), 0, 0, 0, 0, kind("panelCommandOverPending"), 163, 0, 0, 0,
                 kind("convertToTilemap"), 73, 211, 127, 0, kind("flattenTextLayer"), 0, 0, 0, 0}),
             5},
+        // A pencil selection; a tile stamp pressed on a cel off the corner,
+        // which grew the cel to the canvas and recorded nothing: the
+        // hand-over after the release cut the cel back with a new picture,
+        // and with no memory for it threw out of the scheduled task. The
+        // cel gets its own picture back, kept from before it grew.
+        {"a stamp that records nothing hands over its grown cel without memory",
+            bytes({0, 0, 0, 1, 39, 0, 1, 0, kind("pencilSelect"), 0, 0, 0, 0, 0x80 | kind("tileStamp"), 0, 1, 0, 193}),
+            6},
+        // A Transform left pending; Rotate 90 with its 7th allocation
+        // failing: the command's refusal took back the landed Transform too
+        // (its checkpoint came before the landing), though the tool no
+        // longer held the piece, and the redo gave a picture no step made.
+        {"a turn over a pending Transform that finds no memory",
+            bytes({0, 0, 1, 48, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, 0x80 | kind("turn"), 0, 0, 0,
+                134}),
+            1},
+        // The driver's: a reference layer's Transform whose drag caught a
+        // handle and scaled it to half, flipped, left pending, then the
+        // Layers panel's Ctrl-click add layer: the landing put the piece
+        // back, as none of it covers a pixel's middle, with its warning;
+        // rule 8 wanted a step of it all the same.
+        {"a pending Transform that lands nothing, under a panel command",
+            bytes({12, 0, 0, 0, 0, 0, 0, 0, kind("rightStrokeOnTextLayer"), 0, 0, 14, 196, kind("flatten"), 0, 0, 0,
+                0, kind("panelCommandOverPending"), 34, 13, 0, 0, kind("canvasSize"), 1, 0, 230, 0,
+                kind("canvasGrownAndShrunkBack"), 203, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("layerMask"), 0, 0,
+                0, 0, kind("redo"), 1, 1, 0, 0, kind("brush"), 0, 0, 178, 182, kind("flatten"), 0, 0, 0, 0,
+                kind("convertToReference"), 0, 0, 0, 0, kind("turn"), 0, 0, 0, 0, kind("panelCommandOverPending"),
+                0, 0, 0, 0}),
+            8},
     };
 }
 

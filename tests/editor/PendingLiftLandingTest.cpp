@@ -6,7 +6,10 @@
 
 #include "DocumentCanvasHost.h"
 
+#include "base/AllocationFaults.h"
+#include "commands/ArtworkCommands.h"
 #include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
@@ -316,6 +319,56 @@ TEST(PendingLiftLanding, EveryLayerAndFrameCommandLandsAPendingTransformOrMoveFi
         const References refs = referencesFor(kind);
         ASSERT_NE(refs.landed, refs.original);
         for (const Row& row : panelAndTimelineRows()) checkRow(kind, row, refs);
+    }
+}
+
+// A menu command over the pending edit that finds no memory part way gives
+// back the document as the landing left it: the landed edit stays a step of
+// its own (its tool no longer holds it), and its undo gives the original.
+TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
+{
+    for (const Pending kind : {Pending::transform, Pending::move}) {
+        SCOPED_TRACE(Scene::stepName(kind));
+        const References refs = referencesFor(kind);
+        const auto rotate = [](Scene& s) { s.session->run(command::rotateArtwork, {{"angle", 90}}); };
+        std::size_t allocations = 0;
+        {
+            Scene s;
+            registerArtworkCommands(s.env.routes);
+            s.makePending(kind);
+            const std::size_t from = allocationFaults::checkedCount();
+            rotate(s);
+            allocations = allocationFaults::checkedCount() - from;
+        }
+        ASSERT_GT(allocations, 0u);
+        int refused = 0;
+        for (std::size_t k = 1; k <= allocations; ++k) {
+            SCOPED_TRACE(k);
+            Scene s;
+            registerArtworkCommands(s.env.routes);
+            s.makePending(kind);
+            std::vector<std::string> warnings;
+            ScopedConnection watch = s.env.center().observe(std::string(canvasWarningNotification),
+                [&](const Notification& n) { warnings.push_back(n.info<std::string>(std::string(infoKey::message)).value_or("?")); });
+            const std::int64_t steps = s.history().entryCount();
+            {
+                const allocationFaults::NthScope fails(k);
+                rotate(s);
+            }
+            s.settle();
+            if (warnings.empty()) continue; // the k-th fell outside the command
+            ++refused;
+            EXPECT_FALSE(s.tools().transformTool.isActive());
+            EXPECT_FALSE(s.tools().moveTool.isFloating());
+            EXPECT_EQ(pictureOf(s.art()), refs.landed);
+            if (kind == Pending::transform) {
+                EXPECT_EQ(s.history().entryCount(), steps + 1);
+                EXPECT_EQ(s.stepIndex(kind), steps);
+            }
+            s.history().undo();
+            EXPECT_EQ(pictureOf(s.art()), refs.original);
+        }
+        EXPECT_GT(refused, 0);
     }
 }
 

@@ -583,6 +583,9 @@ bool CanvasInput::prepareCelForStroke(ToolContext& context)
             Artwork& art = ensureDocument();
             const int frame = art.activeFrameIndex;
             const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
+            // Kept (shared) so that a stroke that records nothing gives the
+            // cel back without taking memory.
+            std::optional<PixelBuffer> pictureBefore = art.activeCelImage(i);
             if (!art.expandActiveCelToCanvas(i)) {
                 host_.layerChanged(art, i);
                 // The tool reads the cel it writes: the grown one, not the
@@ -592,8 +595,8 @@ bool CanvasInput::prepareCelForStroke(ToolContext& context)
                 // gives the cel back its place and size.
                 const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
                 if (HistoryManager* history = host_.historyManager(); history && before && after && *after != *before)
-                    history->holdCelGrowth(
-                        CelGrowth {i, frame, *before, *after}, context.getArtwork, context.updateArtwork);
+                    history->holdCelGrowth(CelGrowth {i, frame, *before, *after}, context.getArtwork,
+                        context.updateArtwork, std::move(pictureBefore));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -948,23 +951,18 @@ void CanvasInput::finishStrokeDeferred()
     if (isMousePressed_) return;
     // Only an edit marks the document: a press that painted nothing (beside
     // the canvas, say) hands its working copy back unmarked.
-    const HistoryManager* history = host_.historyManager();
+    HistoryManager* history = host_.historyManager();
     const bool edited = !history || !editsBeforeGesture_ || history->editCount() != *editsBeforeGesture_;
     editsBeforeGesture_.reset();
-    std::optional<CelGrowth> growth;
-    if (HistoryManager* h = host_.historyManager(); h && h->holdsCelGrowth()) {
-        // No step took the growth: the cel goes back as it was.
-        growth = h->heldCelGrowth();
-        h->dropHeldCelGrowth();
-    }
     if (document_) {
         Artwork art = std::move(*document_);
         document_.reset();
-        if (growth)
-            HistoryManager::reshapeCel(
-                art, HistoryManager::CelTarget::capture(art, growth->layerIndex, growth->frameIndex), growth->before);
+        // No step took the growth: the cel goes back as it was.
+        if (history) history->takeBackHeldCelGrowth(art);
         restoreDirtyRects(art);
         host_.commitStroke(std::move(art), edited);
+    } else if (history) {
+        history->dropHeldCelGrowth();
     }
     strokeJustEnded_ = true;
 }

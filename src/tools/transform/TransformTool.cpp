@@ -1014,8 +1014,6 @@ bool fitsPictureSides(double width, double height)
     return width <= double(fileLimits::maxPictureSide) && height <= double(fileLimits::maxPictureSide);
 }
 
-const std::string nothingLandsWarning = "Nothing of the piece is left at this size: it is put back as it was.";
-
 const std::string tooLargeWarning = "A layer can be at most " + std::to_string(fileLimits::maxPictureSide)
     + " pixels on a side: the transform is kept within it.";
 
@@ -1153,7 +1151,7 @@ void TransformTool::commitTransform(const ToolContext& context)
     // or clipped away) would only delete what it lifted: it goes back as
     // it was instead, recording nothing.
     if (landed == 0) {
-        context.warn(nothingLandsWarning);
+        context.warn(std::string(transformLandsNothingWarning));
         cancelTransform(context);
         return;
     }

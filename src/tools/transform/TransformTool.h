@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,11 @@ namespace ferno {
 
 // The largest side a transformed piece may have, in pixels.
 inline constexpr double maxTransformedSide = 4096;
+
+// A landing of which no pixel is left (scaled too thin, or clipped away)
+// puts the piece back as it was, recording nothing, and says so.
+inline constexpr std::string_view transformLandsNothingWarning
+    = "Nothing of the piece is left at this size: it is put back as it was.";
 
 // Why a scale was held to that side: "At most 4096 px wide" (or "high"),
 // with " (proportions locked)" when the lock carried the limit of the side
