@@ -1,13 +1,12 @@
 // Plays seeded editing sequences beyond the tests' seeded run, in several
 // processes at once, and shrinks and prints what it finds:
-//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--index-planes] [--indexed-palette-copy]
-//   ferno_edit_sequences [--index-planes] [--indexed-palette-copy] --play BYTES...
+//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--index-planes]
+//   ferno_edit_sequences [--index-planes] --play BYTES...
 // SEEDS and LENGTHS are "A-B" (both ends in) or one number; seed s plays a
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// --index-planes and --indexed-palette-copy turn on the switches of those
-// known faults.
+// --index-planes turns on the switch of that known fault.
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -144,8 +143,8 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     // The switches go before --play too, so a fault found with one on replays as it was found.
-    while (!args.empty() && (args[0] == "--index-planes" || args[0] == "--indexed-palette-copy")) {
-        (args[0] == "--index-planes" ? known.indexPlanes : known.indexedPaletteCopy) = true;
+    while (!args.empty() && args[0] == "--index-planes") {
+        known.indexPlanes = true;
         args.erase(args.begin());
     }
     if (!args.empty() && args[0] == "--play") return playGiven(readBytes({args.begin() + 1, args.end()}));
@@ -162,8 +161,6 @@ int main(int argc, char** argv)
             printTally = true;
         } else if (a == "--index-planes") {
             known.indexPlanes = true;
-        } else if (a == "--indexed-palette-copy") {
-            known.indexedPaletteCopy = true;
         } else if (a == "--no-shrink") {
             shrinking = false;
         } else if (!haveSeeds && readRange(a, seeds)) {

@@ -113,6 +113,13 @@ int kind(const std::string& name)
 }
 
 // Mended: each plays clean now.
+es::KnownFaults colourModeWithoutMemory()
+{
+    es::KnownFaults known;
+    known.colourModeWithoutMemory = true;
+    return known;
+}
+
 std::vector<FaultRow> mendedRows()
 {
     return {
@@ -590,6 +597,66 @@ std::vector<FaultRow> mendedRows()
             bytes({1, 0, 0, 1, 0, 0, 0, 0, kind("symmetry"), 0, 0, 0, 0, 20, 0, 0, 0, 0, kind("soloLayer"), 0, 0, 0, 0,
                 11, 0, 0, 0, 0, 26, 0, 0, 0, 0, 38, 1, 0, 0, 0, 2, 0, 0, 0, 0}),
             4},
+        // A layer below and above, undone; Merge Selected; "A" typed on a
+        // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
+        // 12th allocation of the step failing: the converted document was
+        // written, its step failed to record and the warning left it so,
+        // the text's colour snapped to the palette with no step. Clean since
+        // the dithered conversion repaints its pictures before it writes
+        // them; the switch still keeps other colour-mode steps with their
+        // memory in the seeded run.
+        {"a dithered change to indexed mode whose step finds no memory",
+            bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
+                kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
+                203}),
+            7, colourModeWithoutMemory()},
+        // Color Mode to Indexed against Kiln32 (32 colours), dithered;
+        // Sweetie 16 chosen and swatch 0 of it moved: the pixels whose
+        // index lay past 16 kept their Kiln32 colours, the move renumbered
+        // them, and its undo repainted them against the colours the last
+        // repaint had seen. The choice now repaints in its own step, and
+        // what a palette edit does to the cels goes into the edit's step.
+        {"a swatch of a chosen built-in moved in an Indexed document",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 212, 0,
+                7}),
+            1},
+        // As above, swatch 0 of Sweetie 16 recoloured through its copy.
+        {"a swatch of a chosen built-in's copy recoloured in an Indexed document",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 87, 0,
+                0}),
+            1},
+        // Indexed against Kiln32, dithered; a line; Sweetie 16 chosen and
+        // swatch 0 removed from its copy: undone to before the choice, the
+        // picture was another (the choice's repaint came after its step,
+        // and the undo's went by the colours last seen).
+        {"a swatch removed from a chosen built-in's copy after a line, undone past the choice",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("line"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 1, 0, 0, 0}),
+            1},
+        // Indexed (plain); a pencil stamp of a tile; as above.
+        {"a swatch removed from a chosen built-in's copy after a stroke, undone past the choice",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorMode"), 150, 0, 0, 0, kind("tileStamp"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 1, 0, 0, 0}),
+            1},
+        // Indexed against Kiln32, dithered; Invert Colors (pixels outside
+        // the palette); swatch 0 of Kiln32 removed or renamed through its
+        // copy: the switch to the copy repainted the inverted cel with no
+        // step, and the edit's undo kept that repaint.
+        {"a swatch removed from the copy of an Indexed document's built-in after Invert Colors",
+            bytes({0, 0, 1, 1, 0, 1, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("invertColors"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+            1},
+        {"a swatch renamed in the copy of an Indexed document's built-in after Invert Colors",
+            bytes({0, 0, 1, 1, 0, 1, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("invertColors"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 190, 0, 0}),
+            1},
+        // A redo of nothing; Indexed, dithered; a pending Move landed by
+        // Merge Down; a fill; swatch 0 of Kiln32 removed through its copy.
+        {"a swatch removed from the copy of an Indexed document's built-in after a merge and a fill",
+            bytes({0, 0, 0, 44, 0, 0, 0, 248, kind("redo"), 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0,
+                kind("panelCommandOverPending"), 183, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+            1},
     };
 }
 
@@ -616,8 +683,6 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults indexPlanes;
     indexPlanes.indexPlanes = true;
-    es::KnownFaults colourModeWithoutMemory;
-    colourModeWithoutMemory.colourModeWithoutMemory = true;
     es::KnownFaults flattenGroupPicture;
     flattenGroupPicture.flattenGroupPicture = true;
     return {
@@ -628,17 +693,6 @@ std::vector<KnownRow> knownRows()
         {{"the index plane of a moved cel in an Indexed document, reopened",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
             indexPlanes},
-        // A layer below and above, undone; Merge Selected; "A" typed on a
-        // new text layer; Color Mode to Indexed with Bayer 2 dithering, the
-        // 12th allocation of the step failing: the converted document was
-        // written, its step failed to record and the warning left it so,
-        // the text's colour snapped to the palette with no step.
-        {{"a dithered change to indexed mode whose step finds no memory",
-             bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
-                 kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
-                 203}),
-             7},
-            colourModeWithoutMemory},
         // Group; duplicate of the group; Add Slice, undone; a fill of the
         // selection; Flatten Group of the first group: the red square of a
         // layer inside it is gone from the picture.
