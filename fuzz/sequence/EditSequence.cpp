@@ -2015,7 +2015,7 @@ private:
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::panelCommandOverPending) return panelCommandOverPending(s, r);
-        if (s.kind == Kind::lockedPaletteEdit) return editLockedPalette(s);
+        if (s.kind == Kind::lockedPaletteEdit) return editLockedPalette(s, r);
         if (s.kind == Kind::rightStrokeOnTextLayer) return rightStrokeOnTextLayer(s, r);
         if (s.kind == Kind::mergeDownOverMode) return mergeDownOverMode(s, r);
         if (s.kind == Kind::saveAndReopen) {
@@ -2298,16 +2298,16 @@ private:
     // are one step, whose undo gives the document back as it was (its
     // palette the built-in) and whose redo gives the edited copy; in an
     // indexed document the pixels are renumbered in the same step.
-    void editLockedPalette(const Step& s)
+    void editLockedPalette(const Step& s, const Reading& r)
     {
         Editor& e = editor_;
+        // Indexed among them: the copy's pixels are repainted or renumbered.
+        const std::vector<const char*> met = conditionsMet(s, r);
         PaletteManager& m = e.session->palettes().manager();
         const std::string name = lockedBuiltInName(s.p[0]);
         const auto& list = m.palettes();
         const auto at = std::ranges::find(list, name, &Palette::name);
         if (at == list.end() || !at->isLocked) return;
-        if (art().colorMode == ColorMode::indexed && !options_.known.indexedPaletteCopy) return;
-        paletteCopied_ = true;
         const int chosen = int(at - list.begin());
         // At the undo limit a step recorded leaves the position where it
         // was: the steps appended tell.
@@ -2373,7 +2373,7 @@ private:
             undoneTo = stateAt(marked.index) ? std::optional<Snapshot>(**stateAt(marked.index)) : std::nullopt;
         if (landedFirst) --appended;
         const bool recordedNothing = appended == 0 || allTakenBack(marked);
-        tallied(s, !recordedNothing);
+        tallied(s, met, !recordedNothing, false, !recordedNothing);
         if (recordedNothing) {
             if (landedFirst) return followed(marked);
             // A pending piece put down where it was lifted records nothing:
@@ -3053,7 +3053,6 @@ private:
             ferno::deleteEffect(session, r.layer(p[0]), p[1] % 3);
             return;
         case Kind::colorMode:
-            if (colorModes[p[0] % colorModes.size()] == ColorMode::indexed && !convertsAfterPaletteCopy()) return;
             convertColorMode(session, colorModes[p[0] % colorModes.size()], std::nullopt, DitherOption::none);
             return;
         case Kind::align:
@@ -3463,7 +3462,6 @@ private:
             return;
         }
         case Kind::colorModeDithered:
-            if (!convertsAfterPaletteCopy()) return;
             convertColorMode(session, ColorMode::indexed, std::nullopt, colorModeDithers[p[0] % 3]);
             return;
         case Kind::indexShift: {
@@ -3887,9 +3885,6 @@ private:
     Header header_;
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
-    // A palette edit of the sequence made a built-in palette's copy.
-    bool paletteCopied_ = false;
-    bool convertsAfterPaletteCopy() const { return !paletteCopied_ || options_.known.indexedPaletteCopy; }
     bool foldedWithoutMemory_ = false;
     std::optional<Fault> fault_;
     int step_ = -1;

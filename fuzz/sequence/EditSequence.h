@@ -59,12 +59,6 @@ struct KnownFaults {
     // layers in Normal mode): a group with a layer duplicated into it, a
     // slice added and undone and a fill, flattened, loses a layer's pixels.
     bool flattenGroupPicture = false;
-    // A built-in palette's copy made by an edit in an Indexed document, or
-    // an artwork converted to Indexed after such a copy: undone and redone,
-    // the pictures come back recoloured. Off, the palette edits play on
-    // documents in RGBA or Grayscale, and no conversion to Indexed follows
-    // one.
-    bool indexedPaletteCopy = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

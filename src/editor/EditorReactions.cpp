@@ -4,6 +4,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/ToolWarnings.h"
+#include "history/HistoryManager.h"
 #include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
@@ -218,7 +219,10 @@ void EditorReactions::artworkMayHaveChanged()
     else if (!adoptingSymmetry_)
         writeSymmetry(false);
     // Showing another artwork synchronised the palettes already.
-    if (!otherArtwork && now.activePalette != before.activePalette) paletteSync_.syncDocumentPalette();
+    // An undo or redo gives the cels back as its step holds them: none is
+    // repainted, whatever the synchronisation saw before.
+    if (!otherArtwork && now.activePalette != before.activePalette)
+        paletteSync_.syncDocumentPalette(document_.historyManager().isMoving());
     if (now.colorMode != before.colorMode) paletteSync_.colorModeDidChange(now.colorMode);
     if (now.activeLayerIndex != before.activeLayerIndex) activeLayerDidChange();
     if (now.layerCount != before.layerCount) dropStaleTilemapLayer();

@@ -397,12 +397,14 @@ void EditorSession::linkPaletteManager()
 {
     PaletteManager& manager = palettes_->manager();
     // An indexed artwork follows its palette: recoloured swatches repaint
-    // their pixels, moved swatches renumber them.
+    // their pixels, moved swatches renumber them, through the window's own
+    // synchronisation, which then takes those cels to show it as they are.
     manager.onPaletteColorEdited = [this](int index, PixelColor color) {
-        PaletteSync(*state_, *toolManager_, *palettes_).paletteColorEdited(index, color);
+        if (reactions_) reactions_->paletteSync().paletteColorEdited(index, color);
     };
-    manager.onIndicesRemapped
-        = [this](const std::vector<int>& map) { PaletteSync(*state_, *toolManager_, *palettes_).indicesRemapped(map); };
+    manager.onIndicesRemapped = [this](const std::vector<int>& map) {
+        if (reactions_) reactions_->paletteSync().indicesRemapped(map);
+    };
     manager.onShadeRampActivated = [this](const std::vector<int>& indices) {
         toolManager_->rampIndices.set(indices);
         toolManager_->paintLogic.set(InkType::rampShading);

@@ -11,8 +11,10 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace ferno {
@@ -43,6 +45,51 @@ std::uint64_t fingerprint(const std::vector<PixelColor>& colors)
 // Contents remembered beyond those the document holds (an undo brings them
 // back); past this many the absent ones are forgotten.
 constexpr std::size_t rememberedAbsentContents = 4096;
+
+// The cel as it shows `palette`, or none when it shows it already. A stroke
+// still being folded in is in its pixels, not yet in its plane: the plane
+// is brought into step first, against the colours it was drawn with and by
+// the rule files are written with. A plane already renumbered for these
+// colours (a reindex) is in step.
+std::optional<PixelBuffer> showingPalette(
+    const PixelBuffer& cel, const Palette& palette, const Palette& drawnWith, std::span<const Palette> palettes)
+{
+    if (showsPalette(cel, palette)) return std::nullopt;
+    PixelBuffer painted = cel;
+    ColorModeConverter::syncStoredIndexPlane(painted, drawnWith, palettes);
+    if (showsPalette(painted, palette)) return std::nullopt;
+    applyPalette(painted, palette);
+    return painted;
+}
+
+// Every indexed cel content once (linked cels keep sharing theirs), as it
+// shows `palette`.
+void repaintIndexedCels(Artwork& artwork, const Palette& palette, const Palette& drawnWith)
+{
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::optional<PixelBuffer>> done;
+    for (Frame& frame : artwork.frames)
+        for (auto& [id, cel] : frame.traces) {
+            if (!isIndexedCel(cel.image)) continue;
+            const auto key = contentKey(cel.image);
+            auto at = done.find(key);
+            if (at == done.end())
+                at = done.emplace(key, showingPalette(cel.image, palette, drawnWith, artwork.palettes)).first;
+            if (at->second) cel.image = *at->second;
+        }
+}
+
+// Gives the document back its palettes and, where held, its cels.
+std::function<void()> restoring(DocumentState& document, std::vector<Palette> palettes, std::optional<int> index,
+    std::optional<std::vector<Frame>> frames)
+{
+    return [&document, palettes = std::move(palettes), index, frames = std::move(frames)] {
+        FernoFileDocument current = document.artwork();
+        current.artwork.palettes = palettes;
+        current.artwork.activePaletteIndex = index;
+        if (frames) current.artwork.frames = *frames;
+        document.clearSilentArtwork(std::move(current));
+    };
+}
 
 PixelColor greyOf(PixelColor color)
 {
@@ -76,6 +123,9 @@ void PaletteSync::syncDocumentPalette(bool asShown)
     // what it was saved with: its planes are in step by the rule they were
     // written with, and nothing of it is repainted (opening changes nothing).
     const bool newlyShown = std::exchange(shownArtworkID_, document_.shownArtwork().id) != document_.shownArtwork().id;
+    // A palette edit's share of the document wrote the cels as they are to
+    // show: its step holds them.
+    asShown = asShown || writingAsShown_;
     if (newlyShown) verifiedColors_.clear();
     const auto palette = activeArtworkPalette(document_.shownArtwork());
     if (!palette) {
@@ -177,26 +227,16 @@ void PaletteSync::recolorStep(const std::shared_ptr<RecolorJob>& job)
             }
         if (found) break;
     }
-    // A stroke still being folded in is in its pixels, not yet in its plane:
-    // bring the plane into step, against the colours it was drawn with and
-    // by the rule files are written with, before judging or repainting.
-    // A plane already renumbered for these colours (a reindex) is in step.
-    std::optional<PixelBuffer> synced;
-    if (found) {
-        synced = *found;
-        if (!showsPalette(*synced, job->palette))
-            ColorModeConverter::syncStoredIndexPlane(*synced, job->drawnWith, art.palettes);
-    }
-    if (synced && showsPalette(*synced, job->palette)) {
+    std::optional<PixelBuffer> painted;
+    if (found) painted = showingPalette(*found, job->palette, job->drawnWith, art.palettes);
+    if (found && !painted) {
         shownWith_[key] = job->shown;
-    } else if (synced) {
-        PixelBuffer painted = std::move(*synced);
-        applyPalette(painted, job->palette);
+    } else if (painted) {
         FernoFileDocument shown = document_.artwork();
         for (Frame& frame : shown.artwork.frames)
             for (auto& [id, cel] : frame.traces)
-                if (contentKey(cel.image) == key) cel.image = painted;
-        shownWith_[contentKey(painted)] = job->shown;
+                if (contentKey(cel.image) == key) cel.image = *painted;
+        shownWith_[contentKey(*painted)] = job->shown;
         job->repainted = true;
         if (job->next >= job->cels.size()) job_.reset();
         document_.clearSilentArtwork(std::move(shown));
@@ -250,36 +290,49 @@ void PaletteSync::paletteChoiceDidChange()
     if (!palettes_.manager().switchingWithinEdit()) CommandFrame::landPendingEdits(document_, tools_);
     FernoFileDocument shown = document_.artwork();
     const auto before = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
+    const auto drawnWith = activeArtworkPalette(shown.artwork);
     setActivePalette(shown.artwork, *chosen);
     // The copy an edit makes of a built-in palette, and that edit's undo and
     // redo: the edit's own step covers the switch.
     if (palettes_.manager().switchingWithinEdit()) {
-        document_.clearSilentArtwork(std::move(shown));
+        // The copy holds the colours the cels show.
+        writeAsShown(std::move(shown));
         return;
     }
     const auto after = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
-    // In indexed mode the cels are repainted from the chosen palette; the
-    // undo gives them back as they were, which their planes alone cannot
-    // always tell (a plane made for another of the artwork's palettes).
+    // In indexed mode the cels are repainted from the chosen palette, here
+    // and in this step: its undo gives them back as they were, which their
+    // planes alone cannot always tell (a plane made for another of the
+    // artwork's palettes), and its redo as this repaint left them, which
+    // another repaint at the redo could not promise.
     std::optional<std::vector<Frame>> framesBefore;
-    if (shown.artwork.colorMode == ColorMode::indexed) framesBefore = shown.artwork.frames;
+    std::optional<std::vector<Frame>> framesAfter;
+    if (shown.artwork.colorMode == ColorMode::indexed) {
+        framesBefore = shown.artwork.frames;
+        repaintIndexedCels(shown.artwork, *chosen, drawnWith.value_or(*chosen));
+        framesAfter = shown.artwork.frames;
+    }
     document_.clearSilentArtwork(std::move(shown));
     // The artwork's palette is saved with it: the choice is an edit, and
     // one step takes it back. The steps go with the document they write.
-    DocumentState& document = document_;
-    const auto restore = [&document](std::vector<Palette> palettes, std::optional<int> index,
-                             std::optional<std::vector<Frame>> frames) {
-        return [&document, palettes = std::move(palettes), index, frames = std::move(frames)] {
-            FernoFileDocument current = document.artwork();
-            current.artwork.palettes = palettes;
-            current.artwork.activePaletteIndex = index;
-            if (frames) current.artwork.frames = *frames;
-            document.clearSilentArtwork(std::move(current));
-        };
-    };
     document_.historyManager().record("Choose Palette", "swatchpalette", HistoryActionCategory::general, std::nullopt,
-        std::nullopt, restore(before.first, before.second, std::move(framesBefore)),
-        restore(after.first, after.second, std::nullopt));
+        std::nullopt, restoring(document_, before.first, before.second, std::move(framesBefore)),
+        restoring(document_, after.first, after.second, std::move(framesAfter)));
+}
+
+void PaletteSync::writeAsShown(FernoFileDocument shown)
+{
+    const bool was = std::exchange(writingAsShown_, true);
+    document_.clearSilentArtwork(std::move(shown));
+    writingAsShown_ = was;
+}
+
+void PaletteSync::writeEditShare(FernoFileDocument shown)
+{
+    const Artwork was = document_.artwork().artwork;
+    palettes_.manager().joinEditStep(restoring(document_, was.palettes, was.activePaletteIndex, was.frames),
+        restoring(document_, shown.artwork.palettes, shown.artwork.activePaletteIndex, shown.artwork.frames));
+    writeAsShown(std::move(shown));
 }
 
 void PaletteSync::paletteColorEdited(int index, PixelColor color)
@@ -288,12 +341,23 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
     if (shown.artwork.colorMode != ColorMode::indexed) return;
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
-    if (!library || !current || current->id != library->id) return;
+    // Held already: an undo gave the cels back with it, or the first swatch
+    // told of an edit that recoloured several took them all.
+    if (!library || !current || current->id != library->id || current->colors == library->colors) return;
+    // Every swatch whose colour the artwork does not hold yet.
+    std::vector<std::pair<int, PixelColor>> recoloured;
+    if (current->colors.size() == library->colors.size()) {
+        for (std::size_t k = 0; k < library->colors.size(); ++k)
+            if (current->colors[k] != library->colors[k]) recoloured.emplace_back(int(k), library->colors[k]);
+    } else {
+        recoloured.emplace_back(index, color);
+    }
     ColorModeConverter::syncStoredIndexPlanes(shown.artwork); // against the palette the pixels were drawn with
     for (Frame& frame : shown.artwork.frames)
-        for (auto& [id, trace] : frame.traces) replaceIndexedColor(trace.image, index, color.packed());
+        for (auto& [id, trace] : frame.traces)
+            for (const auto& [k, c] : recoloured) replaceIndexedColor(trace.image, k, c.packed());
     setActivePalette(shown.artwork, *library);
-    document_.clearSilentArtwork(std::move(shown));
+    writeEditShare(std::move(shown));
 }
 
 void PaletteSync::libraryPalettesChanged()
@@ -313,7 +377,12 @@ void PaletteSync::libraryPalettesChanged()
     if (art.colorMode == ColorMode::indexed && !keepsIndices) return;
     FernoFileDocument shown = document_.artwork();
     setActivePalette(shown.artwork, *library);
-    document_.clearSilentArtwork(std::move(shown));
+    // Every index keeps its colour: indexed cels keep their pixels, as the
+    // edit's step holds them.
+    if (art.colorMode == ColorMode::indexed)
+        writeEditShare(std::move(shown));
+    else
+        document_.clearSilentArtwork(std::move(shown));
 }
 
 void PaletteSync::indicesRemapped(const std::vector<int>& map)
@@ -327,7 +396,7 @@ void PaletteSync::indicesRemapped(const std::vector<int>& map)
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) remapPaletteIndices(trace.image, map);
     setActivePalette(shown.artwork, *library);
-    document_.clearSilentArtwork(std::move(shown));
+    writeEditShare(std::move(shown));
 }
 
 } // namespace ferno

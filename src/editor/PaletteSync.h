@@ -24,6 +24,7 @@
 namespace ferno {
 
 struct Artwork;
+struct FernoFileDocument;
 class DocumentState;
 class PaletteLibrary;
 class Scheduler;
@@ -80,10 +81,12 @@ public:
     // step takes it back. A selection made to show the artwork's own
     // palette is no choice.
     void paletteChoiceDidChange();
-    // In an indexed artwork that holds the library's active palette (by id):
-    // the pixels of swatch `index` take the colour, or every cel's indices
+    // In an indexed artwork that holds the library's active palette (by id)
+    // but not yet its colours: the pixels of every swatch recoloured (swatch
+    // `index` among them) take their new colours, or every cel's indices
     // follow the old→new map once (a structure notice may have reindexed the
     // artwork already); the artwork then holds the palette as it is now.
+    // Inside the edit, the change joins the edit's step.
     void paletteColorEdited(int index, PixelColor color);
     void indicesRemapped(const std::vector<int>& map);
     // The library's palettes changed: an artwork holding the library's
@@ -96,6 +99,13 @@ public:
 private:
     struct RecolorJob;
     void recolorStep(const std::shared_ptr<RecolorJob>& job);
+    // Writes the artwork with its cels taken to show its palette as they
+    // are: the synchronisation that follows repaints none.
+    void writeAsShown(FernoFileDocument shown);
+    // Writes an indexed artwork that follows an edit of its palette, as
+    // shown; inside the edit (not its undo or redo) the change joins the
+    // edit's step.
+    void writeEditShare(FernoFileDocument shown);
 
     DocumentState& document_;
     ToolManager& tools_;
@@ -104,6 +114,7 @@ private:
     std::shared_ptr<RecolorJob> job_;
     // Set while the library is brought to the artwork's palette.
     bool followingArtwork_ = false;
+    bool writingAsShown_ = false;
     // The artwork was shown before its colours' palette existed.
     bool chooseWhenLanded_ = false;
     // The library's active palette as last seen, to tell its edits.

@@ -489,9 +489,7 @@ void PaletteManager::recordStep(
 
 void PaletteManager::announceStructureChange()
 {
-    const bool was = std::exchange(takesJoins_, true);
-    structureChanged();
-    takesJoins_ = was;
+    telling([this] { structureChanged(); });
 }
 
 bool PaletteManager::joinEditStep(std::function<void()> undo, std::function<void()> redo)
@@ -620,7 +618,7 @@ bool PaletteManager::editActivePalette(const std::string& actionName, const char
     Palette before = palettes()[static_cast<std::size_t>(*i)];
     Palette after = before;
     if (!change(after)) return false;
-    setEntry(*i, after);
+    telling([&] { setEntry(*i, after); });
     writePaletteFile(after);
     if (structural) announceStructureChange();
     recordSnapshots(actionName, iconName, std::move(before), std::move(after));
@@ -726,7 +724,7 @@ void PaletteManager::recordSwatchEdit(int index, PixelColor previousColor)
     if (index < 0 || static_cast<std::size_t>(index) >= p.colors.size()) return;
     const PixelColor current = p.colors[static_cast<std::size_t>(index)];
     if (current == previousColor) return;
-    if (onPaletteColorEdited) onPaletteColorEdited(index, current);
+    if (onPaletteColorEdited) telling([&] { onPaletteColorEdited(index, current); });
     if (!historyManager) return;
     const Uuid id = p.id;
     const auto apply = [weak = std::weak_ptr(self_), id, index](PixelColor color) {
@@ -901,7 +899,9 @@ void PaletteManager::blendSelection(bool byHue)
     setEntry(*i, after);
     writePaletteFile(after);
     if (onPaletteColorEdited)
-        for (int k : recoloured) onPaletteColorEdited(k, after.colors[static_cast<std::size_t>(k)]);
+        telling([&] {
+            for (int k : recoloured) onPaletteColorEdited(k, after.colors[static_cast<std::size_t>(k)]);
+        });
     recordSnapshots(byHue ? "Blend Swatches by Hue" : "Blend Swatches", "paintpalette", std::move(before),
         std::move(after), std::move(recoloured));
 }

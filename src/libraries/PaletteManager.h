@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -108,11 +109,13 @@ public:
     // Told after swatches of the active palette were removed, inserted or
     // moved into a slot (the window renumbers indexed pixels).
     Signal<> structureChanged;
-    // A change of the document that the edit telling structureChanged
-    // brings about (an indexed artwork's pixels renumbered) belongs to that
-    // edit's one step: undone before the palette is given back, redone
-    // after it. False outside structureChanged or without a history: the
-    // caller's change then records its own step.
+    // A change of the document that an edit's notice brings about (an
+    // indexed artwork's pixels renumbered or repainted, told by
+    // structureChanged, onPaletteColorEdited, onIndicesRemapped or the
+    // change of the palette list) belongs to that edit's one step: undone
+    // before the palette is given back, redone after it. False outside such
+    // a notice (an undo or redo telling the document) or without a history:
+    // the caller's change then records its own step.
     bool joinEditStep(std::function<void()> undo, std::function<void()> redo);
 
     // ---- Links to the document ---------------------------------------------
@@ -336,6 +339,14 @@ private:
     // Tells structureChanged; what its observers join goes into the step
     // recorded next.
     void announceStructureChange();
+    // Runs a notice of the edit under way to the document: what its
+    // observers join goes into the step recorded next.
+    template <class Notice> void telling(Notice notice)
+    {
+        const bool was = std::exchange(takesJoins_, true);
+        notice();
+        takesJoins_ = was;
+    }
     bool takesJoins_ = false;
     std::vector<std::pair<std::function<void()>, std::function<void()>>> joined_;
 };

@@ -63,7 +63,7 @@ void PaletteManager::moveSwatch(int from, int to)
     setEntry(i, after);
     keepOrder(after);
     if (!moved) return;
-    if (onIndicesRemapped) onIndicesRemapped(map);
+    if (onIndicesRemapped) telling([&] { onIndicesRemapped(map); });
     recordMove("Move Swatch", before, std::move(after), map, inverseIndexRemap(map));
 }
 
@@ -96,7 +96,7 @@ void PaletteManager::moveSwatches(const std::set<int>& indices, int to)
     renumberRamps(after, map);
     setEntry(i, after);
     keepOrder(after);
-    if (onIndicesRemapped) onIndicesRemapped(map);
+    if (onIndicesRemapped) telling([&] { onIndicesRemapped(map); });
     // Recorded even when the block was in place already.
     recordMove("Move Swatches", before, std::move(after), map, inverseIndexRemap(map));
 }
@@ -172,7 +172,7 @@ void PaletteManager::moveSwatchesToSlot(const std::set<int>& selected, int slot)
     setEntry(i, after);
     keepOrder(after);
     announceStructureChange();
-    if (onIndicesRemapped) onIndicesRemapped(map);
+    if (onIndicesRemapped) telling([&] { onIndicesRemapped(map); });
 
     std::set<int> selection;
     for (int k : moved) selection.insert(map[static_cast<std::size_t>(k)]);

@@ -93,7 +93,9 @@ void PaletteManager::generateRamp(int from, int to)
     writePaletteFile(after);
     // Indexed pixels follow the recoloured swatches.
     if (onPaletteColorEdited)
-        for (int k : recoloured) onPaletteColorEdited(k, after.colors[static_cast<std::size_t>(k)]);
+        telling([&] {
+            for (int k : recoloured) onPaletteColorEdited(k, after.colors[static_cast<std::size_t>(k)]);
+        });
     recordSnapshots("Generate Ramp", rampIcon, std::move(before), std::move(after), std::move(recoloured));
 }
 

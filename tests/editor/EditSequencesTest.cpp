@@ -120,13 +120,6 @@ es::KnownFaults colourModeWithoutMemory()
     return known;
 }
 
-es::KnownFaults indexedPaletteCopy()
-{
-    es::KnownFaults known;
-    known.indexedPaletteCopy = true;
-    return known;
-}
-
 std::vector<FaultRow> mendedRows()
 {
     return {
@@ -710,7 +703,7 @@ std::vector<FaultRow> mendedRows()
         {"a dithered change to Indexed after a copy of a built-in palette, undone and redone",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("fillSelection"), 185, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
                 0, kind("colorModeDithered"), 0, 0, 0, 0}),
-            1, indexedPaletteCopy()},
+            1},
         // New Group; Isolate Layer of the layer inside it (which hides the
         // group too); both rows selected; Group Layers: the layer, taken out
         // of the hidden group into the new, shown one, came to show. A
@@ -789,6 +782,53 @@ std::vector<FaultRow> mendedRows()
                 kind("convertToReference"), 0, 0, 0, 0, kind("turn"), 0, 0, 0, 0, kind("panelCommandOverPending"),
                 0, 0, 0, 0}),
             8},
+        // Color Mode to Indexed against Kiln32 (32 colours), dithered;
+        // Sweetie 16 chosen and swatch 0 of it moved: the pixels whose
+        // index lay past 16 kept their Kiln32 colours, the move renumbered
+        // them, and its undo repainted them against the colours the last
+        // repaint had seen. The choice now repaints in its own step, and
+        // what a palette edit does to the cels goes into the edit's step.
+        {"a swatch of a chosen built-in moved in an Indexed document",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 212, 0,
+                7}),
+            1},
+        // As above, swatch 0 of Sweetie 16 recoloured through its copy.
+        {"a swatch of a chosen built-in's copy recoloured in an Indexed document",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 87, 0,
+                0}),
+            1},
+        // Indexed against Kiln32, dithered; a line; Sweetie 16 chosen and
+        // swatch 0 removed from its copy: undone to before the choice, the
+        // picture was another (the choice's repaint came after its step,
+        // and the undo's went by the colours last seen).
+        {"a swatch removed from a chosen built-in's copy after a line, undone past the choice",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("line"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 1, 0, 0, 0}),
+            1},
+        // Indexed (plain); a pencil stamp of a tile; as above.
+        {"a swatch removed from a chosen built-in's copy after a stroke, undone past the choice",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorMode"), 150, 0, 0, 0, kind("tileStamp"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 1, 0, 0, 0}),
+            1},
+        // Indexed against Kiln32, dithered; Invert Colors (pixels outside
+        // the palette); swatch 0 of Kiln32 removed or renamed through its
+        // copy: the switch to the copy repainted the inverted cel with no
+        // step, and the edit's undo kept that repaint.
+        {"a swatch removed from the copy of an Indexed document's built-in after Invert Colors",
+            bytes({0, 0, 1, 1, 0, 1, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("invertColors"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+            1},
+        {"a swatch renamed in the copy of an Indexed document's built-in after Invert Colors",
+            bytes({0, 0, 1, 1, 0, 1, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("invertColors"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 190, 0, 0}),
+            1},
+        // A redo of nothing; Indexed, dithered; a pending Move landed by
+        // Merge Down; a fill; swatch 0 of Kiln32 removed through its copy.
+        {"a swatch removed from the copy of an Indexed document's built-in after a merge and a fill",
+            bytes({0, 0, 0, 44, 0, 0, 0, 248, kind("redo"), 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0,
+                kind("panelCommandOverPending"), 183, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+            1},
     };
 }
 

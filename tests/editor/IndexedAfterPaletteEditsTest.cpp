@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 
 using namespace ferno;
 using namespace ferno::editortest;
@@ -148,4 +151,92 @@ TEST(IndexedAfterPaletteEdits, UndoAndRedoOfTheCopyAndTheConversionGiveThePictur
     }
     EXPECT_EQ(session->document().document().artwork.colorMode, ColorMode::indexed);
     EXPECT_EQ(pixelsOf(session->document().document().artwork), converted);
+}
+
+// An Indexed artwork dithered against Kiln32 (32 colours) takes Sweetie 16:
+// the pixels whose index lies past 16 keep their Kiln32 colours. Each edit
+// of the locked Sweetie 16 works on its copy (a move or a sort works in
+// place); undone and redone, then the choice itself undone and redone,
+// every state comes back as it was shown, in the window's order of work
+// (the repaint one cel a turn).
+TEST(IndexedAfterPaletteEdits, EditsOfAChosenBuiltInUndoAndRedoToThePicturesShown)
+{
+    const auto edits = std::to_array<std::pair<const char*, void (*)(PaletteManager&)>>({
+        {"remove", [](PaletteManager& m) { m.removeSelectedSwatch(); }},
+        {"add",
+            [](PaletteManager& m) {
+                m.addSwatch(PixelColor {10, 200, 30, 255});
+            }},
+        {"move", [](PaletteManager& m) { m.moveSwatch(0, 7); }},
+        {"recolour",
+            [](PaletteManager& m) {
+                const PixelColor previous = m.activePalette()->colors[0];
+                m.setSwatchColor(PixelColor {250, 10, 10, 255}, 0);
+                m.recordSwatchEdit(0, previous);
+            }},
+        {"rename", [](PaletteManager& m) { m.renameSwatch(0, "Swatch 9"); }},
+        {"sort", [](PaletteManager& m) { m.sortActivePalette(PaletteSortOrder::hue, nullptr); }},
+    });
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        EditorTestEnvironment env;
+        ManualWorker worker;
+        EditorServices services = env.services();
+        services.tasks = &worker;
+        auto session = EditorSession::make(env.documents.makeDocument(8, 8), services);
+        env.focused = session->id();
+        const auto settle = [&] {
+            for (int turn = 0; turn < 8; ++turn) {
+                env.documents.scheduler.advance(0);
+                worker.runAll();
+            }
+        };
+        PaletteManager& manager = session->palettes().manager();
+        const auto select = [&](const char* palette) {
+            const auto found = std::ranges::find(manager.palettes(), std::string(palette), &Palette::name);
+            ASSERT_NE(found, manager.palettes().end());
+            manager.selectPalette(int(found - manager.palettes().begin()));
+            settle();
+        };
+        select("Kiln32");
+        Artwork art = session->document().document().artwork;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                art.setPixel(
+                    0, x, y, PixelColor {std::uint8_t(x * 31), std::uint8_t(y * 29), std::uint8_t(90 + x * y), 255});
+        CommandFrame(*session).write(std::move(art));
+        settle();
+        ASSERT_TRUE(convertColorMode(*session, ColorMode::indexed, std::nullopt, DitherOption::bayer2));
+        settle();
+        const auto shown = [&] {
+            const Artwork& a = session->document().document().artwork;
+            return std::make_pair(pixelsOf(a), activeArtworkPalette(a));
+        };
+        const auto converted = shown();
+        select("Sweetie 16");
+        const auto chosen = shown();
+        ASSERT_EQ(chosen.second->name, "Sweetie 16");
+        ASSERT_NE(chosen.first, converted.first);
+        manager.selectedColorIndex.set(0);
+        edit(manager);
+        settle();
+        const auto edited = shown();
+        // A sort leaves the document's palette in its order.
+        if (std::string_view(name) != "sort") ASSERT_NE(edited, chosen);
+
+        HistoryManager& history = session->history();
+        const auto move = [&](bool undo) {
+            undo ? session->shell().undo() : session->shell().redo();
+            settle();
+        };
+        move(true);
+        EXPECT_EQ(shown(), chosen) << "the edit undone";
+        move(true);
+        EXPECT_EQ(shown(), converted) << "the choice undone";
+        move(false);
+        EXPECT_EQ(shown(), chosen) << "the choice redone";
+        move(false);
+        EXPECT_EQ(shown(), edited) << "the edit redone";
+        EXPECT_FALSE(history.canRedo());
+    }
 }
