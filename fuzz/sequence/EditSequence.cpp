@@ -2496,11 +2496,14 @@ private:
         }
         const std::optional<int> layer = textLayer();
         if (!layer) return;
+        // Choosing the layer in the timeline lands a pending edit as a step.
+        const Mark chosen = mark();
         if (!guarded([&] {
                 e.timeline->selectTraceCell(*layer, art().activeFrameIndex, ModifierFlags {});
                 e.settle();
             }))
             return;
+        followedIfAppended(chosen);
         if (t.activeLayerIndex() != *layer) return;
         SymmetryState symmetry = t.symmetryState();
         symmetry.mode = SymmetryMode {symmetryModes[1 + s.p[0] % 3]};
@@ -3665,14 +3668,25 @@ private:
             return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
         };
         // A damaged record rebuilt keeps the id its damaged bytes give: it is
-        // the live step between its neighbours.
+        // the live step between its neighbours, beside the steps passed over
+        // there (changing nothing the file holds, they are not restored).
         const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
             const std::int64_t p = idPosition(restoredIndex);
             if (p >= 0 || !fromDamagedFile) return p;
             const std::int64_t before = restoredIndex == 0 ? -1 : idPosition(restoredIndex - 1);
             const std::int64_t after = restoredIndex + 1 >= kept ? live : idPosition(restoredIndex + 1);
-            if (restoredIndex > 0 && before < 0) return -1;
-            return after == before + 2 ? before + 1 : -1;
+            if ((restoredIndex > 0 && before < 0) || after < 0) return -1;
+            const auto& entries = editor_.history().entries();
+            const auto& twins = editor_.history().serializablePayloads();
+            std::int64_t between = -1;
+            for (std::int64_t q = before + 1; q < after; ++q) {
+                const std::size_t at = std::size_t(q);
+                const auto* twin = at < twins.size() && twins[at] ? &*twins[at] : nullptr;
+                if (HistoryRestore::keepingOf(&entries[at], twin) == HistoryRestore::Keeping::passedOver) continue;
+                if (between >= 0) return -1;
+                between = q;
+            }
+            return between;
         };
         // The file holds no selection: the reopened history is held to the
         // live selections from where it first has the live one, walked back
