@@ -4,9 +4,11 @@
 #include "documents/DocumentState.h"
 #include "history/HistoryManager.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ferno {
 
@@ -23,6 +25,13 @@ bool isOutOfMemory(std::exception_ptr error)
     return false;
 }
 
+namespace {
+
+// The checkpoints open, innermost last (main thread only).
+thread_local std::vector<EditCheckpoint*> checkpointsOpen;
+
+} // namespace
+
 EditCheckpoint::EditCheckpoint(DocumentState& state)
     : state_(state)
     , canvasRevision_(state.canvas().revision())
@@ -36,11 +45,46 @@ EditCheckpoint::EditCheckpoint(DocumentState& state)
     , entryCount_(state.historyManager().entryCount())
     , currentIndex_(state.historyManager().currentIndex())
 {
+    checkpointsOpen.push_back(this);
 }
 
 EditCheckpoint::~EditCheckpoint()
 {
+    std::erase(checkpointsOpen, this);
     state_.changed.disconnect(connection_);
+}
+
+void EditCheckpoint::take()
+{
+    writes_ = 0;
+    canvasRevision_ = state_.canvas().revision();
+    editGeneration_ = state_.editGeneration();
+    document_ = state_.document();
+    silentArtwork_ = state_.silentArtwork();
+    isDirty_ = state_.isDirty();
+    entryCount_ = state_.historyManager().entryCount();
+    currentIndex_ = state_.historyManager().currentIndex();
+}
+
+bool EditCheckpoint::untouched() const
+{
+    const HistoryManager& history = state_.historyManager();
+    return writes_ == 0 && state_.canvas().revision() == canvasRevision_ && history.entryCount() == entryCount_
+        && history.currentIndex() == currentIndex_;
+}
+
+void EditCheckpoint::keepLanded(DocumentState& state, const std::function<void()>& land)
+{
+    // Those an edit had already changed before the landing stay: rolled
+    // forward, they would keep that change too. The others hold the
+    // document as the landing found it, and are taken again after it.
+    std::vector<EditCheckpoint*> keeping;
+    for (EditCheckpoint* checkpoint : checkpointsOpen)
+        if (&checkpoint->state_ == &state && checkpoint->untouched()) keeping.push_back(checkpoint);
+    land();
+    for (EditCheckpoint* checkpoint : keeping)
+        if (std::find(checkpointsOpen.begin(), checkpointsOpen.end(), checkpoint) != checkpointsOpen.end())
+            checkpoint->take();
 }
 
 void EditCheckpoint::rollBack()

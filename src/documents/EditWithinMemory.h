@@ -40,7 +40,19 @@ public:
     // back (observers are told only when they changed), and the dirty mark.
     void rollBack();
 
+    // Runs `land`, which lands a pending edit (a lifted Transform, a floating
+    // Move) as a step of its own at the start of an edit. The checkpoints of
+    // the document that nothing has changed since they were taken then keep
+    // what it landed: a failure of the edit after it takes back only the
+    // edit's own changes. Rolled back to before it, the document would lose
+    // the lifted pixels, which the tool, done with its edit, no longer holds.
+    static void keepLanded(DocumentState& state, const std::function<void()>& land);
+
 private:
+    // Takes what the edit may change as it is now.
+    void take();
+    bool untouched() const;
+
     DocumentState& state_;
     // Writes of the document since, and the canvas revision a stroke's
     // commit raises.
