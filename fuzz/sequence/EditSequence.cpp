@@ -3710,14 +3710,25 @@ private:
             return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
         };
         // A damaged record rebuilt keeps the id its damaged bytes give: it is
-        // the live step between its neighbours.
+        // the live step between its neighbours, beside the steps passed over
+        // there (changing nothing the file holds, they are not restored).
         const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
             const std::int64_t p = idPosition(restoredIndex);
             if (p >= 0 || !fromDamagedFile) return p;
             const std::int64_t before = restoredIndex == 0 ? -1 : idPosition(restoredIndex - 1);
             const std::int64_t after = restoredIndex + 1 >= kept ? live : idPosition(restoredIndex + 1);
-            if (restoredIndex > 0 && before < 0) return -1;
-            return after == before + 2 ? before + 1 : -1;
+            if ((restoredIndex > 0 && before < 0) || after < 0) return -1;
+            const auto& entries = editor_.history().entries();
+            const auto& twins = editor_.history().serializablePayloads();
+            std::int64_t between = -1;
+            for (std::int64_t q = before + 1; q < after; ++q) {
+                const std::size_t at = std::size_t(q);
+                const auto* twin = at < twins.size() && twins[at] ? &*twins[at] : nullptr;
+                if (HistoryRestore::keepingOf(&entries[at], twin) == HistoryRestore::Keeping::passedOver) continue;
+                if (between >= 0) return -1;
+                between = q;
+            }
+            return between;
         };
         // The file holds no selection: the reopened history is held to the
         // live selections from where it first has the live one, walked back

@@ -12,13 +12,6 @@
 
 namespace ferno {
 
-namespace {
-
-// The checkpoints alive, innermost last (main thread only).
-thread_local std::vector<EditCheckpoint*> checkpointsOpen;
-
-} // namespace
-
 bool isOutOfMemory(std::exception_ptr error)
 {
     try {
@@ -31,6 +24,13 @@ bool isOutOfMemory(std::exception_ptr error)
     }
     return false;
 }
+
+namespace {
+
+// The checkpoints open, innermost last (main thread only).
+thread_local std::vector<EditCheckpoint*> checkpointsOpen;
+
+} // namespace
 
 EditCheckpoint::EditCheckpoint(DocumentState& state)
     : state_(state)
@@ -54,7 +54,7 @@ EditCheckpoint::~EditCheckpoint()
     state_.changed.disconnect(connection_);
 }
 
-void EditCheckpoint::retake()
+void EditCheckpoint::take()
 {
     writes_ = 0;
     canvasRevision_ = state_.canvas().revision();
@@ -66,10 +66,25 @@ void EditCheckpoint::retake()
     currentIndex_ = state_.historyManager().currentIndex();
 }
 
-void keepEditsSoFar(DocumentState& state)
+bool EditCheckpoint::untouched() const
 {
+    const HistoryManager& history = state_.historyManager();
+    return writes_ == 0 && state_.canvas().revision() == canvasRevision_ && history.entryCount() == entryCount_
+        && history.currentIndex() == currentIndex_;
+}
+
+void EditCheckpoint::keepLanded(DocumentState& state, const std::function<void()>& land)
+{
+    // Those an edit had already changed before the landing stay: rolled
+    // forward, they would keep that change too. The others hold the
+    // document as the landing found it, and are taken again after it.
+    std::vector<EditCheckpoint*> keeping;
     for (EditCheckpoint* checkpoint : checkpointsOpen)
-        if (checkpoint->holds(state)) checkpoint->retake();
+        if (&checkpoint->state_ == &state && checkpoint->untouched()) keeping.push_back(checkpoint);
+    land();
+    for (EditCheckpoint* checkpoint : keeping)
+        if (std::find(checkpointsOpen.begin(), checkpointsOpen.end(), checkpoint) != checkpointsOpen.end())
+            checkpoint->take();
 }
 
 void EditCheckpoint::rollBack()

@@ -39,11 +39,19 @@ public:
     // steps it cut off stay lost), the document and the pending stroke come
     // back (observers are told only when they changed), and the dirty mark.
     void rollBack();
-    // What was done so far is kept: a later roll-back returns to now.
-    void retake();
-    bool holds(const DocumentState& state) const { return &state_ == &state; }
+    // Runs `land`, which lands a pending edit (a lifted Transform, a floating
+    // Move) as a step of its own at the start of an edit. The checkpoints of
+    // the document that nothing has changed since they were taken then keep
+    // what it landed: a failure of the edit after it takes back only the
+    // edit's own changes. Rolled back to before it, the document would lose
+    // the lifted pixels, which the tool, done with its edit, no longer holds.
+    static void keepLanded(DocumentState& state, const std::function<void()>& land);
 
 private:
+    // Takes what the edit may change as it is now.
+    void take();
+    bool untouched() const;
+
     DocumentState& state_;
     // Writes of the document since, and the canvas revision a stroke's
     // commit raises.
@@ -57,11 +65,6 @@ private:
     std::int64_t entryCount_;
     std::int64_t currentIndex_;
 };
-
-// Every checkpoint open on the document now starts from here: an edit that
-// lands as its own step inside a larger one (a pending Transform landed
-// before a command) stays when the larger one finds no memory.
-void keepEditsSoFar(DocumentState& state);
 
 // Runs one edit (a command, an undo, a redo). When memory runs out inside
 // it, the checkpoint taken before it is rolled back, the memory message goes

@@ -37,19 +37,17 @@ CommandFrame::CommandFrame(EditorSession& session) : session_(session)
 
 void CommandFrame::landPendingEdits(DocumentState& document, ToolManager& tools)
 {
-    // A stroke still waiting for its fold is part of what commands see and
-    // edit; without this the fold would later overwrite their writes.
-    document.takeInLiveEdit();
-    // Every command, from whichever menu, key, panel or timeline, is made
-    // here: a lifted transform or a floating move lands as its own step
-    // first, so the command sees, edits and keeps the pixels where the
-    // person put them. Views read through `read`, which lands nothing.
-    const std::int64_t edits = document.historyManager().editCount();
-    tools.landPendingEdits();
-    // Landed, it is a good step of its own: a command after it that finds
-    // no memory gives back the document with it, not the edit pending
-    // again, which its tool no longer holds.
-    if (document.historyManager().editCount() != edits) keepEditsSoFar(document);
+    // A failure of the command after the landing keeps what landed.
+    EditCheckpoint::keepLanded(document, [&] {
+        // A stroke still waiting for its fold is part of what commands see and
+        // edit; without this the fold would later overwrite their writes.
+        document.takeInLiveEdit();
+        // Every command, from whichever menu, key, panel or timeline, is made
+        // here: a lifted transform or a floating move lands as its own step
+        // first, so the command sees, edits and keeps the pixels where the
+        // person put them. Views read through `read`, which lands nothing.
+        tools.landPendingEdits();
+    });
 }
 
 CommandFrame::~CommandFrame()

@@ -244,7 +244,8 @@ void EditorSession::installHistoryHooks()
     // history commits it before it records, undoes, redoes or jumps, so an
     // undo takes the whole transform back and no step runs under it.
     heldTransform_ = holdStepsFor(history, [weak] {
-        if (auto session = weak.lock()) session->toolManager().commitActiveTransform();
+        if (auto session = weak.lock())
+            EditCheckpoint::keepLanded(session->document(), [&] { session->toolManager().commitActiveTransform(); });
     });
 }
 

@@ -149,7 +149,10 @@ void HistoryManager::followDocument(GetArtwork document)
 
 void HistoryManager::settleDocument()
 {
-    if (document_) settledDocument_ = documentNow(*this, document_);
+    if (stepLeaves_)
+        settledDocument_ = *stepLeaves_;
+    else if (document_)
+        settledDocument_ = documentNow(*this, document_);
 }
 
 void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
@@ -231,6 +234,11 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
             std::move(held->getArtwork), std::move(held->updateArtwork));
     }
     const std::int64_t recordedTotal = actionsRecordedTotal_;
+    stepLeaves_ = settledBefore ? &*settledBefore : nullptr;
+    struct Leaves {
+        const Artwork*& at;
+        ~Leaves() { at = nullptr; }
+    } leaves {stepLeaves_};
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
         std::move(undo), std::move(redo), keeping, judged && merges);
     // Appended as the newest step, and not folded into the one before it.
@@ -418,7 +426,10 @@ void HistoryManager::pruneToLimit()
             // of memory comes before the first change, so a failure leaves
             // both steps as they were.
             std::optional<Artwork> now;
-            if (document_ && pendingStrokes_.empty()) now = documentNow(*this, document_);
+            if (stepLeaves_)
+                now = *stepLeaves_;
+            else if (document_ && pendingStrokes_.empty())
+                now = documentNow(*this, document_);
             auto pair = HistoryRestore::foldedStep(*this, victim - 1, now ? &*now : nullptr,
                 settings_.structuralOpGranularity() == StructuralOpGranularity::surgicalDelta);
             Action undo = InTurn {};

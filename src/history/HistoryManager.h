@@ -438,6 +438,11 @@ private:
     std::shared_ptr<HistorySpillStore> diskStore_;
     GetArtwork document_;
     std::optional<Artwork> settledDocument_;
+    // While a step that changes nothing is recorded inside another
+    // command's edit: the document as the steps leave it, without the
+    // edit's change, which is its own step's (a fold and a base snapshot
+    // taken at that step start from it).
+    const Artwork* stepLeaves_ = nullptr;
     std::int64_t baseSnapshotCounter_ = 0;
     struct HeldSnapshot {
         std::shared_ptr<PositionMark> at;

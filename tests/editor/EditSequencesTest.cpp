@@ -829,6 +829,42 @@ std::vector<FaultRow> mendedRows()
                 kind("panelCommandOverPending"), 183, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
                 kind("lockedPaletteEdit"), 0, 0, 0, 0}),
             1},
+            1, indexedPaletteCopy()},
+        // Undo limit 5; a selection, a frame's duration, Duplicate Frame; a
+        // Transform left pending; a right-button stroke on the text layer:
+        // choosing the layer in the timeline landed the Transform, whose
+        // step the limit made room for by pruning the oldest, and the
+        // driver, not following it, held the reopened history to states one
+        // step off. The driver follows the steps made on the way.
+        {"a right-button stroke on a text layer over a pending Transform at the undo limit, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 112, kind("historySettings"), 0, 0, 0, 0, kind("selectWithMode"), 0, 1, 0, 0,
+                kind("frameDuration"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("transformLeftPending"), 0,
+                0, 0, 0, kind("rightStrokeOnTextLayer"), 0, 0, 0, 0}),
+            4},
+        // A dot; a Transform left pending; Flip Vertical with its third
+        // allocation failing: the flip's frame landed the Transform as its
+        // own step, the flip failed, and the menu's checkpoint, taken before
+        // the landing, took that step back and gave back the lifted
+        // document, the piece gone with the tool. A landing is kept.
+        {"a flip over a pending Transform that finds no memory after the landing",
+            bytes({0, 0, 0, 0, 0, 0, 0, 237, kind("pencil"), 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0,
+                0x80 | kind("mirror"), 0, 0, 0, 130}),
+            4},
+        // A swatch removed from the built-in Kiln32 (Choose Palette, Remove
+        // Swatch); steps up to an undo limit of 13 with pruning on; Color
+        // Mode to Grayscale: the tool colour it greys is a step recorded
+        // inside the conversion, and the pruning it made folded the palette
+        // pair walking back from the converted document, which no step had
+        // made yet: the pair found no twin and stopped the saved history.
+        // The steps recorded inside an edit fold and snapshot from the
+        // document as the steps leave it.
+        {"a palette copy folded by pruning inside a colour mode change, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 250, kind("lockedPaletteEdit"), 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0,
+                kind("canvasGrownAndShrunkBack"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0,
+                kind("canvasGrownAndShrunkBack"), 0, 0, 0, 0, kind("historySettings"), 88, 0, 1, 0,
+                kind("panelCommandOverPending"), 1, 0, 0, 0, kind("deleteFrame"), 0, 0, 0, 0, kind("colorMode"), 0, 0,
+                0, 0}),
+            4},
     };
 }
 

@@ -122,3 +122,20 @@ TEST(BaseSnapshot, NoneWithoutADocumentToTake)
     EXPECT_EQ(history.baseSnapshotCounter(), 1);
     EXPECT_TRUE(history.baseSnapshots().empty());
 }
+
+// A step that changes nothing (a tool colour) recorded inside another
+// command's edit, at a snapshot's turn: the snapshot holds the document as
+// the steps leave it, not the edit its own step has not recorded yet.
+TEST(BaseSnapshot, AtAStepRecordedInsideAnEditHoldsTheDocumentWithoutTheEdit)
+{
+    Followed f;
+    f.step(1);
+    f.doc.artwork.width = 7; // the edit, written before its step
+    f.history.record(
+        "Set Background Color", "paintpalette", HistoryActionCategory::swatch, std::string("colour"), std::nullopt,
+        [] {}, [] {}, StepKeeping::passedOver);
+    f.history.record(
+        "w7", "icon", HistoryActionCategory::general, std::nullopt, HistoryPayload::NoOp {},
+        [&f] { f.doc.artwork.width = 1; }, [&f] { f.doc.artwork.width = 7; });
+    EXPECT_EQ(f.snapshots(), (Snaps {{2, 1}}));
+}
