@@ -829,7 +829,6 @@ std::vector<FaultRow> mendedRows()
                 kind("panelCommandOverPending"), 183, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
                 kind("lockedPaletteEdit"), 0, 0, 0, 0}),
             1},
-            1, indexedPaletteCopy()},
         // Undo limit 5; a selection, a frame's duration, Duplicate Frame; a
         // Transform left pending; a right-button stroke on the text layer:
         // choosing the layer in the timeline landed the Transform, whose
