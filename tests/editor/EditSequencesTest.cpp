@@ -892,7 +892,18 @@ std::vector<KnownRow> knownRows()
     indexPlanes.indexPlanes = true;
     es::KnownFaults flattenGroupPicture;
     flattenGroupPicture.flattenGroupPicture = true;
+    es::KnownFaults indexedBuiltInSort;
+    indexedBuiltInSort.indexedBuiltInSort = true;
     return {
+        // Indexed, dithered; Pear36 chosen and sorted by red, in place; a
+        // swatch of it removed (its copy), undone: the document's palette had
+        // stayed unsorted through the sort, and the undo's switch back gave
+        // it the library's sorted one.
+        {{"a swatch removed after a sort of a built-in in an Indexed document, undone",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0xb7,
+                 0x4d, 0, 0, kind("lockedPaletteEdit"), 0x63, 0, 0, 0}),
+             1},
+            indexedBuiltInSort},
         // indexed; Select All and a Move of the pixels by (-3, -3), landed by
         // the Layers panel's add-layer button; saved and reopened: the cel's
         // palette-index plane stayed where it was while its pixels moved, and
