@@ -2324,10 +2324,6 @@ private:
         if (!shown || !shown->isLocked || shown->colors.empty()) return;
         const int n = int(shown->colors.size());
         const int k = s.p[2] % n;
-        // A built-in palette sorts in place, and in an Indexed document the
-        // document's palette stays as it was: a known fault's switch.
-        const bool sorts = s.p[1] % paletteEditNames.size() >= 5;
-        if (sorts && art().colorMode == ColorMode::indexed && !options_.known.indexedBuiltInSort) return;
         const Snapshot before = snapshotOf(art());
         const Artwork& was = art();
         const auto palettesBefore = std::make_pair(was.palettes, was.activePaletteIndex);

@@ -59,11 +59,6 @@ struct KnownFaults {
     // layers in Normal mode): a group with a layer duplicated into it, a
     // slice added and undone and a fill, flattened, loses a layer's pixels.
     bool flattenGroupPicture = false;
-    // A built-in palette sorted in an Indexed document: the library's entry
-    // sorts in place while the document's palette stays as it was, and a
-    // later edit's copy, undone, gives the document the sorted one. Off,
-    // palette sorts play on documents in RGBA or Grayscale.
-    bool indexedBuiltInSort = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

@@ -6,8 +6,8 @@
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// --index-planes, --colour-mode-without-memory, --flatten-group-picture and
-// --indexed-built-in-sort turn on the switches of those known faults.
+// --index-planes, --colour-mode-without-memory and --flatten-group-picture
+// turn on the switches of those known faults.
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -94,7 +94,6 @@ const std::pair<const char*, bool es::KnownFaults::*> switches[] = {
     {"--index-planes", &es::KnownFaults::indexPlanes},
     {"--colour-mode-without-memory", &es::KnownFaults::colourModeWithoutMemory},
     {"--flatten-group-picture", &es::KnownFaults::flattenGroupPicture},
-    {"--indexed-built-in-sort", &es::KnownFaults::indexedBuiltInSort},
 };
 
 int playGiven(const es::Bytes& input)

@@ -113,6 +113,23 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
     setEntry(i, after);
     if (slot) documentPalette.set(after);
     keepOrder(after);
+    // An indexed artwork drawn from the palette keeps its colours: its
+    // indices follow the swatches to their new places, in this step. A
+    // colour given twice is one colour, whichever of its places it takes.
+    if (onIndicesRemapped && after.colors != before.colors) {
+        std::vector<int> map(before.colors.size());
+        std::vector<bool> taken(after.colors.size(), false);
+        for (std::size_t from = 0; from < before.colors.size(); ++from) {
+            map[from] = int(from);
+            for (std::size_t to = 0; to < after.colors.size(); ++to)
+                if (!taken[to] && after.colors[to] == before.colors[from]) {
+                    taken[to] = true;
+                    map[from] = int(to);
+                    break;
+                }
+        }
+        telling([&] { onIndicesRemapped(map); });
+    }
     // Recorded also when the order did not change: the user asked for it.
     if (!historyManager) return;
     const auto run = weakly();

@@ -695,6 +695,15 @@ std::vector<FaultRow> mendedRows()
                 0x56, 0x00, 0x00, 0x00, 0x00, 0x1f, 0x00, 0x01, 0xb7, 0x00, 0x2e, 0x6a, 0x00, 0x9a, 0x00, 0x1b,
                 0x01, 0x00, 0x00, 0x00, 0x0f, 0x00, 0x00, 0x00, 0x00}),
             6},
+        // Indexed, dithered; Pear36 chosen and sorted by red, in place; a
+        // swatch of it removed (its copy), undone: the sort had left the
+        // document's palette unsorted, and the undo's switch back gave it the
+        // library's sorted one. A sort now takes the document's palette and
+        // indices along, in its step, as a move does.
+        {"a swatch removed after a sort of a built-in in an Indexed document, undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0xb7,
+                0x4d, 0, 0, kind("lockedPaletteEdit"), 0x63, 0, 0, 0}),
+            1},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
         // pixels' own alpha, the palette's repaint then gave them the
@@ -892,18 +901,7 @@ std::vector<KnownRow> knownRows()
     indexPlanes.indexPlanes = true;
     es::KnownFaults flattenGroupPicture;
     flattenGroupPicture.flattenGroupPicture = true;
-    es::KnownFaults indexedBuiltInSort;
-    indexedBuiltInSort.indexedBuiltInSort = true;
     return {
-        // Indexed, dithered; Pear36 chosen and sorted by red, in place; a
-        // swatch of it removed (its copy), undone: the document's palette had
-        // stayed unsorted through the sort, and the undo's switch back gave
-        // it the library's sorted one.
-        {{"a swatch removed after a sort of a built-in in an Indexed document, undone",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0xb7,
-                 0x4d, 0, 0, kind("lockedPaletteEdit"), 0x63, 0, 0, 0}),
-             1},
-            indexedBuiltInSort},
         // indexed; Select All and a Move of the pixels by (-3, -3), landed by
         // the Layers panel's add-layer button; saved and reopened: the cel's
         // palette-index plane stayed where it was while its pixels moved, and

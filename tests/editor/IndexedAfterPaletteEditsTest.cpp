@@ -221,8 +221,14 @@ TEST(IndexedAfterPaletteEdits, EditsOfAChosenBuiltInUndoAndRedoToThePicturesShow
         edit(manager);
         settle();
         const auto edited = shown();
-        // A sort leaves the document's palette in its order.
-        if (std::string_view(name) != "sort") ASSERT_NE(edited, chosen);
+        // A sort takes the document's palette along and renumbers its
+        // cels: the pictures stay as they were.
+        if (std::string_view(name) == "sort") {
+            ASSERT_NE(edited.second, chosen.second);
+            EXPECT_EQ(edited.first, chosen.first);
+        } else {
+            ASSERT_NE(edited, chosen);
+        }
 
         HistoryManager& history = session->history();
         const auto move = [&](bool undo) {
