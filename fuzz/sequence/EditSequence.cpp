@@ -2389,29 +2389,6 @@ private:
                     + " steps: its copy and its renumbering go with it");
         followed(marked);
         if (foldedIntoAnEarlierStep(marked)) return;
-        if (landedFirst) {
-            // The landed state, before the edit's own step: the palettes as
-            // they were; the rest is held by the walk at the end.
-            const Snapshot after = snapshotOf(art());
-            if (!guarded([&] {
-                    e.session->shell().undo();
-                    e.settle();
-                }))
-                return;
-            const Artwork& landed = art();
-            if (std::make_pair(landed.palettes, landed.activePaletteIndex) != palettesBefore)
-                return fail(8, "the landing before the palette edit took the edit's palettes in");
-            if (std::int64_t(states_.size()) > index() && !states_[std::size_t(index())])
-                states_[std::size_t(index())] = snapshotOf(art());
-            if (!guarded([&] {
-                    e.session->shell().redo();
-                    e.settle();
-                }))
-                return;
-            if (const std::string d = differs(snapshotOf(art()), after, Held::acrossUndo); !d.empty())
-                return fail(1, "redoing the edit of the locked palette's copy: " + d);
-            return;
-        }
         const Snapshot after = snapshotOf(art());
         counted();
         if (!guarded([&] {
@@ -2419,9 +2396,18 @@ private:
                 e.settle();
             }))
             return;
-        if (undoneTo)
+        if (landedFirst) {
+            // The landed state, before the edit's own step: the palettes as
+            // they were; the rest is held by the walk at the end.
+            const Artwork& landed = art();
+            if (std::make_pair(landed.palettes, landed.activePaletteIndex) != palettesBefore)
+                return fail(8, "the landing before the palette edit took the edit's palettes in");
+            if (std::int64_t(states_.size()) > index() && !states_[std::size_t(index())])
+                states_[std::size_t(index())] = snapshotOf(art());
+        } else if (undoneTo) {
             if (const std::string d = differs(snapshotOf(art()), *undoneTo, Held::acrossUndo); !d.empty())
                 return fail(1, "undoing the edit of the locked palette's copy: " + d);
+        }
         if (!guarded([&] {
                 e.session->shell().redo();
                 e.settle();
