@@ -3659,7 +3659,8 @@ private:
             noted += (noted.empty() ? "\"" : ", \"") + name + "\"";
         if (noted != names) return fail(4, "the reopened history has a note: " + (noted.empty() ? "none" : noted));
         if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
-        if (damage && (*damage)[0] % 4 != 0) reopenDamaged(file, now, live, keptLive, history.entryCount(), *damage);
+        if (damage && (*damage)[0] % 4 != 0)
+            reopenDamaged(file, now, live, keptLive, history.entryCount(), !keptRun.entries.empty(), *damage);
     }
 
     std::shared_ptr<DocumentState> reopen(const fs::path& file, const std::string& what)
@@ -3788,7 +3789,7 @@ private:
     }
 
     void reopenDamaged(const fs::path& file, const Snapshot& now, std::int64_t live, std::int64_t keptLive,
-        std::int64_t restoredCount, const std::array<std::uint8_t, 4>& p)
+        std::int64_t restoredCount, bool stepsSaved, const std::array<std::uint8_t, 4>& p)
     {
         const fs::path saved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
         std::error_code error;
@@ -3832,7 +3833,9 @@ private:
         if (reopened->isDirty()) return fail(4, "reopened" + what + ", the document has changes to save");
         const bool noted = !history.leftOutSteps().empty();
         if (mode == 3) {
-            if (!noted || history.entryCount() != 0)
+            // A saved history of no steps (only what it could not keep) has
+            // nothing to refuse, and nothing to say of this other document.
+            if ((stepsSaved && !noted) || history.entryCount() != 0)
                 return fail(4,
                     "reopened" + what + ", " + std::to_string(history.entryCount()) + " steps came back"
                         + (noted ? "" : " and no note says why"));

@@ -65,7 +65,9 @@ Trace emptyCel(int width, int height)
 
 // The cel a shared copy shows the picture of: its source, followed through
 // copies of copies, up to the first cel that is no copy (or to a source that
-// is gone, whose copies still share its picture).
+// is gone, whose copies still share its picture). A linked source ends the
+// chain too: the link owns its picture, so a copy made of a linked cel shares
+// it with no cel the linked one was once copied from.
 Uuid shareRoot(const std::unordered_map<Uuid, const Trace*>& celsById, const Trace& cel)
 {
     if (!cel.isShared || !cel.sharedSourceID) return cel.id;
@@ -73,7 +75,9 @@ Uuid shareRoot(const std::unordered_map<Uuid, const Trace*>& celsById, const Tra
     // Bounded, so a damaged file's cycle of copies ends.
     for (std::size_t hops = 0; hops <= celsById.size(); ++hops) {
         const auto source = celsById.find(root);
-        if (source == celsById.end() || !source->second->isShared || !source->second->sharedSourceID) break;
+        if (source == celsById.end() || !source->second->isShared || !source->second->sharedSourceID
+            || source->second->traceContentID)
+            break;
         root = *source->second->sharedSourceID;
     }
     return root;

@@ -37,6 +37,9 @@ void Artwork::insertFrame(int position, std::int64_t duration)
             shared.effects = cel->effects;
             shared.isShared = true;
             shared.sharedSourceID = cel->id;
+            // A copy of a linked cel joins its link: tied only by the copy, it
+            // would share with no cel, the link's pictures going on without it.
+            shared.traceContentID = cel->traceContentID;
             frame.traces.insert_or_assign(layer.id, std::move(shared));
         }
     }

@@ -873,6 +873,27 @@ std::vector<FaultRow> mendedRows()
                 kind("panelCommandOverPending"), 1, 0, 0, 0, kind("deleteFrame"), 0, 0, 0, 0, kind("colorMode"), 0, 0,
                 0, 0}),
             4},
+        // Auto-Link, two of its copies linked, a line, Add Frame before
+        // one of the linked cels, two flips; reopened and undone: the new
+        // frame's copy of the linked cel was tied through it to the
+        // auto-link's source, so the replayed flip wrote its picture over
+        // the source's frames. A copy of a linked cel joins the link.
+        {"a new frame copied from a linked cel of an auto-linked layer, flipped and reopened",
+            bytes({0, 0, 11, 0, 0, 0, 0, 0, kind("redo"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"),
+                0, 154, 1, 0, kind("line"), 0, 0, 0, 0, kind("addFrame"), 1, 0, 0, 0, kind("twoMirrors"), 0, 0, 0,
+                0}),
+            4},
+        // Steps up to an undo limit of 5 with base snapshots every 3, a
+        // layer hidden with allocations failing, saved: the history file
+        // holds no step, only what it could not keep. Given to another
+        // document it has nothing to refuse and says nothing (the driver
+        // wanted a note).
+        {"a saved history of no steps given to another document",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("line"), 0, 0, 0, 0, kind("copyMergedPasted"), 0, 0, 0, 0,
+                kind("fillSelection"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0, kind("line"), 0, 0, 0, 1,
+                kind("deleteSelection"), 0, 0, 0, 0, kind("canvasSize"), 0, 1, 0, 0, kind("historySettings"), 0, 0, 1,
+                0, 0x80 | kind("hideLayer"), 0, 0, 0, 0, kind("saveAndReopen"), 43, 0, 0, 0}),
+            4},
     };
 }
 

@@ -336,6 +336,34 @@ TEST(LinkedCelStrokes, LinkingAnAutoLinkSourceLetsItsCopiesGoWithTheirPictures)
     s.expectUndoWalksBack();
 }
 
+// Auto-Link from frame 1, frames 2 and 3 linked, a dot on frame 1 (it
+// reaches frame 4), then a new frame after frame 1: a copy of frame 2's
+// linked cel, which joins that link. A stroke on the copy reaches the link
+// and no other frame: tied through the linked cel to frame 1, it once wrote
+// its picture over frames 1 and 5.
+TEST(LinkedCelStrokes, ANewFrameCopiedFromALinkedCelJoinsItsLink)
+{
+    LinkedStrokes s(4);
+    s.click(0);
+    s.autoLink();
+    s.f.timeline->selectCels({{0, 1}, {0, 2}});
+    s.f.timeline->linkSelectedTraces();
+    s.recorded();
+    s.click(0);
+    s.dot(1, 1);
+    ASSERT_EQ(pixelIn(s.art(), 3, 1, 1), kInk);
+    s.newFrame();
+    ASSERT_EQ(s.art().frames.size(), 5u);
+    s.click(1);
+    s.dot(5, 5);
+    for (int fr = 0; fr < 5; ++fr) {
+        EXPECT_EQ(pixelIn(s.art(), fr, 5, 5) == kInk, fr >= 1 && fr <= 3) << "frame " << fr + 1;
+        EXPECT_EQ(pixelIn(s.art(), fr, 1, 1) == kInk, fr == 0 || fr == 4) << "frame " << fr + 1;
+    }
+    s.expectSaveKeepsTheLinks("copy-of-linked.frn");
+    s.expectUndoWalksBack();
+}
+
 // Linked layer, a new frame copied from frame 3, frame 3 unlinked: frame 4
 // stays linked to the rest of the layer, not to frame 3.
 TEST(LinkedCelStrokes, UnlinkingAMiddleCopyKeepsTheCopiesMadeFromItLinked)
