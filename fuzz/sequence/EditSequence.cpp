@@ -2071,10 +2071,11 @@ private:
         // Back to RGBA from another mode the picture stays as it was.
         const bool holdsPicture
             = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
-            || (s.kind == Kind::flattenGroup && options_.known.flattenGroupPicture && flattensAsShown(s.p[0]))
+            || (s.kind == Kind::flattenGroup && flattensAsShown(s.p[0]))
             || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
+        const int flattenedLayers = s.kind == Kind::flattenGroup ? groupMembers(s.p[0]) : 0;
         const std::int64_t from = index();
         const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
         const Mark marked = mark();
@@ -2083,9 +2084,7 @@ private:
         // take the piece up themselves.
         const bool overPending = (pendingBefore || editor_.tools().moveTool.isFloating()) && !takesPieceUp(s.kind);
         const RouteState routeState = RouteState::of(editor_);
-        const bool colourMode = s.kind == Kind::colorMode || s.kind == Kind::colorModeDithered;
-        const bool faulted
-            = s.allocationFault && options_.allocationFaults && (!colourMode || options_.known.colourModeWithoutMemory);
+        const bool faulted = s.allocationFault && options_.allocationFaults;
         // The tools and the menu commands refuse a step without memory
         // themselves; a panel's own call ends at the program's last stop,
         // played here as the window plays it. Either way the document and
@@ -2208,9 +2207,9 @@ private:
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
             // pixels below, a channel may round one level apart.
-            // Flatten Group works in double precision where the picture
-            // rounds at each layer: two translucent layers give two levels.
-            const int slack = s.kind == Kind::flattenGroup                                                        ? 2
+            // Flatten Group cuts each layer's opacity to whole levels where
+            // the picture rounds at each layer: a level apart per layer.
+            const int slack = s.kind == Kind::flattenGroup ? std::max(2, flattenedLayers + 1)
                 : s.kind == Kind::mergeDown || s.kind == Kind::mergeVisible || s.kind == Kind::mergeSelectedRange ? 1
                                                                                                                   : 0;
             if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, slack, art().width,
@@ -2223,11 +2222,26 @@ private:
     // Flatten Group draws its layers' cels over one another by their
     // opacity alone: the picture stays where that is how they show, plain
     // pixel layers in Normal mode without effects or masks.
+    // The layers (not groups) inside the group the step takes.
+    int groupMembers(std::uint8_t v) const
+    {
+        const Artwork& a = art();
+        const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
+        if (g < 0) return 0;
+        int n = 0;
+        for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) n += a.layers[std::size_t(i)].isGroup ? 0 : 1;
+        return n;
+    }
+
     bool flattensAsShown(std::uint8_t v) const
     {
         const Artwork& a = art();
         const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
         if (g < 0) return false;
+        // The merged layer takes the group's opacity and mode, which the
+        // stack draws no member with.
+        const ArtworkLayer& group = a.layers[std::size_t(g)];
+        if (group.opacity != 1.0 || group.blendMode != BlendMode::normal) return false;
         for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) {
             const ArtworkLayer& l = a.layers[std::size_t(i)];
             if (l.isGroup) continue;

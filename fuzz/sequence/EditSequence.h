@@ -50,15 +50,6 @@ struct KnownFaults {
     // Rules 1 and 3 compare the cels' palette-index planes: undo, redo and
     // a reopen do not give them back yet.
     bool indexPlanes = false;
-    // A colour-mode conversion whose step fails to record for want of
-    // memory leaves the converted document without a step (the sheet's
-    // route warns at the last stop and rolls nothing back). Off, colour-mode
-    // steps play with their memory.
-    bool colourModeWithoutMemory = false;
-    // Flatten Group held to the picture (where its layers are plain pixel
-    // layers in Normal mode): a group with a layer duplicated into it, a
-    // slice added and undone and a fill, flattened, loses a layer's pixels.
-    bool flattenGroupPicture = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

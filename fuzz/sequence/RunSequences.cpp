@@ -6,8 +6,7 @@
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// --index-planes, --colour-mode-without-memory and --flatten-group-picture
-// turn on the switches of those known faults.
+// --index-planes turns on the switch of that known fault.
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -92,8 +91,6 @@ void say(const std::string& text)
 es::KnownFaults known;
 const std::pair<const char*, bool es::KnownFaults::*> switches[] = {
     {"--index-planes", &es::KnownFaults::indexPlanes},
-    {"--colour-mode-without-memory", &es::KnownFaults::colourModeWithoutMemory},
-    {"--flatten-group-picture", &es::KnownFaults::flattenGroupPicture},
 };
 
 int playGiven(const es::Bytes& input)

@@ -215,6 +215,12 @@ std::optional<int> flattenGroupLayers(Artwork& art, int g, const Uuid& mergedId)
 
     std::unordered_set<Uuid> gone {group.id};
     for (const int i : inside) gone.insert(art.layers[std::size_t(i)].id);
+    // The merged layer takes the lowest member's place in the stack: counted
+    // among the layers that stay, so a group row below its members (a group
+    // moved away from them) does not lift it over the layers between.
+    int at = 0;
+    for (int k = 0; k < inside.front(); ++k)
+        if (!gone.contains(art.layers[std::size_t(k)].id)) ++at;
     std::erase_if(art.layers, [&](const ArtworkLayer& l) { return gone.contains(l.id); });
     for (Frame& frame : art.frames)
         for (const Uuid& id : gone) frame.traces.erase(id);
@@ -225,7 +231,6 @@ std::optional<int> flattenGroupLayers(Artwork& art, int g, const Uuid& mergedId)
     merged.opacity = group.opacity;
     merged.blendMode = group.blendMode;
     merged.parentGroupId = group.parentGroupId;
-    const int at = std::min(inside.front(), int(art.layers.size()));
     art.layers.insert(art.layers.begin() + at, std::move(merged));
     for (std::size_t f = 0; f < art.frames.size(); ++f)
         if (cels[f]) art.frames[f].traces.insert_or_assign(mergedId, std::move(*cels[f]));

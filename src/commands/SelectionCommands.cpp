@@ -137,6 +137,12 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     const int index = frame.activeLayerIndex();
     const Frame* active = activeFrameOf(art);
     if (index < 0 || std::size_t(index) >= art.layers.size() || !active) return false;
+    // A group's own cel is no picture: what an edit wrote there no flatten
+    // or merge of the group would keep.
+    if (art.layers[std::size_t(index)].isGroup) {
+        frame.warn(groupHasNoPixels);
+        return false;
+    }
     const CelAddress at {art.layers[std::size_t(index)].id, active->id};
     Artwork after = art;
     if (!edit(after, index)) return false;

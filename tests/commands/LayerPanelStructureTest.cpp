@@ -326,6 +326,31 @@ TEST(PanelFlattenGroup, KeepsEveryFramesPictureAtItsCelPositionAndUndoBringsBack
     EXPECT_EQ(pixelOf(s.art(), 0, 1, 3, 2), green);
 }
 
+// The group's row dragged below its member, a plain layer left between
+// them: the merged layer takes the member's place under that layer, so the
+// picture stays as it was (it once went over the layer between).
+TEST(PanelFlattenGroup, AGroupRowMovedBelowItsMemberKeepsThePicture)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"member", "between", "G"});
+    art.layers[2].isGroup = true;
+    art.layers[0].parentGroupId = art.layers[2].id;
+    paint(art, 0, 0, red);
+    paint(art, 1, 0, blue);
+    s.load(art);
+    ASSERT_TRUE(moveLayer(*s.session, 2, 0));
+    ASSERT_EQ(s.names(), (std::vector<std::string> {"G", "member", "between"}));
+    const std::vector<std::uint8_t> picture = flattenFrame(0, s.art());
+    ASSERT_EQ(pixelOf(s.art(), 2, 0), blue);
+    ASSERT_TRUE(flattenGroup(*s.session, 0));
+    EXPECT_EQ(s.names(), (std::vector<std::string> {"G", "between"}));
+    EXPECT_EQ(flattenFrame(0, s.art()), picture);
+    s.history().undo();
+    EXPECT_EQ(s.names(), (std::vector<std::string> {"G", "member", "between"}));
+    s.history().redo();
+    EXPECT_EQ(flattenFrame(0, s.art()), picture);
+}
+
 TEST(PanelFlattenGroup, HiddenLayersNestedGroupsAndRefusals)
 {
     // A hidden member gives nothing; a nested group's member is drawn

@@ -307,6 +307,32 @@ TEST(SelectionCommands, DeleteMapsCanvasToCelAndUndoFindsTheCelById)
     EXPECT_EQ(f.celPixel(0, 0, 0), PixelColor {});
 }
 
+// A group's own cel is no picture (a flatten of the group would drop it):
+// Fill, Delete and Paste into Layer with the group active write nothing,
+// record nothing and say why, as the filters and the canvas tools do.
+TEST(SelectionCommands, CelEditsRefuseAGroup)
+{
+    Fixture f;
+    f.setCel(8, 8, {0, 0}, opaque(8, 8, 3));
+    selection::selectAll(*f.session);
+    selection::copy(*f.session);
+    f.edit([](Artwork& a) {
+        ArtworkLayer group = ArtworkLayer::make("Group", 8, 8);
+        group.isGroup = true;
+        a.layers[0].parentGroupId = group.id;
+        a.layers.push_back(group);
+    });
+    f.session->toolManager().activeLayerIndex.set(1);
+    const int steps = f.steps();
+    f.warnings.clear();
+    selection::fill(*f.session, {9, 9, 9, 9});
+    selection::deleteSelected(*f.session);
+    selection::pasteIntoLayer(*f.session);
+    EXPECT_EQ(f.steps(), steps);
+    EXPECT_EQ(f.warnings, (std::vector<std::string>(3, "A group has no pixels of its own: choose one of its layers")));
+    EXPECT_FALSE(f.art().frames[0].trace(f.art().layers[1].id)) << "the group was given a cel";
+}
+
 TEST(SelectionCommands, FillAndInvertRefuseLockedLayersAndAncestors)
 {
     Fixture f;

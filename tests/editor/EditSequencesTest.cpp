@@ -113,13 +113,6 @@ int kind(const std::string& name)
 }
 
 // Mended: each plays clean now.
-es::KnownFaults colourModeWithoutMemory()
-{
-    es::KnownFaults known;
-    known.colourModeWithoutMemory = true;
-    return known;
-}
-
 std::vector<FaultRow> mendedRows()
 {
     return {
@@ -603,13 +596,12 @@ std::vector<FaultRow> mendedRows()
         // written, its step failed to record and the warning left it so,
         // the text's colour snapped to the palette with no step. Clean since
         // the dithered conversion repaints its pictures before it writes
-        // them; the switch still keeps other colour-mode steps with their
-        // memory in the seeded run.
+        // them; colour-mode steps play without memory in every run.
         {"a dithered change to indexed mode whose step finds no memory",
             bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
                 kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
                 203}),
-            7, colourModeWithoutMemory()},
+            7},
         // A swatch moved onto itself in the built-in Sweetie 16; a Transform
         // left pending; a swatch of it removed: the palette edit did not land
         // the Transform first, and the landing made inside the edit took the
@@ -894,6 +886,30 @@ std::vector<FaultRow> mendedRows()
                 kind("deleteSelection"), 0, 0, 0, 0, kind("canvasSize"), 0, 1, 0, 0, kind("historySettings"), 0, 0, 1,
                 0, 0x80 | kind("hideLayer"), 0, 0, 0, 0, kind("saveAndReopen"), 43, 0, 0, 0}),
             4},
+        // Group; duplicate of the group; Add Slice, undone with the group
+        // active; Edit > Fill; Flatten Group: the fill went into the group's
+        // own cel, which the canvas shows and no flatten keeps. A cel edit
+        // refuses a group, as the canvas tools and filters do.
+        {"Flatten Group after a fill of the group's own cel",
+            bytes({0, 0, 0, 0, 0, 0, 0, 123, kind("group"), 0, 0, 0, 0, kind("duplicateLayer"), 1, 0, 0, 0,
+                kind("editSlice"), 0, 0, 0, 0, kind("undo"), 1, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("flattenGroup"), 0, 0, 0, 0}),
+            5},
+        // Group; a Merge Selected; the group's row moved to the bottom, its
+        // member left above two layers; Flatten Group: the merged layer went
+        // over those layers. It takes the lowest member's place.
+        {"Flatten Group of a group whose row was moved below its member",
+            bytes({0, 1, 0, 44, 0, 0, 237, 192, kind("group"), 0, 0, 0, 0, 46, 76, 0, 132, 0, kind("moveLayer"), 52,
+                0, 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
+            5},
+        // Group; Convert to Reference of the group (at half opacity);
+        // Flatten Group: the merged layer takes the group's opacity, as it
+        // should, which the stack draws no member with. The driver holds
+        // the picture only of a group at full opacity in Normal mode.
+        {"Flatten Group of a group at half opacity",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("convertToReference"), 0, 1, 0, 0,
+                kind("flattenGroup"), 0, 0, 0, 0}),
+            5},
     };
 }
 
@@ -920,8 +936,6 @@ std::vector<KnownRow> knownRows()
 {
     es::KnownFaults indexPlanes;
     indexPlanes.indexPlanes = true;
-    es::KnownFaults flattenGroupPicture;
-    flattenGroupPicture.flattenGroupPicture = true;
     return {
         // indexed; Select All and a Move of the pixels by (-3, -3), landed by
         // the Layers panel's add-layer button; saved and reopened: the cel's
@@ -930,14 +944,6 @@ std::vector<KnownRow> knownRows()
         {{"the index plane of a moved cel in an Indexed document, reopened",
              bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
             indexPlanes},
-        // Group; duplicate of the group; Add Slice, undone; a fill of the
-        // selection; Flatten Group of the first group: the red square of a
-        // layer inside it is gone from the picture.
-        {{"Flatten Group of a group with a duplicated layer loses its pixels",
-             bytes({0, 0, 0, 0, 0, 0, 0, 123, 22, 0, 0, 0, 0, 19, 1, 0, 0, 0, 73, 0, 0, 0, 0, 41, 1, 0, 0, 0, 6, 0, 0,
-                 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
-             5},
-            flattenGroupPicture},
     };
 }
 
