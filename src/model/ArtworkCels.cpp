@@ -517,7 +517,10 @@ void Artwork::replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_
 
     const Uuid layerId = layer->id;
     Trace cel = activeCel(layerId);
-    if (fitsLayer && (cel.image.width() != w || cel.image.height() != h)) {
+    // Bytes that fit the cel's own picture go into it, even where they would
+    // fit the layer too (a cel turned across, 9 x 40 on a 40 x 9 layer).
+    const bool intoImage = existing && countFits(existing->image.width(), existing->image.height());
+    if (!intoImage && (cel.image.width() != w || cel.image.height() != h)) {
         cel.image = PixelBuffer(w, h, rgba);
     } else {
         auto bytes = cel.image.mutablePixels();

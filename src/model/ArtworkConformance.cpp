@@ -51,7 +51,18 @@ void Artwork::conformLayersToCanvasSize()
     const int h = height;
     if (w <= 0 || h <= 0 || layers.empty()) return;
     for (auto& layer : layers) {
-        if (layer.isReference || layer.isGroup) continue;
+        if (layer.isGroup) continue;
+        if (layer.isReference) {
+            // A reference layer keeps its own size; a tile grid of one still
+            // follows the canvas, as its cels' grids did, so a cel made later
+            // takes a grid that fits.
+            if (const auto grid = layer.isTilemap ? tilemapGridSize(w, h, layer.tileWidth, layer.tileHeight)
+                                                  : std::nullopt) {
+                layer.gridWidth = grid->first;
+                layer.gridHeight = grid->second;
+            }
+            continue;
+        }
         layer.width = w;
         layer.height = h;
         const auto grid = layer.isTilemap ? tilemapGridSize(w, h, layer.tileWidth, layer.tileHeight) : std::nullopt;

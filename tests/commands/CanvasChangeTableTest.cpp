@@ -656,6 +656,36 @@ TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWho
     EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
 }
 
+// A tilemap layer made a reference layer keeps its own size through a
+// crop, but its grid follows the canvas as its cels' grids do: a cel made
+// later in a frame that had none (a new frame) takes a grid that fits, and
+// the document saves. The layer once kept the old grid's sides, and the
+// new cel had more cells than the canvas has pixels.
+TEST(CanvasChangeEdges, AReferenceTilemapLayerTakesTheCroppedGridAlong)
+{
+    Artwork start = tiledArtwork(16, 16, 4, 4, {}); // no inked cell: the crop may cut through cells
+    start.layers.back().isReference = true;
+    Fixture f(start);
+    Artwork art = f.art();
+    art.selection = Selection {Rect {Point {0, 0}, Size {2, 3}}};
+    CommandFrame(*f.session).write(art);
+    f.post(command::cropToSelection);
+    ASSERT_EQ(f.art().width, 2);
+    const ArtworkLayer& map = f.art().layers.back();
+    const Trace& cel = *f.art().frames[0].trace(map.id);
+    EXPECT_EQ(map.gridWidth, cel.tilemapGridWidth);
+    EXPECT_EQ(map.gridHeight, cel.tilemapGridHeight);
+
+    art = f.art();
+    art.insertFrame(0, 100);
+    art.activeFrameIndex = 0;
+    const Trace made = art.activeCel(map.id);
+    ASSERT_TRUE(made.tilemapGrid);
+    EXPECT_LE(made.tilemapGrid->size(), std::size_t(art.width * art.height));
+    art.setActiveCel(made, map.id);
+    EXPECT_NO_THROW(ArtworkFileCodec::standard().encode(art));
+}
+
 // Trim Content keeps what the canvas shows in every frame: three dots, and
 // what their layer's effects draw around them.
 TEST(CanvasChangeEdges, TrimContentKeepsWhatEachFrameShowsEffectsIncluded)

@@ -910,6 +910,28 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("convertToReference"), 0, 1, 0, 0,
                 kind("flattenGroup"), 0, 0, 0, 0}),
             5},
+        // A canvas widened to 40 x 9, a pasted layer (40 x 9), the canvas
+        // turned, another paste, Select All and Crop to Selection (the cel
+        // 9 x 40 on its 40 x 9 layer), Paste into Layer; reopened and
+        // undone: the cel's pixels, fitting the layer's size too, came back
+        // as a 40 x 9 picture. They go into the cel as it is.
+        {"a whole-cel step on a cel turned across its layer, reopened",
+            bytes({14, 0, 0, 0, 0, 0, 0, 0, kind("canvasSize"), 32, 1, 122, 0, kind("copyMergedPasted"), 0, 0, 0, 0,
+                kind("turn"), 0, 0, 0, 0, kind("paste"), 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0, kind("crop"), 0, 0,
+                0, 0, kind("trim"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("pasteInPlace"), 1, 0, 0, 0}),
+            4},
+        // The tilemap layer made a reference layer in the Layers panel; a
+        // crop to 2 x 3 (less than a tile); Add Frame before; a flatten, a
+        // paste: the new frame's cel of the layer took the layer's old grid
+        // of 8 cells, more than the canvas has pixels, and the save failed.
+        // A reference layer's grid follows the canvas as its cels' do.
+        {"a reference tilemap layer cropped below a tile, then a new frame's cel, saved",
+            bytes({0, 116, 0, 0, 0, 0, 0, 137, kind("convertToReference"), 1, 0, 0, 0, kind("selectRectangle"), 1,
+                71, 0, 91, kind("turn"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("crop"), 0, 0, 0, 0,
+                kind("copyMergedPasted"), 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("flatten"), 0, 0, 0, 0,
+                kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("undo"), 20, 0, 0, 0, kind("pasteInPlace"), 1, 0, 0,
+                0}),
+            3},
     };
 }
 

@@ -498,6 +498,19 @@ TEST(ArtworkPixelProtocol, ReplaceActiveCelPixels)
     const std::vector<std::uint8_t> wrong(10, 1);
     a.replaceActiveCelPixels(0, wrong);
     EXPECT_EQ(celOf(a, 0)->image.pixel(0, 0), 0x07070707u);
+
+    // A 2 x 4 cel on a 4 x 2 layer (turned across): bytes that fit both
+    // go into the cel as it is.
+    Artwork turned = artworkWith(1, 4, 2);
+    Trace across;
+    across.image = PixelBuffer(2, 4);
+    turned.setActiveCel(across, turned.layers[0].id);
+    std::vector<std::uint8_t> bytes(2 * 4 * 4, 0);
+    bytes[(3 * 2 + 1) * 4 + 3] = 255; // the bottom-right pixel of the 2 x 4 picture
+    turned.replaceActiveCelPixels(0, bytes);
+    ASSERT_EQ(celOf(turned, 0)->image.width(), 2);
+    EXPECT_EQ(celOf(turned, 0)->image.height(), 4);
+    EXPECT_EQ(celOf(turned, 0)->image.pixelColor(1, 3).a, 255);
 }
 
 TEST(ArtworkPixelProtocol, ReplaceActiveCelPixelsMakesTheMissingCel)
