@@ -1818,6 +1818,14 @@ private:
         return m;
     }
     std::int64_t appendedSince(const Mark& m) { return editor_.history().actionsRecordedTotal() - m.recorded; }
+    // The entries the history holds now that it did not at the mark.
+    std::int64_t newEntries(const Mark& m)
+    {
+        std::int64_t n = 0;
+        for (const HistoryEntry& entry : editor_.history().entries())
+            n += std::ranges::find(m.ids, entry.id) == m.ids.end() ? 1 : 0;
+        return n;
+    }
     // A step made on the way to the one held (a palette chosen, a text
     // typed, a pending edit landed): the states it leaves, if it recorded.
     void followedIfAppended(const Mark& m)
@@ -2398,6 +2406,12 @@ private:
                 fail(6, "the palette edit changed the document without recording a step: " + d);
             return;
         }
+        // At the limit pruning may fold the edit's step into the landing
+        // just before it: one new entry, the landing's, whose undo takes
+        // both back, as the walk at the end holds.
+        if (pendingBefore && !landedFirst && appended == 2 && newEntries(marked) == 1 && index() > 0
+            && landedAt(index() - 1, index()) == index())
+            return followed(marked);
         if (appended != 1)
             return fail(1, "the edit of the locked palette made " + std::to_string(appended)
                     + " steps: its copy and its renumbering go with it");

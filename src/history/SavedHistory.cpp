@@ -150,7 +150,9 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
     limits.maxEntries = 2 * static_cast<std::uint64_t>(settingRanges::undoLimit.upper) + 1;
     limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
     limits.maxTotalPayloadBytes = std::min(saturatingMultiply(steps, payload), memoryCeiling);
-    limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, steps));
+    // A step may hold larger tiles than the tilesets hold now (the canvas
+    // scaled down since): as many pixels as one payload's bytes could hold.
+    limits.maxTilePixels = std::min(limits.maxTilePixels, std::max(tilePixelBound(artwork, steps), payload / 4));
     // The steps of a history may hold larger pictures than the document
     // they end on has (a canvas scaled down, a layer deleted): the file may
     // say so, within memory and what any one payload may hold.

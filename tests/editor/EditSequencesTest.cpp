@@ -932,6 +932,30 @@ std::vector<FaultRow> mendedRows()
                 kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("undo"), 20, 0, 0, 0, kind("pasteInPlace"), 1, 0, 0,
                 0}),
             3},
+        // A tilemap rectangle, Trim, Canvas Scale down by 3 (the tiles with
+        // it), an undo limit of 5: the reopened history held none of its
+        // steps, its tile bound taken from the tiles of now while the steps
+        // before the scale hold the larger ones. The bound admits what one
+        // payload can hold.
+        {"a tilemap step before a canvas scaled down, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 149, kind("moveLayer"), 0, 1, 0, 0, kind("deleteLayer"), 1, 0, 0, 0,
+                kind("rectangleShape"), 45, 0, 75, 0, kind("trim"), 0, 0, 0, 0, kind("canvasScaleWhole"), 131, 0, 0, 0,
+                kind("historySettings"), 0, 0, 0, 0}),
+            4},
+        // An undo limit of 5 with pruning on; a Transform left pending; a
+        // swatch of the built-in Pico-8 removed: the landing and the edit's
+        // copy were two steps, and pruning folded the edit into the landing
+        // at once (the newest pair of the lowest priority). The driver held
+        // it to one step; the folded pair's undo takes both back.
+        {"a palette edit over a pending Transform folded into the landing at the undo limit",
+            bytes({
+                150, 184, 226, 0, 0, 110, 0, 0, 47, 0, 0, 0, 0, 14, 0, 0, 0, 0, 103, 0, 0, 0, 0, 45, 0, 0, 0, 0, 5, 0,
+                0, 0, 0, 17, 0, 0, 0, 0, 46, 1, 0, 0, 0, 21, 0, 1, 0, 0, 34, 0, 0, 0, 0, 27, 0, 0, 0, 0, 20, 0, 0, 0, 0,
+                45, 0, 0, 0, 0, 2, 0, 0, 0, 0, 103, 0, 0, 0, 0, 11, 0, 0, 0, 0, 36, 0, 0, 0, 0, 93, 0, 115, 96, 1, 8, 0,
+                0, 0, 0, 36, 0, 0, 0, 0, 64, 0, 0, 0, 0, 13, 0, 0, 0, 0, 79, 0, 0, 0, 0, 34, 0, 0, 0, 0, 9, 0, 0, 0, 0,
+                18, 0, 0, 0, 0, 19, 0, 0, 0, 0, 75, 32, 119, 0, 0, 74, 0, 0, 1, 0, 44, 0, 0, 0, 0, 62, 0, 0, 0, 0, 16,
+                0, 0, 0, 0, 75, 206, 0, 0, 0}),
+            1},
     };
 }
 

@@ -355,6 +355,12 @@ TEST_F(SavedHistoryTest, ReadLimitsFollowWhatTheDocumentsHistoryCanHold)
     tiled.addTilemapLayer(std::nullopt, 64, 64);
     tiled.tilesets.back().tiles.resize(100, PixelBuffer(64, 64));
     EXPECT_GT(SavedHistory::readLimits(tiled, 50).maxPayloadBytes, small.maxPayloadBytes + 100 * 64 * 64 * 4);
+    // A canvas scaled down to one pixel, its tiles with it: the tilemap steps
+    // from before the scale hold the old 16 x 16 tiles, and a history of a
+    // few such steps still reads.
+    Artwork scaled = Artwork::make(1, 1);
+    scaled.addTilemapLayer(std::nullopt, 1, 1);
+    EXPECT_GE(SavedHistory::readLimits(scaled, 5).maxTilePixels, std::uint64_t(4 * 16 * 16));
     const auto capped = SavedHistory::readLimits(large, 9999, std::uint64_t(1) << 30);
     EXPECT_LE(capped.maxFileBytes, std::uint64_t(1) << 30);
     EXPECT_LE(capped.maxTotalPayloadBytes, std::uint64_t(1) << 30);
