@@ -330,6 +330,13 @@ bool changesCanvas(Kind k)
     return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
 }
 
+// The levels a merge's picture may round apart: the merged layer is
+// composited on its own, then over the layers below.
+int mergeSlack(Kind k)
+{
+    return k == Kind::mergeDown || k == Kind::mergeVisible || k == Kind::mergeSelectedRange ? 1 : 0;
+}
+
 // Steps that must keep every frame's composite picture.
 bool keepsPicture(Kind k)
 {
@@ -1939,7 +1946,7 @@ private:
             states_[std::size_t(landed)] = snapshotOf(art());
         }
         if (picture)
-            if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), s.kind == Kind::mergeDown ? 1 : 0, art().width);
+            if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), mergeSlack(s.kind), art().width);
                 !d.empty())
                 return fail(5, "over the pending edit, " + d);
         if (!guarded([&] { routeState.restore(e); })) return;
@@ -2217,9 +2224,7 @@ private:
             // pixels below, a channel may round one level apart.
             // Flatten Group cuts each layer's opacity to whole levels where
             // the picture rounds at each layer: a level apart per layer.
-            const int slack = s.kind == Kind::flattenGroup ? std::max(2, flattenedLayers + 1)
-                : s.kind == Kind::mergeDown || s.kind == Kind::mergeVisible || s.kind == Kind::mergeSelectedRange ? 1
-                                                                                                                  : 0;
+            const int slack = s.kind == Kind::flattenGroup ? std::max(2, flattenedLayers + 1) : mergeSlack(s.kind);
             if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, slack, art().width,
                     [&](int f) { return heldFrame(s.kind, f); });
                 !d.empty())
@@ -2250,7 +2255,15 @@ private:
         // stack draws no member with.
         const ArtworkLayer& group = a.layers[std::size_t(g)];
         if (group.opacity != 1.0 || group.blendMode != BlendMode::normal) return false;
-        for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) {
+        // The merged layer takes the lowest member's place: a layer outside
+        // the group lying between its members (one taken out of it) would
+        // then lie over all of them.
+        const std::vector<int> members = a.descendantIndices(group.id);
+        if (members.empty()) return false;
+        const auto [low, high] = std::ranges::minmax(members);
+        for (int k = low + 1; k < high; ++k)
+            if (!a.layers[std::size_t(k)].isGroup && std::ranges::find(members, k) == members.end()) return false;
+        for (const int i : members) {
             const ArtworkLayer& l = a.layers[std::size_t(i)];
             if (l.isGroup) continue;
             if (l.blendMode != BlendMode::normal || !l.effects.empty() || l.isMask || l.maskLayerID || l.isText

@@ -956,6 +956,26 @@ std::vector<FaultRow> mendedRows()
                 18, 0, 0, 0, 0, 19, 0, 0, 0, 0, 75, 32, 119, 0, 0, 74, 0, 0, 1, 0, 44, 0, 0, 0, 0, 62, 0, 0, 0, 0, 16,
                 0, 0, 0, 0, 75, 206, 0, 0, 0}),
             1},
+        // A layer taken out of the middle of a group, then Flatten Group:
+        // the merged layer takes the lowest member's place, as it should,
+        // under the layer taken out. The driver holds the picture only of a
+        // group whose members lie together.
+        {"Flatten Group of a group with a layer taken out from between its members",
+            bytes({
+                0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 8, 0, 0, 0, 0, 26, 0, 0, 0, 0, 9, 0, 0, 0, 0, 9, 0, 0, 0, 0, 66,
+                0, 0, 1, 0, 41, 98, 0, 0, 0, 22, 0, 0, 0, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 19, 1, 0, 0, 0, 42, 54, 0,
+                0, 0, 46, 144, 0, 0, 0, 6, 0, 0, 0, 0, 18, 0, 0, 0, 0, 20, 0, 0, 0, 0, 9, 0, 0, 0, 0, 42, 50, 0, 0, 0,
+                23, 122, 0, 0, 0, 55, 0, 0, 0, 0, 84, 0, 0, 0, 0}),
+            5},
+        // Blur on layers merged by Merge Selected over a pending Transform:
+        // the picture rounds a level apart, as every merge may; the driver
+        // held the step over the pending edit to no slack.
+        {"Merge Selected of blurred layers over a pending Transform",
+            bytes({
+                0, 0, 0, 0, 0, 0, 0, 0, 81, 0, 0, 0, 0, 19, 0, 0, 0, 0, 49, 1, 4, 0, 0, 19, 1, 0, 0, 0, 19, 1, 0, 0, 0,
+                17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 20, 21, 0, 0, 0, 19, 1, 0, 0, 0, 20, 65, 0, 0, 0, 16, 0, 0, 0, 0, 82,
+                92, 228, 0, 0}),
+            5},
     };
 }
 
