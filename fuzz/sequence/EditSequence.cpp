@@ -2083,9 +2083,13 @@ private:
         }
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
-        // Back to RGBA from another mode the picture stays as it was.
+        // Back to RGBA from another mode the picture stays as it was. A
+        // canvas change, and Convert to Tilemap (its grid is the canvas's),
+        // cut the pixels past the canvas: what an effect drew from them goes.
         const bool holdsPicture
-            = (keepsPicture(s.kind) && (!changesCanvas(s.kind) || !effectDrawsFromPixelsPastTheCanvas()))
+            = (keepsPicture(s.kind)
+                  && ((!changesCanvas(s.kind) && s.kind != Kind::convertToTilemap)
+                      || !effectDrawsFromPixelsPastTheCanvas()))
             || (s.kind == Kind::flattenGroup && flattensAsShown(s.p[0]))
             || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);

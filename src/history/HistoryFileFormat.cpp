@@ -444,6 +444,24 @@ ReadLimits statedLimits(const Json& headerJson, const Header& header, const Read
 
 } // namespace
 
+namespace {
+
+// Whether a checked record read as a base snapshot was written as a step:
+// its check holds with a step's type in its first byte.
+bool wasStep(ByteView record, const std::string& check)
+{
+    if (record.empty()) return false;
+    Bytes retyped(record.begin(), record.end());
+    for (int type = HistoryPayload::noOpType; type <= HistoryPayload::artworkChangeType; ++type) {
+        if (type > HistoryPayload::grownTilemapType && type < HistoryPayload::artworkChangeType) continue;
+        retyped[0] = std::uint8_t(type);
+        if (shortCheck(retyped) == check) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
 {
     checkStart(bytes);
@@ -491,9 +509,15 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
             && (record >= checks->size() || shortCheck(bytes.subspan(start, offset - start)) != (*checks)[record]))
             damage = std::make_exception_ptr(HistoryFileError::damaged());
         ++record;
+        // A damaged record that reads as a snapshot may be a step whose type
+        // byte was damaged: its check tells, and left out silently it would
+        // take a step out of the middle of the history.
+        const bool leftOut = snapshotRecord
+            && !(damage && checks && record <= checks->size()
+                && wasStep(bytes.subspan(start, offset - start), (*checks)[record - 1]));
         if (damage) entry.payload = HistoryPayload {};
         file.entries.push_back(std::move(entry));
-        if (damage && snapshotRecord) {
+        if (damage && leftOut) {
             // A base snapshot that does not read is left out: it is no step
             // (another writer's is one that changes nothing), and the steps
             // on both sides of it are whole. The saved position counts the

@@ -976,6 +976,15 @@ std::vector<FaultRow> mendedRows()
                 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 20, 21, 0, 0, 0, 19, 1, 0, 0, 0, 20, 65, 0, 0, 0, 16, 0, 0, 0, 0, 82,
                 92, 228, 0, 0}),
             5},
+        // Pixels moved past the canvas's top, a flip, a Drop Shadow, Convert
+        // to Tilemap: the tilemap's grid is the canvas's, so the pixels past
+        // it go, and the shadow they cast into it with them. The driver held
+        // the conversion to the picture as if they stayed.
+        {"Convert to Tilemap of a layer whose effect draws from pixels past the canvas",
+            bytes({
+                0, 70, 243, 1, 0, 0, 0, 19, 41, 1, 242, 0, 0, 13, 0, 0, 0, 0, 38, 0, 0, 0, 0, 49, 1, 1, 0, 0, 59, 1, 54,
+                87, 0}),
+            5},
     };
 }
 

@@ -407,6 +407,16 @@ TEST(HistoryFileFormat, ChecksTellDamagedRecordsAndFailADamagedHeader)
     EXPECT_TRUE(read.entries[2].payload.is<HistoryPayload::BoundingBox>());
     EXPECT_TRUE(hf::decode(test::withoutChecks(changed)).damaged.empty());
 
+    // The second record's type byte turned into a base snapshot's: it holds
+    // none of ours, so it is a damaged step, not a snapshot to leave out
+    // (which would take the step out of the middle without a word).
+    Bytes retyped = stream;
+    ASSERT_EQ(retyped[first + record], HistoryPayload::boundingBoxType);
+    retyped[first + record] = HistoryPayload::baseSnapshotType;
+    const auto asStep = hf::decode(retyped);
+    EXPECT_EQ(asStep.entries.size(), 3u);
+    EXPECT_EQ(asStep.damaged, std::vector<std::size_t> {1});
+
     const Bytes cut(stream.begin(), stream.begin() + std::ptrdiff_t(first + record));
     EXPECT_EQ(hf::decode(cut).entries.size(), 3u);
     EXPECT_EQ(hf::decode(cut).damaged, (std::vector<std::size_t> {1, 2}));
