@@ -2068,13 +2068,18 @@ private:
         const std::uint64_t warningsBefore = editor_.warningsPosted;
         std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
         // A Move or Transform takes the cels of the frames selected in the
-        // timeline along, and the layer's cels selected there.
+        // timeline along, and the layer's cels selected there (with a group
+        // active, the tools work on a layer inside it).
         if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied
             || s.kind == Kind::transformEdgeDragged) {
             Artwork along = art();
             std::set<int> frames = art().selectedFrameIndices;
+            const int tool = editor_.tools().activeLayerIndex();
+            std::vector<int> layers {tool};
+            if (tool >= 0 && tool < int(art().layers.size()) && art().layers[std::size_t(tool)].isGroup)
+                for (const int d : art().descendantIndices(art().layers[std::size_t(tool)].id)) layers.push_back(d);
             for (const TraceCoordinate& c : art().selectedTraceCoordinates)
-                if (c.layerIndex == editor_.tools().activeLayerIndex()) frames.insert(c.frameIndex);
+                if (std::ranges::find(layers, c.layerIndex) != layers.end()) frames.insert(c.frameIndex);
             for (const int f : frames) {
                 along.activeFrameIndex = f;
                 const std::set<std::string> more = activeCels(along, editor_.tools().activeLayerIndex());

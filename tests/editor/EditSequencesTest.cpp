@@ -985,6 +985,17 @@ std::vector<FaultRow> mendedRows()
                 0, 70, 243, 1, 0, 0, 0, 19, 41, 1, 242, 0, 0, 13, 0, 0, 0, 0, 38, 0, 0, 0, 0, 49, 1, 1, 0, 0, 59, 1, 54,
                 87, 0}),
             5},
+        // A duplicated frame, a group, a block of two cels copied and
+        // pasted in the timeline (both selected), the group's row moved to
+        // the bottom, a Move drag: with the group active the Move works on
+        // the layer inside it and takes its selected cels along, as the
+        // Move tool does. The driver allowed the group's own selected cels.
+        {"a Move with a group active takes the selected cels of the layer inside it",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("mergeVisible"), 0, 0, 0, 0,
+                kind("group"), 0, 0, 0, 0, kind("selectRectangle"), 0, 0, 1, 0, kind("panelCommandOverPending"), 54, 0,
+                0, 0, kind("undo"), 0, 0, 0, 0, kind("celBlock"), 107, 1, 0, 0, kind("moveLayer"), 1, 0, 0, 0,
+                kind("moveSelectedPixels"), 0, 0, 0, 0}),
+            2},
     };
 }
 
