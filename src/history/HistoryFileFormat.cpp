@@ -446,18 +446,20 @@ ReadLimits statedLimits(const Json& headerJson, const Header& header, const Read
 
 namespace {
 
-// Whether a checked record read as a base snapshot was written as a step:
-// its check holds with a step's type in its first byte.
-bool wasStep(ByteView record, const std::string& check)
+// The type a damaged checked record was written with, when only its type
+// byte was damaged: the one its check holds with.
+std::optional<std::uint8_t> writtenType(ByteView record, const std::string& check)
 {
-    if (record.empty()) return false;
+    if (record.empty()) return std::nullopt;
     Bytes retyped(record.begin(), record.end());
-    for (int type = HistoryPayload::noOpType; type <= HistoryPayload::artworkChangeType; ++type) {
-        if (type > HistoryPayload::grownTilemapType && type < HistoryPayload::artworkChangeType) continue;
+    for (int type = HistoryPayload::noOpType; type <= HistoryPayload::baseSnapshotType; ++type) {
+        const bool known = type <= HistoryPayload::grownTilemapType || type == HistoryPayload::artworkChangeType
+            || type == HistoryPayload::baseSnapshotType;
+        if (!known || type == record[0]) continue;
         retyped[0] = std::uint8_t(type);
-        if (shortCheck(retyped) == check) return true;
+        if (shortCheck(retyped) == check) return std::uint8_t(type);
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -509,12 +511,14 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
             && (record >= checks->size() || shortCheck(bytes.subspan(start, offset - start)) != (*checks)[record]))
             damage = std::make_exception_ptr(HistoryFileError::damaged());
         ++record;
-        // A damaged record that reads as a snapshot may be a step whose type
-        // byte was damaged: its check tells, and left out silently it would
-        // take a step out of the middle of the history.
-        const bool leftOut = snapshotRecord
-            && !(damage && checks && record <= checks->size()
-                && wasStep(bytes.subspan(start, offset - start), (*checks)[record - 1]));
+        // A damaged record whose type byte alone was damaged is known by its
+        // check: a step read as a snapshot and left out silently would take a
+        // step out of the middle of the history, and a snapshot read as a
+        // step would come back as a step of its own.
+        const std::optional<std::uint8_t> written = damage && checks && record <= checks->size()
+            ? writtenType(bytes.subspan(start, offset - start), (*checks)[record - 1])
+            : std::nullopt;
+        const bool leftOut = written ? *written == HistoryPayload::baseSnapshotType : snapshotRecord;
         if (damage) entry.payload = HistoryPayload {};
         file.entries.push_back(std::move(entry));
         if (damage && leftOut) {

@@ -416,6 +416,18 @@ TEST(HistoryFileFormat, ChecksTellDamagedRecordsAndFailADamagedHeader)
     const auto asStep = hf::decode(retyped);
     EXPECT_EQ(asStep.entries.size(), 3u);
     EXPECT_EQ(asStep.damaged, std::vector<std::size_t> {1});
+    // And the other way: a base snapshot's type byte damaged is still the
+    // snapshot, left out, not a damaged step of its own.
+    const Bytes one = hf::encode(header(1), {e});
+    const std::size_t stepLength = one.size() - firstRecordOffset(one);
+    const auto snapshot = entry(HistoryPayload::BaseSnapshot {{1, 2, 3}});
+    Bytes withSnapshot = hf::encode(header(3), {e, snapshot, e});
+    const std::size_t at = firstRecordOffset(withSnapshot) + stepLength;
+    ASSERT_EQ(withSnapshot[at], HistoryPayload::baseSnapshotType);
+    withSnapshot[at] = 0xFE;
+    const auto snapshotLeftOut = hf::decode(withSnapshot);
+    EXPECT_EQ(snapshotLeftOut.entries.size(), 2u);
+    EXPECT_TRUE(snapshotLeftOut.damaged.empty());
 
     const Bytes cut(stream.begin(), stream.begin() + std::ptrdiff_t(first + record));
     EXPECT_EQ(hf::decode(cut).entries.size(), 3u);
