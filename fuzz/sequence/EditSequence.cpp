@@ -1686,14 +1686,20 @@ std::string picturesDiffer(const Pictures& after, const Pictures& before, int sl
     const int w = width > 0 ? width : 1;
     counted();
     if (after.size() != before.size()) return "the frame count changed from " + std::to_string(before.size());
-    const auto near = [slack](std::uint8_t x, std::uint8_t y) { return std::abs(int(x) - int(y)) <= slack; };
     for (std::size_t f = 0; f < after.size(); ++f) {
         const auto& a = after[f];
         const auto& b = before[f];
         if (held && !held(int(f))) continue;
-        if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), near)) continue;
+        // Channels `slack` levels apart at most; a pixel clear on both sides is
+        // the same whatever colour it holds.
+        const auto near = [&](std::size_t i) {
+            const std::size_t p = i - i % 4;
+            if (p + 3 < a.size() && p + 3 < b.size() && a[p + 3] == 0 && b[p + 3] == 0) return true;
+            return std::abs(int(a[i]) - int(b[i])) <= slack;
+        };
         std::size_t at = 0;
-        while (at < a.size() && at < b.size() && near(a[at], b[at])) ++at;
+        while (at < a.size() && at < b.size() && near(at)) ++at;
+        if (a.size() == b.size() && at == a.size()) continue;
         const auto bytesAt = [at](const std::vector<std::uint8_t>& v) {
             std::string t;
             for (std::size_t i = at - at % 4; i < at - at % 4 + 4 && i < v.size(); ++i)

@@ -7,6 +7,7 @@
 #include "editor/EditorSession.h"
 #include "formats/PictureFiles.h"
 #include "formats/ImageImporter.h"
+#include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
 #include "model/TileCutting.h"
 #include "shell/FilePorts.h"
@@ -233,6 +234,26 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
         else
             place->cels.push_back(cel);
     }
+    // Shared copies show their source's picture at places of their own too:
+    // cut where each shows, the copies at another place than the first of
+    // their group hold other grids, so they go on as cels of their own.
+    const std::vector<std::optional<CelGroup>> groups = celGroups(art.frames, layerId);
+    std::vector<std::pair<CelGroup, Point>> firstPlaces;
+    std::vector<Trace*> apart;
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        Trace* cel = art.frames[f].trace(layerId);
+        if (!cel || !groups[f] || groups[f]->byContent) continue;
+        const auto first = std::find_if(
+            firstPlaces.begin(), firstPlaces.end(), [&](const auto& p) { return p.first == *groups[f]; });
+        if (first == firstPlaces.end())
+            firstPlaces.emplace_back(*groups[f], cel->position);
+        else if (first->second != cel->position)
+            apart.push_back(cel);
+    }
+    for (Trace* cel : apart) {
+        cel->isShared = false;
+        cel->sharedSourceID.reset();
+    }
     for (Frame& f : art.frames) {
         Trace* cel = f.trace(layerId);
         if (!cel) continue;
@@ -245,10 +266,11 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
         }
         // A canvas smaller than one tile still has one (tilemapGridSize):
         // the picture is cut from that tile's room, so the drawing is kept.
+        // A picture larger than the grid's room (a shared copy of a cel a
+        // Transform grew) is cut to it: a tilemap cel is its grid's size.
         const int gridW = gridSize->first * tileWidth, gridH = gridSize->second * tileHeight;
-        if (cel->image.width() < gridW || cel->image.height() < gridH)
-            cel->image = cel->image.placedOnCanvas(
-                std::max(cel->image.width(), gridW), std::max(cel->image.height(), gridH), Point {0, 0});
+        if (cel->image.width() != gridW || cel->image.height() != gridH)
+            cel->image = cel->image.placedOnCanvas(gridW, gridH, Point {0, 0});
         const PixelBuffer& image = cel->image;
         const TileGrid grid = fitTileGrid(
             cutIntoTiles(*target, image.pixels(), image.width(), image.height(), tileWidth, tileHeight),

@@ -354,6 +354,33 @@ TEST(ConvertToTilemap, ACanvasSmallerThanOneTileKeepsTheDrawing)
     }
 }
 
+// A cel at the canvas origin larger than the canvas (the shared copy of a
+// cel a Transform grew, in an auto-linked layer) is cut to the grid's room
+// like any other: a tilemap cel is as large as its grid, and the canvas
+// shows what it showed. It once kept its larger picture under the grid.
+TEST(ConvertToTilemap, ACelLargerThanTheCanvasIsCutToItsGrid)
+{
+    TilemapSession s;
+    Artwork art = artworkWith({"Hero"}, 1, 10, 5);
+    Trace grown;
+    grown.image = PixelBuffer(13, 8);
+    grown.image.writePixel(1, 1, blue);
+    grown.image.writePixel(12, 7, red); // past the canvas
+    art.frames[0].traces.insert_or_assign(art.layers[0].id, grown);
+    s.load(art);
+    const auto shown = flattenFrame(0, s.art());
+    ASSERT_TRUE(openConvertToTilemap(*s.session, 0));
+    s.dialogs().tilemapTileWidth.set(5);
+    s.dialogs().tilemapTileHeight.set(5);
+    ASSERT_TRUE(applyTilemapFromImage(*s.session));
+    const Trace& cel = *s.art().frames[0].trace(s.art().layers[0].id);
+    EXPECT_EQ(cel.image.width(), 10);
+    EXPECT_EQ(cel.image.height(), 5);
+    EXPECT_EQ(cel.tilemapGridWidth, 2);
+    EXPECT_EQ(cel.tilemapGridHeight, 1);
+    EXPECT_EQ(flattenFrame(0, s.art()), shown);
+}
+
 TEST(ConvertToTilemap, AGoneLayerAddsANewOneInstead)
 {
     TilemapSession s;

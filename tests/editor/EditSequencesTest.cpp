@@ -996,6 +996,25 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("undo"), 0, 0, 0, 0, kind("celBlock"), 107, 1, 0, 0, kind("moveLayer"), 1, 0, 0, 0,
                 kind("moveSelectedPixels"), 0, 0, 0, 0}),
             2},
+        // Auto-Link over two frames, a pencil line, a Transform applied by
+        // (-3, -3) (the copy in frame 2 took the grown picture at the
+        // origin), Convert to Tilemap, a tilemap line; reopened and undone:
+        // frame 2's cel kept its 38 x 18 picture under a 35 x 15 grid, and
+        // the copy, cut at another place than its source, still shared its
+        // grid. A tilemap cel is cut to its grid, and a copy at a place of
+        // its own goes on as a cel of its own.
+        {"Convert to Tilemap of an auto-linked copy larger than the canvas, reopened",
+            bytes({126, 245, 1, 0, 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("pencil"), 0, 0, 3, 3,
+                kind("transformApplied"), 0, 0, 0, 0, kind("convertToTilemap"), 0, 67, 59, 0, kind("line"), 0, 0, 0,
+                0}),
+            4},
+        // Blur at 25 % opacity, a canvas scaled up, Flatten Artwork: a pixel
+        // clear on both sides came out (0, 0, 0, 0) where it was (1, 0, 0,
+        // 0). The driver holds a clear pixel to being clear.
+        {"a clear pixel of another colour after Flatten Artwork",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 49, 0, 142, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 3, 0, 0, 0, 0, 33, 0, 0, 0, 0,
+                47, 0, 1, 0, 0, 18, 0, 0, 0, 0, 49, 1, 16, 0, 0, 104, 0, 0, 0, 0, 26, 0, 0, 0, 0}),
+            5},
     };
 }
 
