@@ -452,8 +452,9 @@ std::optional<std::uint8_t> writtenType(ByteView record, const std::string& chec
 {
     if (record.empty()) return std::nullopt;
     Bytes retyped(record.begin(), record.end());
+    // The types a record may have, each a pass of the check over the record.
     for (int type = HistoryPayload::noOpType; type <= HistoryPayload::baseSnapshotType; ++type) {
-        const bool known = type <= HistoryPayload::grownTilemapType || type == HistoryPayload::artworkChangeType
+        const bool known = type <= framedOffsetType || type == HistoryPayload::artworkChangeType
             || type == HistoryPayload::baseSnapshotType;
         if (!known || type == record[0]) continue;
         retyped[0] = std::uint8_t(type);
