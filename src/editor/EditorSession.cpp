@@ -143,6 +143,8 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
         if (!toolContextSource) return std::nullopt;
         return toolContextSource();
     };
+    toolManager_->keepLanded
+        = [this](const std::function<void()>& land) { EditCheckpoint::keepLanded(*state_, land); };
     if (const ShortcutManager* shortcuts = services_.shortcuts)
         toolManager_->shortcutBindings = [shortcuts] {
             std::vector<std::pair<std::string, std::string>> pairs;

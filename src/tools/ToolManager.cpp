@@ -247,11 +247,17 @@ void ToolManager::setCurrentTool(Tool& t)
         isPickingColorFromPanel.set(false);
         eyedropperColorOverride = nullptr;
     }
-    if (&old == &transformTool && transformTool.isActive())
-        if (const auto context = obtainContext(); context && transformTool.isActive())
-            transformTool.commitTransform(*context);
-    if (&t != &old)
-        if (const auto context = obtainContext()) old.deactivate(*context);
+    const auto land = [&] {
+        if (&old == &transformTool && transformTool.isActive())
+            if (const auto context = obtainContext(); context && transformTool.isActive())
+                transformTool.commitTransform(*context);
+        if (&t != &old)
+            if (const auto context = obtainContext()) old.deactivate(*context);
+    };
+    if (keepLanded)
+        keepLanded(land);
+    else
+        land();
     if (&t == &transformTool && polygonalSelectTool.isActive)
         if (const auto context = obtainContext(); context && polygonalSelectTool.isActive)
             polygonalSelectTool.cancelPolygon(*context);

@@ -136,6 +136,11 @@ public:
     AppSettings* settings() const { return settings_; }
     std::function<std::optional<Artwork>()> artworkProvider;
     std::function<std::optional<ToolContext>()> makeToolContext;
+    // Runs what a tool switch lands (a pending transform committed, the old
+    // tool let go) so that a command failing after it, a new transform
+    // without memory to lift its piece, keeps what landed. Set by the
+    // session; without it the landing just runs.
+    std::function<void(const std::function<void()>&)> keepLanded;
     // Every key binding as (command raw value, key combination text); the
     // shell's shortcut manager provides it. Key cycling reads it per press.
     std::function<std::vector<std::pair<std::string, std::string>>()> shortcutBindings;

@@ -1015,6 +1015,16 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 49, 0, 142, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 3, 0, 0, 0, 0, 33, 0, 0, 0, 0,
                 47, 0, 1, 0, 0, 18, 0, 0, 0, 0, 49, 1, 16, 0, 0, 104, 0, 0, 0, 0, 26, 0, 0, 0, 0}),
             5},
+        // Select All, a Transform left pending, another Transform with the
+        // 2nd allocation of the step failing: taking the tool up again
+        // landed the pending one, and lifting the next piece ran out of
+        // memory; the refusal took the landed step back, though the tool no
+        // longer held the piece, and the reopened undo gave an empty cel.
+        // What a tool switch lands is kept when the command after it fails.
+        {"a Transform taken up again over a pending one without memory to lift",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0,
+                0x80 | kind("transformApplied"), 0, 0, 0, 129}),
+            4},
     };
 }
 

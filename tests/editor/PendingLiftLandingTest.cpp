@@ -372,6 +372,53 @@ TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
     }
 }
 
+// The Transform taken up again over a pending one (its key, its menu item)
+// lands the pending one first; without memory to lift the next piece, the
+// landed one stays a step of its own and the picture shows it.
+TEST(PendingLiftLanding, ATransformTakenUpAgainWithoutMemoryKeepsTheLandedOne)
+{
+    for (const Pending kind : {Pending::transform, Pending::move}) {
+        SCOPED_TRACE(Scene::stepName(kind));
+        const References refs = referencesFor(kind);
+        const auto again = [](Scene& s) {
+            s.env.center().post(std::string(command::activateTransformTool));
+            s.env.documents.scheduler.advance(0);
+        };
+        std::size_t allocations = 0;
+        {
+            Scene s;
+            s.makePending(kind);
+            const std::size_t from = allocationFaults::checkedCount();
+            again(s);
+            allocations = allocationFaults::checkedCount() - from;
+        }
+        ASSERT_GT(allocations, 0u);
+        int refused = 0;
+        for (std::size_t k = 1; k <= allocations; ++k) {
+            SCOPED_TRACE(k);
+            Scene s;
+            s.makePending(kind);
+            std::vector<std::string> warnings;
+            ScopedConnection watch = s.env.center().observe(std::string(canvasWarningNotification),
+                [&](const Notification& n) { warnings.push_back(n.info<std::string>(std::string(infoKey::message)).value_or("?")); });
+            {
+                const allocationFaults::NthScope fails(k);
+                again(s);
+            }
+            s.settle();
+            if (warnings.empty()) continue; // the k-th fell outside the command
+            ++refused;
+            EXPECT_FALSE(s.tools().transformTool.isActive());
+            EXPECT_FALSE(s.tools().moveTool.isFloating());
+            EXPECT_EQ(pictureOf(s.art()), refs.landed);
+            EXPECT_GE(s.stepIndex(kind), 0);
+            s.history().undo();
+            EXPECT_EQ(pictureOf(s.art()), refs.original);
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
 // The pending piece is tied to its layer and frame, not to their places in
 // the lists: a layer added below and a frame added before it, by routes
 // that leave it pending, still land it on its own cel.
