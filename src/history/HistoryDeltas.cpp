@@ -1,6 +1,7 @@
 // Capture of pixel undo data and the write-back of every kind of delta.
 #include "history/HistoryManager.h"
 #include "model/CelLinks.h"
+#include "model/PaletteIndexPlanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -481,7 +482,9 @@ void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarg
         l.width = static_cast<int>(geometry->layerWidth);
         l.height = static_cast<int>(geometry->layerHeight);
         Trace cel = a.activeCel(l.id);
-        cel.image = PixelBuffer(static_cast<int>(geometry->width), static_cast<int>(geometry->height), pixels);
+        PixelBuffer image(static_cast<int>(geometry->width), static_cast<int>(geometry->height), pixels);
+        keepPaletteIndexPlanes(cel.image, image);
+        cel.image = std::move(image);
         cel.position = Point {geometry->x, geometry->y};
         a.setActiveCel(std::move(cel), l.id);
     });

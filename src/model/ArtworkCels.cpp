@@ -4,6 +4,7 @@
 #include "model/Artwork.h"
 #include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
+#include "model/PaletteIndexPlanes.h"
 #include "model/TilemapGridCopy.h"
 
 #include <algorithm>
@@ -521,7 +522,9 @@ void Artwork::replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_
     // fit the layer too (a cel turned across, 9 x 40 on a 40 x 9 layer).
     const bool intoImage = existing && countFits(existing->image.width(), existing->image.height());
     if (!intoImage && (cel.image.width() != w || cel.image.height() != h)) {
-        cel.image = PixelBuffer(w, h, rgba);
+        PixelBuffer image(w, h, rgba);
+        keepPaletteIndexPlanes(cel.image, image);
+        cel.image = std::move(image);
     } else {
         auto bytes = cel.image.mutablePixels();
         if (!rgba.empty()) std::memcpy(bytes.data(), rgba.data(), std::min(bytes.size(), rgba.size()));

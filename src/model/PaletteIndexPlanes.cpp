@@ -203,6 +203,15 @@ void convertToIndexed(PixelBuffer& buffer, const Palette& palette)
     applyPalette(buffer, palette);
 }
 
+void keepPaletteIndexPlanes(const PixelBuffer& before, PixelBuffer& after)
+{
+    const bool sameSize = before.width() == after.width() && before.height() == after.height();
+    if (const auto* plane = before.pixelIndices())
+        after.setPixelIndices(sameSize ? *plane : std::vector<std::uint8_t> {});
+    if (const auto* wide = before.pixelIndicesWide())
+        after.setPixelIndicesWide(sameSize ? *wide : std::vector<std::uint16_t> {});
+}
+
 void applyPalette(PixelBuffer& buffer, const Palette& palette)
 {
     if (!buffer.hasPixelIndices() && !buffer.hasPixelIndicesWide()) return;

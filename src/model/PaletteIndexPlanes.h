@@ -51,6 +51,12 @@ bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette);
 // entries of pixels drawn since are given the palette's nearest swatch.
 bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette, std::span<const Palette> others);
 
+// Gives a picture made anew for a cel the plane kind of the picture it
+// replaces, so the cel stays indexed: the same planes at the same size, else
+// empty ones of the same width, which the next sync fills from the pixels.
+// Nothing when `before` has no plane.
+void keepPaletteIndexPlanes(const PixelBuffer& before, PixelBuffer& after);
+
 // Renumbers the plane: an entry k of 1...mapping.size() becomes
 // mapping[k - 1] + 1, held within the plane's range (a mapping of -1, a
 // removed swatch, gives 0). Pixels are not repainted.

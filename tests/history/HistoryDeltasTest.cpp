@@ -260,3 +260,42 @@ TEST(HistoryDeltas, ActiveFrameWritesReachLinkedCels)
     EXPECT_EQ(doc.cel(0, 1).position, (Point {0, 0}));
     EXPECT_EQ(doc.bytes(0, 1), content8);
 }
+
+// A cel of an indexed document keeps its palette-index plane whichever way
+// a step writes its picture back whole: kept as it was at the same size,
+// else an empty one that is brought into step with the pixels, so the cel
+// still follows the palette's swatches after an undo.
+TEST(HistoryDeltas, APictureWrittenBackWholeKeepsTheCelIndexed)
+{
+    struct Case {
+        const char* name;
+        int celWidth; // of the cel before, on a 2 x 1 layer
+        int width, height; // of the picture written back
+        bool byGeometry;
+    };
+    for (const Case c : {Case {"the same size, no geometry", 2, 2, 1, false},
+             Case {"the layer's size, no geometry", 1, 2, 1, false}, Case {"the same size, geometry", 2, 2, 1, true},
+             Case {"another size, geometry", 2, 3, 2, true}}) {
+        SCOPED_TRACE(c.name);
+        auto doc = Document::make(2, 1);
+        doc.cel(0, 0).image = PixelBuffer(c.celWidth, 1);
+        std::vector<std::uint8_t> plane {1, 2};
+        plane.resize(std::size_t(c.celWidth));
+        doc.cel(0, 0).image.setPixelIndices(plane);
+        const std::vector<std::uint8_t> pixels(std::size_t(c.width * c.height * 4), 7);
+        if (c.byGeometry) {
+            const auto target = HM::CelTarget::capture(doc.artwork, 0, 0);
+            const CelGeometry geometry {0, 0, c.width, c.height, c.width, c.height};
+            HM::applyFullBuffer(doc.get(), target, pixels, doc.update(), &geometry);
+        } else {
+            HM::applyFullBuffer(doc.get(), 0, pixels, doc.update());
+        }
+        const PixelBuffer& image = doc.cel(0, 0).image;
+        ASSERT_EQ(image.width(), c.width);
+        EXPECT_EQ(doc.bytes(0, 0), pixels);
+        ASSERT_TRUE(image.hasPixelIndices());
+        const bool sameSize = c.width == c.celWidth && c.height == 1;
+        EXPECT_EQ(*image.pixelIndices(), sameSize ? plane : std::vector<std::uint8_t> {});
+        EXPECT_FALSE(image.hasPixelIndicesWide());
+    }
+}

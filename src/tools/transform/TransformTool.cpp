@@ -2,6 +2,7 @@
 
 #include "formats/FileLimits.h"
 #include "history/HistoryManager.h"
+#include "model/PaletteIndexPlanes.h"
 #include "render/ParallelRows.h"
 #include "tools/KeyCode.h"
 #include "tools/SelectionGesture.h"
@@ -86,7 +87,9 @@ bool storeCel(Artwork& art, const HistoryManager::CelTarget& target, int width, 
             cel.image.markAllTilesDirty();
             cel.image.advanceGeneration();
         } else {
-            cel.image = PixelBuffer(width, height, pixels);
+            PixelBuffer image(width, height, pixels);
+            keepPaletteIndexPlanes(cel.image, image);
+            cel.image = std::move(image);
         }
         if (position) cel.position = *position;
         a.setActiveCel(std::move(cel), id);
