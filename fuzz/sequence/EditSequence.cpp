@@ -56,6 +56,7 @@
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
 #include "model/Artwork.h"
+#include "model/ColorModeConverter.h"
 #include "model/EffectClipboard.h"
 #include "model/TraceClipboard.h"
 #include "panels/effects/EffectEditSession.h"
@@ -571,6 +572,9 @@ Snapshot snapshotOf(const Artwork& artwork)
 {
     Snapshot s;
     Artwork art = artwork;
+    // Pixel writes leave a plane to be brought into step when it is read:
+    // the planes are compared as the file holds them.
+    if (comparingIndexPlanes) ColorModeConverter::syncStoredIndexPlanes(art);
     for (const ArtworkLayer& layer : art.layers) s.layers.push_back(JsonCodec<ArtworkLayer>::write(layer).dump());
     for (const ArtworkLayer& layer : art.layers)
         s.order += "layer " + layer.id.toString() + " " + std::to_string(layer.width) + " x "
