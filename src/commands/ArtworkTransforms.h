@@ -14,6 +14,7 @@
 #include "commands/CanvasChange.h"
 #include "documents/DialogState.h"
 #include "model/Artwork.h"
+#include "model/IndexedPixelTransforms.h"
 #include "model/ScalingAlgorithm.h"
 
 #include <cstdint>
@@ -26,24 +27,12 @@ namespace ferno {
 
 class FontManager;
 
-// 90 turns clockwise, -90 counter-clockwise, 180 half way; any other angle
-// counts as 90.
-enum class ArtworkTurn { clockwise, counterClockwise, half };
+// 90 turns clockwise (ArtworkTurn::clockwise), -90 counter-clockwise, 180
+// half way; any other angle counts as 90.
 ArtworkTurn artworkTurnFromAngle(int angle);
 
 // The largest canvas side the size and scale commands make.
 inline constexpr int maxCanvasSide = 4096;
-
-// ---- Pixel transforms that carry the index planes along ----------------------
-PixelBuffer turnedKeepingIndices(const PixelBuffer& image, ArtworkTurn turn);
-PixelBuffer flippedKeepingIndices(const PixelBuffer& image, bool horizontal);
-// The image drawn at (ox, oy) into a width x height buffer filled with
-// `fill` (packed RGBA); pixels outside are cut off.
-PixelBuffer placedKeepingIndices(
-    const PixelBuffer& image, int width, int height, int ox, int oy, std::uint32_t fill = 0);
-// Nearest neighbour: target (x, y) takes source (x * w / width, y * h / height).
-PixelBuffer resizedKeepingIndices(const PixelBuffer& image, int width, int height);
-PixelBuffer scale2xKeepingIndices(const PixelBuffer& image);
 
 // ---- Whole-artwork edits -----------------------------------------------------
 // Guides may be null (no canvas view); they are changed in place. The texts'

@@ -3,6 +3,7 @@
 #include "commands/ArtworkTransforms.h"
 #include "formats/FileLimits.h"
 #include "model/CelLinks.h"
+#include "model/PaletteIndexPlanes.h"
 #include "model/TileCellFlags.h"
 #include "render/LayerStack.h"
 #include "text/FontManager.h"
@@ -397,7 +398,9 @@ void placeGrid(Trace& cel, const ArtworkLayer& layer, const CanvasChange& change
     cel.tilemapGridWidth = gw;
     cel.tilemapGridHeight = gh;
     cel.tilemapGridGeneration += 2;
-    cel.image = PixelBuffer(gw * tw, gh * th);
+    PixelBuffer image(gw * tw, gh * th);
+    keepPaletteIndexPlanes(cel.image, image);
+    cel.image = std::move(image);
 }
 
 void changeGridCel(Trace& cel, const ArtworkLayer& layer, const CanvasChange& change, const ChangeMap& map)
@@ -412,7 +415,9 @@ void changeGridCel(Trace& cel, const ArtworkLayer& layer, const CanvasChange& ch
     if (map.scales()) {
         // The tiles were scaled in their tileset: the cells stay.
         const int tw = int(map.sx.of(*layer.tileWidth)), th = int(map.sy.of(*layer.tileHeight));
-        cel.image = PixelBuffer(*cel.tilemapGridWidth * tw, *cel.tilemapGridHeight * th);
+        PixelBuffer image(*cel.tilemapGridWidth * tw, *cel.tilemapGridHeight * th);
+        keepPaletteIndexPlanes(cel.image, image);
+        cel.image = std::move(image);
         cel.position = Point {0, 0};
         return;
     }

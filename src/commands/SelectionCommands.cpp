@@ -22,6 +22,7 @@
 #include "history/StepRule.h"
 #include "kit/ToastCenter.h"
 #include "model/NewLayerGroup.h"
+#include "model/PaletteIndexPlanes.h"
 #include "model/PixelFilterTarget.h"
 #include "platform/image/ImageCodec.h"
 #include "render/FlattenFrame.h"
@@ -652,6 +653,7 @@ bool applyPixelFilter(
         PixelBuffer filtered = filter(cel.image, selection);
         if (filtered.width() != cel.image.width() || filtered.height() != cel.image.height()) return false;
         const std::uint64_t generation = cel.image.generation();
+        keepPaletteIndexPlanes(cel.image, filtered);
         cel.image = std::move(filtered);
         cel.image.markAllTilesDirty();
         cel.image.setGeneration(generation + 1);

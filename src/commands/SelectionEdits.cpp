@@ -1,6 +1,7 @@
 #include "commands/SelectionEdits.h"
 
 #include "model/DocumentLimits.h"
+#include "model/PaletteIndexPlanes.h"
 #include "model/SelectionMasks.h"
 #include "model/TileCellFlags.h"
 #include "render/Compositor.h"
@@ -228,7 +229,9 @@ bool editSelectedCelPixels(Artwork& artwork, int layerIndex, PixelColor color)
             cel.image.clear();
         } else {
             const std::uint64_t generation = cel.image.generation();
-            cel.image = PixelBuffer::filled(cel.image.width(), cel.image.height(), color.packed());
+            PixelBuffer filled = PixelBuffer::filled(cel.image.width(), cel.image.height(), color.packed());
+            keepPaletteIndexPlanes(cel.image, filled);
+            cel.image = std::move(filled);
             cel.image.markAllTilesDirty();
             cel.image.setGeneration(generation + 1);
         }

@@ -1,6 +1,7 @@
 // Capture of pixel undo data and the write-back of every kind of delta.
 #include "history/HistoryManager.h"
 #include "model/CelLinks.h"
+#include "model/IndexedPixelTransforms.h"
 #include "model/PaletteIndexPlanes.h"
 
 #include <algorithm>
@@ -424,7 +425,7 @@ bool HistoryManager::reshapeCel(
     if (picture && picture->width() == to.width && picture->height() == to.height)
         cel->image = *picture;
     else
-        cel->image = cel->image.placedOnCanvas(static_cast<int>(to.width), static_cast<int>(to.height),
+        cel->image = placedKeepingIndices(cel->image, static_cast<int>(to.width), static_cast<int>(to.height),
             Point {cel->position.x - to.x, cel->position.y - to.y});
     cel->position = Point {to.x, to.y};
     layer.width = static_cast<int>(to.layerWidth);

@@ -4,6 +4,7 @@
 #include "model/Artwork.h"
 #include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
+#include "model/IndexedPixelTransforms.h"
 #include "model/PaletteIndexPlanes.h"
 #include "model/TilemapGridCopy.h"
 
@@ -565,7 +566,7 @@ std::optional<std::string> Artwork::expandActiveCelToCanvas(int layerIndex)
     }
 
     Trace grown = *cel;
-    grown.image = cel->image.placedOnCanvas(int(newW), int(newH), Point {double(px - minX), double(py - minY)});
+    grown.image = placedKeepingIndices(cel->image, int(newW), int(newH), int(px - minX), int(py - minY));
     grown.position = Point {double(minX), double(minY)};
     const Uuid layerId = layers[std::size_t(layerIndex)].id;
     setActiveCel(std::move(grown), layerId);

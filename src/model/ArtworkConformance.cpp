@@ -4,6 +4,7 @@
 #include "model/Artwork.h"
 #include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
+#include "model/IndexedPixelTransforms.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ void Artwork::conformLayersToCanvasSize()
                 cel->tilemapGridHeight = gh;
                 // The cel keeps its place: a tilemap moved by whole tiles (the
                 // Move tool, Align) stays where it was put.
-                cel->image = cel->image.placedOnCanvas(gw * *layer.tileWidth, gh * *layer.tileHeight, Point {0, 0});
+                cel->image = placedKeepingIndices(cel->image, gw * *layer.tileWidth, gh * *layer.tileHeight, 0, 0);
             }
         } else {
             // Cels that share one picture (linked cels, shared copies) at one
@@ -101,7 +102,7 @@ void Artwork::conformLayersToCanvasSize()
                 std::size_t i = 0;
                 while (i < placed.size() && !(places[i] == cel->position && sharing(placed[i].first, cel->image))) ++i;
                 if (i == placed.size()) {
-                    placed.emplace_back(cel->image, cel->image.placedOnCanvas(w, h, cel->position));
+                    placed.emplace_back(cel->image, placedKeepingIndices(cel->image, w, h, cel->position));
                     places.push_back(cel->position);
                 }
                 cel->image = placed[i].second;

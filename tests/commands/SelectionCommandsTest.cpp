@@ -333,6 +333,35 @@ TEST(SelectionCommands, CelEditsRefuseAGroup)
     EXPECT_FALSE(f.art().frames[0].trace(f.art().layers[1].id)) << "the group was given a cel";
 }
 
+// An indexed cel stays indexed through the edits that make its picture
+// anew (a fill of the whole cel, a filter): its palette-index plane goes
+// on, to be brought into step with the new pixels, and its undo gives the
+// plane back.
+TEST(SelectionCommands, EditsMakingAPictureAnewKeepItsIndexPlane)
+{
+    const std::vector<std::pair<const char*, std::function<void(EditorSession&)>>> edits {
+        {"Fill", [](EditorSession& s) { selection::fill(s, {9, 9, 9, 255}); }},
+        {"Normal Map", [](EditorSession& s) { selection::applyNormalMap(s); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        f.setCel(8, 8, {0, 0}, opaque(8, 8, 3));
+        const std::vector<std::uint8_t> plane(64, 2);
+        f.edit([&](Artwork& a) { a.frames[0].traces[a.layers[0].id].image.setPixelIndices(plane); });
+        const int steps = f.steps();
+        edit(*f.session);
+        ASSERT_EQ(f.steps(), steps + 1);
+        const auto after = f.art().activeCelImage(0);
+        ASSERT_TRUE(after && after->pixelIndices()) << "the plane was dropped";
+        EXPECT_EQ(after->pixelIndices()->size(), plane.size());
+        f.history().undo();
+        const auto undone = f.art().activeCelImage(0);
+        ASSERT_TRUE(undone && undone->pixelIndices());
+        EXPECT_EQ(*undone->pixelIndices(), plane);
+    }
+}
+
 TEST(SelectionCommands, FillAndInvertRefuseLockedLayersAndAncestors)
 {
     Fixture f;

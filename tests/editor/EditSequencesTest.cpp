@@ -112,6 +112,14 @@ int kind(const std::string& name)
     return k;
 }
 
+// The switch that holds the cels' palette-index planes to the rules.
+es::KnownFaults comparingIndexPlanes()
+{
+    es::KnownFaults known;
+    known.indexPlanes = true;
+    return known;
+}
+
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
@@ -1025,6 +1033,48 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0,
                 0x80 | kind("transformApplied"), 0, 0, 0, 129}),
             4},
+        // The palette-index planes of an Indexed document, each route a
+        // cel's picture is made anew by: the plane was dropped, and the
+        // cel stopped following its palette. A picture written back whole
+        // keeps its plane, and one placed elsewhere carries it along.
+        // A turn, Indexed, a Transform applied; reopened and undone.
+        {"the index plane of a transformed cel, reopened and undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 22, kind("turn"), 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0,
+                kind("transformApplied"), 0, 0, 0, 0}),
+            4, comparingIndexPlanes()},
+        // Indexed, a Move of selected pixels past the canvas (the cel grows).
+        {"the index plane of a cel grown by a Move, reopened and undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("moveSelectedPixels"), 0, 0, 0,
+                0}),
+            4, comparingIndexPlanes()},
+        // Indexed, a pencil dot on a cel off the canvas's corner (the
+        // stroke grows the cel).
+        {"the index plane of a cel grown by a stroke, reopened and undone",
+            bytes({0, 0, 0, 1, 27, 0, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0}), 4,
+            comparingIndexPlanes()},
+        {"the index plane of a cel grown by a line, undone",
+            bytes({0, 0, 0, 4, 149, 0, 127, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("line"), 0, 0, 0, 0,
+                kind("undo"), 0, 0, 0, 0}),
+            1, comparingIndexPlanes()},
+        // Fill Selection undone, then the fill tool on a cel off the corner.
+        {"the index plane of a cel filled whole, reopened and undone",
+            bytes({0, 0, 0, 37, 14, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("undo"), 1, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0}),
+            4, comparingIndexPlanes()},
+        {"the index plane of a cel under Normal Map, reopened and undone",
+            bytes({0xac, 0x3b, 0x28, 0x20, 0x90, 0x8b, 0x1a, 0x48, kind("colorModeDithered"), 0xe3, 0xdb, 0xd7, 0x1e,
+                kind("normalMap"), 0xf2, 0x92, 0xed, 0x34}),
+            4, comparingIndexPlanes()},
+        // A tilemap layer, Indexed, Select All, Crop to Selection.
+        {"the index plane of a tilemap cel cropped, reopened and undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0xbe, kind("colorModeDithered"), 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0,
+                kind("crop"), 0, 0, 0, 0}),
+            4, comparingIndexPlanes()},
+        // Indexed; Select All and a Move of the pixels by (-3, -3), landed
+        // by the Layers panel's add-layer button; saved and reopened: the
+        // plane stayed where it was while its pixels moved.
+        {"the index plane of a moved cel in an Indexed document, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3, comparingIndexPlanes()},
     };
 }
 
@@ -1049,15 +1099,18 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults indexPlanes;
-    indexPlanes.indexPlanes = true;
+    const es::KnownFaults indexPlanes = comparingIndexPlanes();
     return {
-        // indexed; Select All and a Move of the pixels by (-3, -3), landed by
-        // the Layers panel's add-layer button; saved and reopened: the cel's
-        // palette-index plane stayed where it was while its pixels moved, and
-        // the reopened cel's plane is another than the live one's.
-        {{"the index plane of a moved cel in an Indexed document, reopened",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
+        // An undo limit of 5 with base snapshots every 3; Fill, Cut, Indexed,
+        // the fill tool, Add Mask, Merge Selected, Cut, Grayscale: at the
+        // limit Cut and Indexed fold into one step, and the reopened undo
+        // to it gives the cleared cel without its (all clear) plane.
+        {{"the index plane of a cleared cel folded with Indexed at the undo limit, reopened",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 1, 0, kind("fillSelection"), 0, 0, 0, 0,
+                 kind("cut"), 0, 0, 0, 0, kind("colorMode"), 0xea, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0,
+                 kind("layerMask"), 0, 0, 0, 0, kind("mergeSelectedRange"), 1, 0, 0, 0, kind("cut"), 0, 0, 0, 0,
+                 kind("colorMode"), 0, 0, 0, 0}),
+             4},
             indexPlanes},
     };
 }

@@ -1,7 +1,9 @@
+#include "model/IndexedPixelTransforms.h"
 #include "model/PixelBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,41 @@ TEST(PixelBufferTransforms, GeometricMappings)
     // A 3 x 2 buffer turned clockwise: its top-left pixel lands at (1, 0); counter-clockwise at (0, 2).
     EXPECT_EQ(src.rotatedClockwise().pixelColor(1, 0), colorOf('A'));
     EXPECT_EQ(src.rotatedCounterClockwise().pixelColor(0, 2), colorOf('A'));
+}
+
+// Placed at a cel's offset, an indexed picture keeps its palette-index
+// planes under its pixels: entries outside the source, or past a lagging
+// plane's end, are 0 until the plane is brought into step again.
+TEST(PixelBufferTransforms, PlacingAPictureAtACelsOffsetCarriesItsIndexPlanes)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        Point offset;
+        std::vector<std::uint8_t> plane; // of the 3 x 2 source
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"inside", 4, 3, {1, 1}, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 1, 2, 3, 0, 4, 5, 6}},
+        {"partly outside", 2, 2, {-1, 0}, {1, 2, 3, 4, 5, 6}, {2, 3, 5, 6}},
+        {"a lagging plane", 3, 3, {0, 1}, {1, 2, 3, 4}, {0, 0, 0, 1, 2, 3, 4, 0, 0}},
+        {"truncated", 3, 2, {0.9, -0.9}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+        {"far away", 2, 1, {-1e300, 0}, {1, 2, 3, 4, 5, 6}, {0, 0}},
+        {"not finite", 2, 1, {std::numeric_limits<double>::quiet_NaN(), 0}, {1, 2, 3, 4, 5, 6}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelBuffer src = picture({"ABC", "DEF"});
+        src.setPixelIndices(c.plane);
+        std::vector<std::uint16_t> wide(c.plane.begin(), c.plane.end());
+        src.setPixelIndicesWide(wide);
+        const PixelBuffer placed = placedKeepingIndices(src, c.w, c.h, c.offset);
+        ASSERT_TRUE(placed.pixelIndices());
+        EXPECT_EQ(*placed.pixelIndices(), c.expected);
+        ASSERT_TRUE(placed.pixelIndicesWide());
+        EXPECT_EQ(*placed.pixelIndicesWide(), std::vector<std::uint16_t>(c.expected.begin(), c.expected.end()));
+    }
+    EXPECT_FALSE(placedKeepingIndices(picture({"AB"}), 3, 1, Point {1, 0}).pixelIndices()) << "a picture without planes";
 }
 
 TEST(PixelBufferTransforms, RoundTripsGiveTheStartBack)
