@@ -417,6 +417,31 @@ bool replayStep(const HistoryPayload& payload, bool undo, Artwork& artwork)
     return true;
 }
 
+// A state walked to through steps that made cels gives them ids of its
+// own: where `side` holds a cel at the same layer and frame as `known`, it
+// takes the known one's id (and the shared copies naming it follow), so a
+// rebuilt step changes no cel's id and its undo leaves no copy without its
+// source.
+void keepCelIdsOf(const Artwork& known, Artwork& side)
+{
+    std::map<Uuid, Uuid> renamed;
+    for (Frame& frame : side.frames) {
+        const auto other = std::find_if(
+            known.frames.begin(), known.frames.end(), [&](const Frame& f) { return f.id == frame.id; });
+        if (other == known.frames.end()) continue;
+        for (auto& [layer, cel] : frame.traces)
+            if (const Trace* same = other->trace(layer); same && same->id != cel.id) {
+                renamed[cel.id] = same->id;
+                cel.id = same->id;
+            }
+    }
+    if (renamed.empty()) return;
+    for (Frame& frame : side.frames)
+        for (auto& [layer, cel] : frame.traces)
+            if (cel.sharedSourceID)
+                if (const auto to = renamed.find(*cel.sharedSourceID); to != renamed.end()) cel.sharedSourceID = to->second;
+}
+
 } // namespace
 
 void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document, std::size_t snapshotLimit)
@@ -483,6 +508,7 @@ void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document
                 ++it;
                 continue;
             }
+            keepCelIdsOf(*after, *before);
             auto payload = artworkdiff::payloadOf(*before, *after);
             steps[std::size_t(d)].payload = payload ? std::move(*payload) : HistoryPayload(HistoryPayload::NoOp {});
             it = split.damaged.erase(it);

@@ -1033,6 +1033,21 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0,
                 0x80 | kind("transformApplied"), 0, 0, 0, 129}),
             4},
+        // An undo limit of 5 with base snapshots every 32; Flatten, Add Frame
+        // before, an ellipse (which makes the cel), Auto-Link (the other
+        // frame's cel a shared copy of it), Align, Add Layer; saved with
+        // the Add Layer record damaged, reopened and undone: the step was
+        // rebuilt from the snapshot, whose replay gave the ellipse's cel an
+        // id of its own, so its undo brought the cel back under that id and
+        // left the shared copy without its source (read again, the cel
+        // went back to the copy's place). A rebuilt step keeps the
+        // document's cel ids.
+        {"a damaged step rebuilt across a shared copy's source, undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 80, kind("historySettings"), 0, 0, 0, 0, kind("flatten"), 0, 0, 0, 0,
+                kind("historySettings"), 0, 29, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("ellipseShape"), 0, 0, 1, 1,
+                kind("autoLink"), 0, 0, 0, 0, kind("align"), 1, 0, 0, 0, kind("addLayerAbove"), 0, 0, 0, 0,
+                kind("saveAndReopen"), 1, 248, 0, 0}),
+            4},
         // The palette-index planes of an Indexed document, each route a
         // cel's picture is made anew by: the plane was dropped, and the
         // cel stopped following its palette. A picture written back whole
