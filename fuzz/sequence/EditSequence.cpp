@@ -803,6 +803,12 @@ Snapshot celIdsInOrder(Snapshot s)
             for (std::size_t i = 0; i < 8; ++i) bytes[15 - i] = std::uint8_t(n >> (8 * i));
             cel.id = renamed.try_emplace(cel.id, Uuid(bytes)).first->second;
         }
+    // A shared copy names its source by the source's id: renamed with it. A
+    // copy naming no cel of the document keeps the id it names.
+    for (Frame& frame : art.frames)
+        for (auto& [layer, cel] : frame.traces)
+            if (cel.sharedSourceID)
+                if (const auto to = renamed.find(*cel.sharedSourceID); to != renamed.end()) cel.sharedSourceID = to->second;
     s.rest = JsonCodec<Artwork>::write(art).dump();
     return s;
 }
