@@ -322,22 +322,23 @@ TEST(PendingLiftLanding, EveryLayerAndFrameCommandLandsAPendingTransformOrMoveFi
     }
 }
 
-// A menu command over the pending edit that finds no memory part way gives
-// back the document as the landing left it: the landed edit stays a step of
-// its own (its tool no longer holds it), and its undo gives the original.
-TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
+// Runs `command` over each pending edit with each of its allocations failing
+// in turn: where the command is refused for memory, the document is as the
+// landing left it: the landed edit stays a step of its own (its tool no
+// longer holds it), and its undo gives the original.
+void expectTheLandedEditKeptWithoutMemory(
+    const std::function<void(Scene&)>& setUp, const std::function<void(Scene&)>& command)
 {
     for (const Pending kind : {Pending::transform, Pending::move}) {
         SCOPED_TRACE(Scene::stepName(kind));
         const References refs = referencesFor(kind);
-        const auto rotate = [](Scene& s) { s.session->run(command::rotateArtwork, {{"angle", 90}}); };
         std::size_t allocations = 0;
         {
             Scene s;
-            registerArtworkCommands(s.env.routes);
+            setUp(s);
             s.makePending(kind);
             const std::size_t from = allocationFaults::checkedCount();
-            rotate(s);
+            command(s);
             allocations = allocationFaults::checkedCount() - from;
         }
         ASSERT_GT(allocations, 0u);
@@ -345,7 +346,7 @@ TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
         for (std::size_t k = 1; k <= allocations; ++k) {
             SCOPED_TRACE(k);
             Scene s;
-            registerArtworkCommands(s.env.routes);
+            setUp(s);
             s.makePending(kind);
             std::vector<std::string> warnings;
             ScopedConnection watch = s.env.center().observe(std::string(canvasWarningNotification),
@@ -353,7 +354,7 @@ TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
             const std::int64_t steps = s.history().entryCount();
             {
                 const allocationFaults::NthScope fails(k);
-                rotate(s);
+                command(s);
             }
             s.settle();
             if (warnings.empty()) continue; // the k-th fell outside the command
@@ -372,51 +373,23 @@ TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
     }
 }
 
+// A menu command over the pending edit that finds no memory part way.
+TEST(PendingLiftLanding, ACommandWithoutMemoryKeepsTheLandedEdit)
+{
+    expectTheLandedEditKeptWithoutMemory([](Scene& s) { registerArtworkCommands(s.env.routes); },
+        [](Scene& s) { s.session->run(command::rotateArtwork, {{"angle", 90}}); });
+}
+
 // The Transform taken up again over a pending one (its key, its menu item)
 // lands the pending one first; without memory to lift the next piece, the
 // landed one stays a step of its own and the picture shows it.
 TEST(PendingLiftLanding, ATransformTakenUpAgainWithoutMemoryKeepsTheLandedOne)
 {
-    for (const Pending kind : {Pending::transform, Pending::move}) {
-        SCOPED_TRACE(Scene::stepName(kind));
-        const References refs = referencesFor(kind);
-        const auto again = [](Scene& s) {
+    expectTheLandedEditKeptWithoutMemory([](Scene&) {},
+        [](Scene& s) {
             s.env.center().post(std::string(command::activateTransformTool));
             s.env.documents.scheduler.advance(0);
-        };
-        std::size_t allocations = 0;
-        {
-            Scene s;
-            s.makePending(kind);
-            const std::size_t from = allocationFaults::checkedCount();
-            again(s);
-            allocations = allocationFaults::checkedCount() - from;
-        }
-        ASSERT_GT(allocations, 0u);
-        int refused = 0;
-        for (std::size_t k = 1; k <= allocations; ++k) {
-            SCOPED_TRACE(k);
-            Scene s;
-            s.makePending(kind);
-            std::vector<std::string> warnings;
-            ScopedConnection watch = s.env.center().observe(std::string(canvasWarningNotification),
-                [&](const Notification& n) { warnings.push_back(n.info<std::string>(std::string(infoKey::message)).value_or("?")); });
-            {
-                const allocationFaults::NthScope fails(k);
-                again(s);
-            }
-            s.settle();
-            if (warnings.empty()) continue; // the k-th fell outside the command
-            ++refused;
-            EXPECT_FALSE(s.tools().transformTool.isActive());
-            EXPECT_FALSE(s.tools().moveTool.isFloating());
-            EXPECT_EQ(pictureOf(s.art()), refs.landed);
-            EXPECT_GE(s.stepIndex(kind), 0);
-            s.history().undo();
-            EXPECT_EQ(pictureOf(s.art()), refs.original);
-        }
-        EXPECT_GT(refused, 0);
-    }
+        });
 }
 
 // The pending piece is tied to its layer and frame, not to their places in
