@@ -233,6 +233,13 @@ bool rasterizeEffects(EditorSession& session, int i)
             + "” is a tilemap layer, whose effects stay with its tiles.");
         return false;
     }
+    // A mask and a reference layer are drawn without their effects: baking
+    // them would change the picture the command is meant to keep.
+    if (layer.isMask || layer.isReference) {
+        frame.warn("Rasterize Effects bakes what a layer draws: “" + layer.name + "” is "
+            + (layer.isMask ? "a mask" : "a reference layer") + ", drawn without its effects.");
+        return false;
+    }
     std::vector<RasterizedCel> cels;
     std::int64_t work = 0;
     for (std::size_t f = 0; f < art.frames.size(); ++f) {

@@ -37,7 +37,8 @@ std::vector<PixelPoint> ShapeTool::withMirrors(
     all.reserve(points.size() * 2);
     for (const PixelPoint& p : points) {
         all.push_back(p);
-        for (const IntPoint& m : context.symmetryState.mirroredPoints(int(p.x), int(p.y), artwork.width, artwork.height))
+        for (const IntPoint& m :
+            context.symmetryState.mirroredPoints(int(p.x), int(p.y), artwork.width, artwork.height))
             all.push_back({m.x, m.y});
     }
     return all;
@@ -81,7 +82,8 @@ void ShapeTool::pointerDown(ToolContext context, double x, double y)
     startPoint_ = pressPixel(context, x, y);
     currentEndPoint_ = startPoint_;
     saved_.clear();
-    if (context.artwork.layers[std::size_t(layerIndex)].isTilemap) tilemapHelper_.beginStroke(context.artwork, layerIndex);
+    if (context.artwork.layers[std::size_t(layerIndex)].isTilemap)
+        tilemapHelper_.beginStroke(context.artwork, layerIndex);
 }
 
 void ShapeTool::pointerDragged(ToolContext context, double x, double y)
@@ -90,6 +92,10 @@ void ShapeTool::pointerDragged(ToolContext context, double x, double y)
     if (!startPoint_ || !hasLayer(context.artwork, layerIndex)) return;
     const PixelPoint end = endPixel(context, *startPoint_, x, y);
     currentEndPoint_ = end;
+    // A tilemap draws its tiles, not the cel's pixels: a preview written
+    // there would show nowhere, and would reach the linked frames' cels
+    // with no step to take it back.
+    if (context.artwork.layers[std::size_t(layerIndex)].isTilemap) return;
     const PixelColor color = context.effectiveForegroundColor();
     Artwork work = context.takeWorkingArtwork();
     const bool linked = work.prepareActiveCel(layerIndex);

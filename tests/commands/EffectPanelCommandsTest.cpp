@@ -336,6 +336,44 @@ TEST(RasterizeEffects, RefusesATextLayerWhoseEffectsHaveNoPixelsToGoInto)
     EXPECT_EQ(s.steps(), 0u);
 }
 
+TEST(RasterizeEffects, RefusesAMaskAndAReferenceLayerWhichAreDrawnWithoutTheirEffects)
+{
+    // A mask of a red layer, white over the left half only, with an outline
+    // the picture never draws: baked, the outline would widen the mask.
+    struct Case {
+        bool mask;
+        std::string warning;
+    };
+    for (const Case& c :
+        {Case {true, "Rasterize Effects bakes what a layer draws: “fx” is a mask, drawn without its effects."},
+            Case {false,
+                "Rasterize Effects bakes what a layer draws: “fx” is a reference layer, drawn without its effects."}}) {
+        SCOPED_TRACE(c.mask ? "mask" : "reference");
+        Artwork art = artworkWith({"under", "fx"}, 1, 8, 8);
+        paint(art, 0, 0, red);
+        Trace cel;
+        cel.image = PixelBuffer::filled(4, 8, 0xFFFFFFFFu);
+        art.frames[0].traces.insert_or_assign(art.layers[1].id, cel);
+        if (c.mask) {
+            art.layers[1].isMask = true;
+            art.layers[0].maskLayerID = art.layers[1].id;
+        } else {
+            art.layers[1].isReference = true;
+        }
+        art.layers[1].effects = {effect(LayerEffectType::outline)};
+        LayerSession s;
+        s.load(art);
+        const auto shown = flattenFrame(0, s.art());
+
+        EXPECT_FALSE(rasterizeEffects(*s.session, 1));
+        EXPECT_EQ(s.lastWarning(), c.warning);
+        EXPECT_EQ(s.art().layers[1].effects.size(), 1u);
+        EXPECT_EQ(s.art().frames[0].trace(s.art().layers[1].id)->image.width(), 4);
+        EXPECT_EQ(flattenFrame(0, s.art()), shown);
+        EXPECT_EQ(s.steps(), 0u);
+    }
+}
+
 // Large work runs as a job on a copy; the result lands as one step unless
 // the document changed meanwhile.
 struct JobFixture {

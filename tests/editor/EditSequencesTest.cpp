@@ -439,10 +439,10 @@ std::vector<FaultRow> mendedRows()
         // fold now allocates first; short of memory the history stays a step
         // over its limit.
         {"a step at the undo limit whose pruning runs out of memory",
-            bytes({0, 0, 95, 0, 0, 0, 0, 86, 74, 0, 0, 1, 0, 2, 0, 0, 0, 0, 33, 0, 0, 0, 0, 26, 0, 0, 0, 0, 13, 0, 0,
-                0, 0, 33, 0, 0, 0, 0, 29, 0, 0, 0, 0, 44, 0, 0, 0, 0, 14, 0, 0, 0, 0, 66, 0, 0, 0, 0, 18, 0, 0, 0,
-                0, 36, 0, 0, 0, 0, 29, 0, 0, 0, 0, 49, 0, 0, 0, 0, 2, 0, 0, 0, 0, 46, 0, 0, 0, 0, 13, 0, 0, 0, 0,
-                147, 0, 0, 0, 0}),
+            bytes({0, 0, 95, 0, 0, 0, 0, 86, 74, 0, 0, 1, 0, 2, 0, 0, 0, 0, 33, 0, 0, 0, 0, 26, 0, 0, 0, 0, 13, 0, 0, 0,
+                0, 33, 0, 0, 0, 0, 29, 0, 0, 0, 0, 44, 0, 0, 0, 0, 14, 0, 0, 0, 0, 66, 0, 0, 0, 0, 18, 0, 0, 0, 0, 36,
+                0, 0, 0, 0, 29, 0, 0, 0, 0, 49, 0, 0, 0, 0, 2, 0, 0, 0, 0, 46, 0, 0, 0, 0, 13, 0, 0, 0, 0, 147, 0, 0, 0,
+                0}),
             7},
         // The same limit; a fold that found no payload while memory ran out
         // leaves its pair out of the saved history: reopened, the note names
@@ -456,8 +456,8 @@ std::vector<FaultRow> mendedRows()
         // replay makes with an id of its own.
         {"a damaged step rebuilt from a base snapshot through a step that made a cel",
             bytes({0, 0, 0, 143, 0, 0, 0, 76, 6, 0, 0, 0, 0, 18, 0, 0, 0, 0, 13, 0, 0, 0, 0, 18, 0, 0, 0, 0, 49, 0, 0,
-                0, 0, 74, 0, 100, 0, 0, 28, 0, 0, 0, 0, 46, 30, 0, 20, 0, 2, 0, 0, 0, 0, 20, 0, 0, 0, 0, 43, 1, 237,
-                0, 0}),
+                0, 0, 74, 0, 100, 0, 0, 28, 0, 0, 0, 0, 46, 30, 0, 20, 0, 2, 0, 0, 0, 0, 20, 0, 0, 0, 0, 43, 1, 237, 0,
+                0}),
             4},
         // a pencil dot on the tilemap layer; the layer moved by (-3, -3);
         // the canvas grown by 2 x 2 and shrunk back: the tilemap jumped back
@@ -606,9 +606,9 @@ std::vector<FaultRow> mendedRows()
         // the dithered conversion repaints its pictures before it writes
         // them; colour-mode steps play without memory in every run.
         {"a dithered change to indexed mode whose step finds no memory",
-            bytes({57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0,
-                kind("mergeSelectedRange"), 1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0,
-                203}),
+            bytes(
+                {57, 0, 2, 2, 0, 0, 20, 201, 18, 0, 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, kind("mergeSelectedRange"),
+                    1, 0, 0, 0, 55, 0, 0, 0, 0, 0x80 | kind("colorModeDithered"), 0, 0, 0, 203}),
             7},
         // A swatch moved onto itself in the built-in Sweetie 16; a Transform
         // left pending; a swatch of it removed: the palette edit did not land
@@ -616,8 +616,8 @@ std::vector<FaultRow> mendedRows()
         // palette's copy into the Transform's step, which the reopened
         // history then gave back. Every swatch edit now lands it first.
         {"a swatch removed from a built-in palette over a pending Transform, reopened",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 206, 0, 0, kind("transformLeftPending"), 0,
-                0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0}),
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 206, 0, 0, kind("transformLeftPending"), 0, 0,
+                0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0}),
             4},
         // Fifteen steps ending in a Transform left pending, the undo limit
         // set to 5 and a right-button stroke on the text layer: the click on
@@ -625,9 +625,9 @@ std::vector<FaultRow> mendedRows()
         // every position, and the driver went on with the old ones (its own
         // fault: it follows the click's steps now).
         {"a cell click that lands a Transform at the undo limit before a stroke on a text layer",
-            bytes({0, 0, 1, 1, 0, 0, 0, 131, 28, 0, 0, 0, 0, 27, 1, 0, 0, 0, 25, 1, 0, 0, 0, 30, 0, 27, 0, 0, 38, 0,
-                0, 0, 0, 34, 0, 0, 0, 0, 46, 1, 0, 0, 0, 55, 0, 0, 0, 0, 34, 0, 0, 0, 0, 99, 0, 0, 0, 0, 10, 0, 0, 0,
-                0, kind("transformLeftPending"), 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0,
+            bytes({0, 0, 1, 1, 0, 0, 0, 131, 28, 0, 0, 0, 0, 27, 1, 0, 0, 0, 25, 1, 0, 0, 0, 30, 0, 27, 0, 0, 38, 0, 0,
+                0, 0, 34, 0, 0, 0, 0, 46, 1, 0, 0, 0, 55, 0, 0, 0, 0, 34, 0, 0, 0, 0, 99, 0, 0, 0, 0, 10, 0, 0, 0, 0,
+                kind("transformLeftPending"), 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0,
                 kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0}),
             1},
         // An Outline on layer 0; its cel copied and pasted onto itself in
@@ -641,12 +641,12 @@ std::vector<FaultRow> mendedRows()
         // Difference: the driver held the merge to the pending picture, not
         // to the one the landing gives (its own fault).
         {"Merge Down into a base in a blend mode over a pending Transform",
-            bytes({0, 0, 0, 1, 0, 0, 0, 0, 0x15, 1, 1, 0, 0, 0x47, 0xc4, 0, 0, 0, kind("transformLeftPending"), 0, 0,
-                0, 0, kind("mergeDownOverMode"), 0, 0x7b, 0, 0}),
+            bytes({0, 0, 0, 1, 0, 0, 0, 0, 0x15, 1, 1, 0, 0, 0x47, 0xc4, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0,
+                0, kind("mergeDownOverMode"), 0, 0x7b, 0, 0}),
             5},
         {"a refused Merge Down into a base in Difference over a Transform put back where it was",
-            bytes({0x00, 0xad, 0x00, 0x72, 0x00, 0x00, 0xdf, 0x4f, 0x16, 0x00, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00,
-                0x00, 0x00, 0x4c, 0x00, 0x00, 0x00, 0x00, kind("mergeDownOverMode"), 0x83, 0x8e, 0x00, 0x00,
+            bytes({0x00, 0xad, 0x00, 0x72, 0x00, 0x00, 0xdf, 0x4f, 0x16, 0x00, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00,
+                0x00, 0x4c, 0x00, 0x00, 0x00, 0x00, kind("mergeDownOverMode"), 0x83, 0x8e, 0x00, 0x00,
                 kind("transformLeftPending"), 0x00, 0x81, 0x00, 0x00, kind("mergeDownOverMode"), 0x46, 0x4d, 0x00,
                 0x00}),
             6},
@@ -665,8 +665,8 @@ std::vector<FaultRow> mendedRows()
         // before it, where the driver expected the state before the lift (its
         // own fault).
         {"an undo over a pending Transform whose landing pruning removes at once",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 1, 0, 62, 0, 0, 0, 0, 2, 1, 0, 0, 0, 6, 0,
-                0, 0, 0, 7, 0, 0, 0, 0, 6, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("undo"), 0, 0, 0,
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 1, 0, 62, 0, 0, 0, 0, 2, 1, 0, 0, 0, 6, 0, 0,
+                0, 0, 7, 0, 0, 0, 0, 6, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("undo"), 0, 0, 0,
                 0}),
             8},
         {"a swatch removed over a Transform that moved nothing, undone",
@@ -681,19 +681,19 @@ std::vector<FaultRow> mendedRows()
         // undo gave a copy another picture. Linking now lets those copies go
         // with the pictures they show.
         {"Link Traces of an auto-link source, then a Clear undone",
-            bytes({0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x77, 0x00, 0x00, 0x00, 0x1a, 0x00, 0x00,
-                0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x01, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00,
-                0x00, 0x2e, 0x00, 0x00, 0x00, 0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00,
-                0x2c, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x01, 0x00, 0x00, 0x56,
-                0x01, 0x00, 0x00, 0x00, 0x1f, 0x01, 0x00, 0x01, 0x00, 0x5a, 0x01, 0x00, 0x00, 0x00, 0x1b, 0x01,
-                0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00}),
+            bytes({0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x77, 0x00, 0x00, 0x00, 0x1a, 0x00, 0x00, 0x00,
+                0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x01, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00, 0x2e,
+                0x00, 0x00, 0x00, 0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+                0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x01, 0x00, 0x00, 0x56, 0x01, 0x00, 0x00, 0x00,
+                0x1f, 0x01, 0x00, 0x01, 0x00, 0x5a, 0x01, 0x00, 0x00, 0x00, 0x1b, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00,
+                0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00}),
             1},
         {"Link Traces of an auto-link source, then a Transform cancelled",
-            bytes({0x00, 0x00, 0x53, 0x01, 0x00, 0x00, 0x00, 0x00, 0x1a, 0x00, 0x00, 0x00, 0x00, 0x1c, 0x00, 0x00,
-                0x00, 0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x00, 0x00, 0x00,
-                0x00, 0x1b, 0x04, 0x00, 0x00, 0x00, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x01, 0x00, 0x00,
-                0x56, 0x00, 0x00, 0x00, 0x00, 0x1f, 0x00, 0x01, 0xb7, 0x00, 0x2e, 0x6a, 0x00, 0x9a, 0x00, 0x1b,
-                0x01, 0x00, 0x00, 0x00, 0x0f, 0x00, 0x00, 0x00, 0x00}),
+            bytes({0x00, 0x00, 0x53, 0x01, 0x00, 0x00, 0x00, 0x00, 0x1a, 0x00, 0x00, 0x00, 0x00, 0x1c, 0x00, 0x00, 0x00,
+                0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x00, 0x00, 0x00, 0x00, 0x1b,
+                0x04, 0x00, 0x00, 0x00, 0x3e, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x01, 0x00, 0x00, 0x56, 0x00, 0x00,
+                0x00, 0x00, 0x1f, 0x00, 0x01, 0xb7, 0x00, 0x2e, 0x6a, 0x00, 0x9a, 0x00, 0x1b, 0x01, 0x00, 0x00, 0x00,
+                0x0f, 0x00, 0x00, 0x00, 0x00}),
             6},
         // Indexed, dithered; Pear36 chosen and sorted by red, in place; a
         // swatch of it removed (its copy), undone: the sort had left the
@@ -701,8 +701,8 @@ std::vector<FaultRow> mendedRows()
         // library's sorted one. A sort now takes the document's palette and
         // indices along, in its step, as a move does.
         {"a swatch removed after a sort of a built-in in an Indexed document, undone",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0xb7,
-                0x4d, 0, 0, kind("lockedPaletteEdit"), 0x63, 0, 0, 0}),
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0xb7, 0x4d,
+                0, 0, kind("lockedPaletteEdit"), 0x63, 0, 0, 0}),
             1},
         // A semi-transparent fill; a swatch removed from the built-in Kiln32
         // (its copy); Color Mode to Indexed with Bayer 2: the dither kept the
@@ -710,8 +710,8 @@ std::vector<FaultRow> mendedRows()
         // swatches' own, and the redo of the conversion gave its own step's
         // pixels, other than those shown. The step holds the repainted ones.
         {"a dithered change to Indexed after a copy of a built-in palette, undone and redone",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("fillSelection"), 185, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
-                0, kind("colorModeDithered"), 0, 0, 0, 0}),
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("fillSelection"), 185, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0,
+                kind("colorModeDithered"), 0, 0, 0, 0}),
             1},
         // New Group; Isolate Layer of the layer inside it (which hides the
         // group too); both rows selected; Group Layers: the layer, taken out
@@ -747,9 +747,9 @@ std::vector<FaultRow> mendedRows()
         // only). Over the pending edit the driver held the turns to the
         // picture as if all four had come round; it now holds them only then.
         {"four quarter turns over a pending transform where only one turn runs",
-            bytes({1, 0, 0, 0, 0, 0, 0, 165, kind("undo"), 1, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0, kind("redo"), 0,
-                0, 0, 0, kind("turn"), 1, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("fourQuarterTurns"),
-                0, 0, 0, 0}),
+            bytes({1, 0, 0, 0, 0, 0, 0, 165, kind("undo"), 1, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0, kind("redo"), 0, 0,
+                0, 0, kind("turn"), 1, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, kind("fourQuarterTurns"), 0,
+                0, 0, 0}),
             5},
         // Clear; a layer added; Select All and a Move left pending, landed by
         // the Layers panel's duplicate; Convert to Tilemap of the text layer
@@ -775,8 +775,8 @@ std::vector<FaultRow> mendedRows()
         // (its checkpoint came before the landing), though the tool no
         // longer held the piece, and the redo gave a picture no step made.
         {"a turn over a pending Transform that finds no memory",
-            bytes({0, 0, 1, 48, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, 0x80 | kind("turn"), 0, 0, 0,
-                134}),
+            bytes(
+                {0, 0, 1, 48, 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0, 0x80 | kind("turn"), 0, 0, 0, 134}),
             1},
         // The driver's: a reference layer's Transform whose drag caught a
         // handle and scaled it to half, flipped, left pending, then the
@@ -784,12 +784,12 @@ std::vector<FaultRow> mendedRows()
         // back, as none of it covers a pixel's middle, with its warning;
         // rule 8 wanted a step of it all the same.
         {"a pending Transform that lands nothing, under a panel command",
-            bytes({12, 0, 0, 0, 0, 0, 0, 0, kind("rightStrokeOnTextLayer"), 0, 0, 14, 196, kind("flatten"), 0, 0, 0,
-                0, kind("panelCommandOverPending"), 34, 13, 0, 0, kind("canvasSize"), 1, 0, 230, 0,
-                kind("canvasGrownAndShrunkBack"), 203, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("layerMask"), 0, 0,
-                0, 0, kind("redo"), 1, 1, 0, 0, kind("brush"), 0, 0, 178, 182, kind("flatten"), 0, 0, 0, 0,
-                kind("convertToReference"), 0, 0, 0, 0, kind("turn"), 0, 0, 0, 0, kind("panelCommandOverPending"),
-                0, 0, 0, 0}),
+            bytes({12, 0, 0, 0, 0, 0, 0, 0, kind("rightStrokeOnTextLayer"), 0, 0, 14, 196, kind("flatten"), 0, 0, 0, 0,
+                kind("panelCommandOverPending"), 34, 13, 0, 0, kind("canvasSize"), 1, 0, 230, 0,
+                kind("canvasGrownAndShrunkBack"), 203, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("layerMask"), 0, 0, 0, 0,
+                kind("redo"), 1, 1, 0, 0, kind("brush"), 0, 0, 178, 182, kind("flatten"), 0, 0, 0, 0,
+                kind("convertToReference"), 0, 0, 0, 0, kind("turn"), 0, 0, 0, 0, kind("panelCommandOverPending"), 0, 0,
+                0, 0}),
             8},
         // Color Mode to Indexed against Kiln32 (32 colours), dithered;
         // Sweetie 16 chosen and swatch 0 of it moved: the pixels whose
@@ -879,9 +879,8 @@ std::vector<FaultRow> mendedRows()
         // auto-link's source, so the replayed flip wrote its picture over
         // the source's frames. A copy of a linked cel joins the link.
         {"a new frame copied from a linked cel of an auto-linked layer, flipped and reopened",
-            bytes({0, 0, 11, 0, 0, 0, 0, 0, kind("redo"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"),
-                0, 154, 1, 0, kind("line"), 0, 0, 0, 0, kind("addFrame"), 1, 0, 0, 0, kind("twoMirrors"), 0, 0, 0,
-                0}),
+            bytes({0, 0, 11, 0, 0, 0, 0, 0, kind("redo"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"), 0,
+                154, 1, 0, kind("line"), 0, 0, 0, 0, kind("addFrame"), 1, 0, 0, 0, kind("twoMirrors"), 0, 0, 0, 0}),
             4},
         // Steps up to an undo limit of 5 with base snapshots every 3, a
         // layer hidden with allocations failing, saved: the history file
@@ -907,8 +906,8 @@ std::vector<FaultRow> mendedRows()
         // member left above two layers; Flatten Group: the merged layer went
         // over those layers. It takes the lowest member's place.
         {"Flatten Group of a group whose row was moved below its member",
-            bytes({0, 1, 0, 44, 0, 0, 237, 192, kind("group"), 0, 0, 0, 0, 46, 76, 0, 132, 0, kind("moveLayer"), 52,
-                0, 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
+            bytes({0, 1, 0, 44, 0, 0, 237, 192, kind("group"), 0, 0, 0, 0, 46, 76, 0, 132, 0, kind("moveLayer"), 52, 0,
+                0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
             5},
         // Group; Convert to Reference of the group (at half opacity);
         // Flatten Group: the merged layer takes the group's opacity, as it
@@ -934,8 +933,8 @@ std::vector<FaultRow> mendedRows()
         // of 8 cells, more than the canvas has pixels, and the save failed.
         // A reference layer's grid follows the canvas as its cels' do.
         {"a reference tilemap layer cropped below a tile, then a new frame's cel, saved",
-            bytes({0, 116, 0, 0, 0, 0, 0, 137, kind("convertToReference"), 1, 0, 0, 0, kind("selectRectangle"), 1,
-                71, 0, 91, kind("turn"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("crop"), 0, 0, 0, 0,
+            bytes({0, 116, 0, 0, 0, 0, 0, 137, kind("convertToReference"), 1, 0, 0, 0, kind("selectRectangle"), 1, 71,
+                0, 91, kind("turn"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("crop"), 0, 0, 0, 0,
                 kind("copyMergedPasted"), 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("flatten"), 0, 0, 0, 0,
                 kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("undo"), 20, 0, 0, 0, kind("pasteInPlace"), 1, 0, 0,
                 0}),
@@ -956,32 +955,29 @@ std::vector<FaultRow> mendedRows()
         // at once (the newest pair of the lowest priority). The driver held
         // it to one step; the folded pair's undo takes both back.
         {"a palette edit over a pending Transform folded into the landing at the undo limit",
-            bytes({
-                150, 184, 226, 0, 0, 110, 0, 0, 47, 0, 0, 0, 0, 14, 0, 0, 0, 0, 103, 0, 0, 0, 0, 45, 0, 0, 0, 0, 5, 0,
-                0, 0, 0, 17, 0, 0, 0, 0, 46, 1, 0, 0, 0, 21, 0, 1, 0, 0, 34, 0, 0, 0, 0, 27, 0, 0, 0, 0, 20, 0, 0, 0, 0,
-                45, 0, 0, 0, 0, 2, 0, 0, 0, 0, 103, 0, 0, 0, 0, 11, 0, 0, 0, 0, 36, 0, 0, 0, 0, 93, 0, 115, 96, 1, 8, 0,
-                0, 0, 0, 36, 0, 0, 0, 0, 64, 0, 0, 0, 0, 13, 0, 0, 0, 0, 79, 0, 0, 0, 0, 34, 0, 0, 0, 0, 9, 0, 0, 0, 0,
-                18, 0, 0, 0, 0, 19, 0, 0, 0, 0, 75, 32, 119, 0, 0, 74, 0, 0, 1, 0, 44, 0, 0, 0, 0, 62, 0, 0, 0, 0, 16,
-                0, 0, 0, 0, 75, 206, 0, 0, 0}),
+            bytes({150, 184, 226, 0, 0, 110, 0, 0, 47, 0, 0, 0, 0, 14, 0, 0, 0, 0, 103, 0, 0, 0, 0, 45, 0, 0, 0, 0, 5,
+                0, 0, 0, 0, 17, 0, 0, 0, 0, 46, 1, 0, 0, 0, 21, 0, 1, 0, 0, 34, 0, 0, 0, 0, 27, 0, 0, 0, 0, 20, 0, 0, 0,
+                0, 45, 0, 0, 0, 0, 2, 0, 0, 0, 0, 103, 0, 0, 0, 0, 11, 0, 0, 0, 0, 36, 0, 0, 0, 0, 93, 0, 115, 96, 1, 8,
+                0, 0, 0, 0, 36, 0, 0, 0, 0, 64, 0, 0, 0, 0, 13, 0, 0, 0, 0, 79, 0, 0, 0, 0, 34, 0, 0, 0, 0, 9, 0, 0, 0,
+                0, 18, 0, 0, 0, 0, 19, 0, 0, 0, 0, 75, 32, 119, 0, 0, 74, 0, 0, 1, 0, 44, 0, 0, 0, 0, 62, 0, 0, 0, 0,
+                16, 0, 0, 0, 0, 75, 206, 0, 0, 0}),
             1},
         // A layer taken out of the middle of a group, then Flatten Group:
         // the merged layer takes the lowest member's place, as it should,
         // under the layer taken out. The driver holds the picture only of a
         // group whose members lie together.
         {"Flatten Group of a group with a layer taken out from between its members",
-            bytes({
-                0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 8, 0, 0, 0, 0, 26, 0, 0, 0, 0, 9, 0, 0, 0, 0, 9, 0, 0, 0, 0, 66,
-                0, 0, 1, 0, 41, 98, 0, 0, 0, 22, 0, 0, 0, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 19, 1, 0, 0, 0, 42, 54, 0,
-                0, 0, 46, 144, 0, 0, 0, 6, 0, 0, 0, 0, 18, 0, 0, 0, 0, 20, 0, 0, 0, 0, 9, 0, 0, 0, 0, 42, 50, 0, 0, 0,
-                23, 122, 0, 0, 0, 55, 0, 0, 0, 0, 84, 0, 0, 0, 0}),
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 8, 0, 0, 0, 0, 26, 0, 0, 0, 0, 9, 0, 0, 0, 0, 9, 0, 0, 0, 0,
+                66, 0, 0, 1, 0, 41, 98, 0, 0, 0, 22, 0, 0, 0, 0, 20, 0, 0, 0, 0, 17, 0, 0, 0, 0, 19, 1, 0, 0, 0, 42, 54,
+                0, 0, 0, 46, 144, 0, 0, 0, 6, 0, 0, 0, 0, 18, 0, 0, 0, 0, 20, 0, 0, 0, 0, 9, 0, 0, 0, 0, 42, 50, 0, 0,
+                0, 23, 122, 0, 0, 0, 55, 0, 0, 0, 0, 84, 0, 0, 0, 0}),
             5},
         // Blur on layers merged by Merge Selected over a pending Transform:
         // the picture rounds a level apart, as every merge may; the driver
         // held the step over the pending edit to no slack.
         {"Merge Selected of blurred layers over a pending Transform",
-            bytes({
-                0, 0, 0, 0, 0, 0, 0, 0, 81, 0, 0, 0, 0, 19, 0, 0, 0, 0, 49, 1, 4, 0, 0, 19, 1, 0, 0, 0, 19, 1, 0, 0, 0,
-                17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 20, 21, 0, 0, 0, 19, 1, 0, 0, 0, 20, 65, 0, 0, 0, 16, 0, 0, 0, 0, 82,
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 81, 0, 0, 0, 0, 19, 0, 0, 0, 0, 49, 1, 4, 0, 0, 19, 1, 0, 0, 0, 19, 1, 0, 0,
+                0, 17, 0, 0, 0, 0, 22, 0, 0, 0, 0, 20, 21, 0, 0, 0, 19, 1, 0, 0, 0, 20, 65, 0, 0, 0, 16, 0, 0, 0, 0, 82,
                 92, 228, 0, 0}),
             5},
         // Pixels moved past the canvas's top, a flip, a Drop Shadow, Convert
@@ -989,9 +985,8 @@ std::vector<FaultRow> mendedRows()
         // it go, and the shadow they cast into it with them. The driver held
         // the conversion to the picture as if they stayed.
         {"Convert to Tilemap of a layer whose effect draws from pixels past the canvas",
-            bytes({
-                0, 70, 243, 1, 0, 0, 0, 19, 41, 1, 242, 0, 0, 13, 0, 0, 0, 0, 38, 0, 0, 0, 0, 49, 1, 1, 0, 0, 59, 1, 54,
-                87, 0}),
+            bytes({0, 70, 243, 1, 0, 0, 0, 19, 41, 1, 242, 0, 0, 13, 0, 0, 0, 0, 38, 0, 0, 0, 0, 49, 1, 1, 0, 0, 59, 1,
+                54, 87, 0}),
             5},
         // A duplicated frame, a group, a block of two cels copied and
         // pasted in the timeline (both selected), the group's row moved to
@@ -1020,8 +1015,8 @@ std::vector<FaultRow> mendedRows()
         // clear on both sides came out (0, 0, 0, 0) where it was (1, 0, 0,
         // 0). The driver holds a clear pixel to being clear.
         {"a clear pixel of another colour after Flatten Artwork",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 49, 0, 142, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 3, 0, 0, 0, 0, 33, 0, 0, 0, 0,
-                47, 0, 1, 0, 0, 18, 0, 0, 0, 0, 49, 1, 16, 0, 0, 104, 0, 0, 0, 0, 26, 0, 0, 0, 0}),
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 49, 0, 142, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 3, 0, 0, 0, 0, 33, 0, 0, 0,
+                0, 47, 0, 1, 0, 0, 18, 0, 0, 0, 0, 49, 1, 16, 0, 0, 104, 0, 0, 0, 0, 26, 0, 0, 0, 0}),
             5},
         // Select All, a Transform left pending, another Transform with the
         // 2nd allocation of the step failing: taking the tool up again
@@ -1090,6 +1085,25 @@ std::vector<FaultRow> mendedRows()
         // plane stayed where it was while its pixels moved.
         {"the index plane of a moved cel in an Indexed document, reopened",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3, comparingIndexPlanes()},
+        // Add Mask; an Outline on the mask (which the picture draws without
+        // it); the mask moved; Rasterize Effects of it: the outline was
+        // baked into the mask and widened what it shows. The command now
+        // refuses a mask, as it refuses a reference layer.
+        {"Rasterize Effects of a moved mask",
+            bytes({0x6e, 0x1e, 0, 0, 0, 0, 0, 0x12, kind("layerMask"), 0, 0, 0, 0, kind("addEffect"), 1, 0, 0, 0,
+                kind("transformApplied"), 0x6b, 0, 0, 0, kind("rasterizeEffects"), 1, 0, 0, 0}),
+            5},
+        // A tilemap layer; Canvas Size, Cut, Auto-Link; a line whose
+        // release named no cell of the cel's grid: its drag preview, written
+        // into the cel's pixels, had reached the linked frame's cel and
+        // stayed there with no step. A shape on a tilemap no longer
+        // previews into the cel's pixels.
+        {"a line dragged on an auto-linked tilemap, drawing no tile",
+            bytes({0x00, 0x00, 0x0e, 0x00, 0x00, 0x00, 0x00, 0xbe, 0x24, 0x00, 0x00, 0x00, 0x00, 0x4e, 0x00, 0x00, 0x00,
+                0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x19, 0x00, 0x00, 0x00, 0x00, 0x19, 0x00, 0x00, 0x00, 0x00, 0x29,
+                0x00, 0x00, 0x00, 0x00, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x2a, 0x01, 0x00, 0x00, 0x00, 0x21, 0x01, 0x00,
+                0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x56, 0x01, 0x00, 0x00, 0x00, 0x03, 0x47, 0x00, 0x84, 0x00}),
+            6},
     };
 }
 

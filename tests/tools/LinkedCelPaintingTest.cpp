@@ -382,6 +382,37 @@ TEST(LinkedCelPainting, LinkedTilemapCelsKeepShowingTheSameTiles)
     EXPECT_EQ(shownTilePixel(h.artwork(), 1, 0, 12, 12), kInk);
 }
 
+// A shape dragged on a linked tilemap layer shows its tiles only when it is
+// released: a preview in the cel's own pixels showed nowhere, and reached
+// the linked frames' cels, where a release that drew no tile (here outside
+// the selection) left it with no step.
+TEST(LinkedCelPainting, AShapeDraggedOnALinkedTilemapLeavesTheLinkedCelsAlone)
+{
+    Artwork a = Artwork::make(16, 16);
+    a.addTilemapLayer("Map", 8, 8);
+    a.insertFrame(1, 100);
+    std::swap(a.layers[0], a.layers[1]);
+    linkLayer(a);
+    a.selection = Selection {Rect {{10, 10}, {6, 6}}};
+    ToolHarness h(std::move(a));
+    h.defaults().activeLayerIndex = 0;
+    h.defaults().foregroundColor = kInk;
+    const auto picture = [&](int frame) {
+        return h.artwork().frames[std::size_t(frame)].trace(h.artwork().layers[0].id)->image.bufferId();
+    };
+    const auto before = picture(1);
+    LineTool line;
+    h.press(line, 1, 1);
+    h.drag(line, 12, 12);
+    EXPECT_EQ(pixelIn(h.artwork(), 1, 11, 11), kClear);
+    EXPECT_EQ(pixelIn(h.artwork(), 0, 11, 11), kClear);
+    h.release(line, 5, 1);
+    h.settle();
+    EXPECT_EQ(h.history().entryCount(), 0);
+    EXPECT_EQ(picture(1), before);
+    EXPECT_EQ(pixelIn(h.artwork(), 1, 11, 11), kClear);
+}
+
 // File > New with a transparent background, and a new frame: the layer has
 // no cel, and the fill and the gradient still paint it as one step.
 TEST(LinkedCelPainting, FillAndGradientPaintALayerWithoutACel)
