@@ -417,6 +417,50 @@ bool replayStep(const HistoryPayload& payload, bool undo, Artwork& artwork)
     return true;
 }
 
+std::set<Uuid> celIdsOf(const Artwork& artwork)
+{
+    std::set<Uuid> ids;
+    for (const Frame& frame : artwork.frames)
+        for (const auto& [layer, cel] : frame.traces) ids.insert(cel.id);
+    return ids;
+}
+
+// A cel that a pixel step's replay makes gets an id of its own, while the
+// records of later steps name the id it had when the steps were made: a
+// shared copy the walk left naming a lost id takes for its source the one
+// cel the walk made on its layer. False when the walk cannot tell which
+// cel that is, so no state is given rather than one with a copy of nothing.
+bool findLostSources(const Artwork& start, std::map<Uuid, Uuid>& madeOnLayer, Artwork& state)
+{
+    const std::set<Uuid> startIds = celIdsOf(start);
+    std::set<Uuid> lostAtStart;
+    for (const Frame& frame : start.frames)
+        for (const auto& [layer, cel] : frame.traces)
+            if (cel.sharedSourceID && !startIds.contains(*cel.sharedSourceID)) lostAtStart.insert(*cel.sharedSourceID);
+    const std::set<Uuid> ids = celIdsOf(state);
+    std::set<Uuid> named;
+    std::map<Uuid, Uuid> lost; // a lost source id and its copy's layer
+    for (const Frame& frame : state.frames)
+        for (const auto& [layer, cel] : frame.traces) {
+            if (!cel.sharedSourceID) continue;
+            named.insert(*cel.sharedSourceID);
+            if (!ids.contains(*cel.sharedSourceID) && !lostAtStart.contains(*cel.sharedSourceID))
+                lost.emplace(*cel.sharedSourceID, layer);
+        }
+    for (const auto& [lostId, layerId] : lost) {
+        std::vector<Uuid> candidates;
+        for (const auto& [celId, layer] : madeOnLayer)
+            if (layer == layerId && ids.contains(celId) && !named.contains(celId)) candidates.push_back(celId);
+        if (candidates.size() != 1) return false;
+        for (Frame& frame : state.frames)
+            if (const auto cel = frame.traces.find(layerId);
+                cel != frame.traces.end() && cel->second.id == candidates[0])
+                cel->second.id = lostId;
+        madeOnLayer.erase(candidates[0]);
+    }
+    return true;
+}
+
 // A state walked to through steps that made cels gives them ids of its
 // own: where `side` holds a cel at the same layer and frame as `known`, it
 // takes the known one's id (and the shared copies naming it follow), so a
@@ -485,12 +529,26 @@ void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document
             const auto& known = stateAt(from);
             if (!known) continue; // a snapshot that does not read: the next one out
             Artwork state = *known;
+            std::map<Uuid, Uuid> madeOnLayer; // the cels the replays made, by id, and their layers
+            const auto replay = [&](std::int64_t i, bool undo) {
+                const HistoryPayload& payload = steps[std::size_t(i)].payload;
+                // A structural step's records carry their cels' ids.
+                const bool structural = payload.get<HistoryPayload::ArtworkChange>() != nullptr;
+                const std::set<Uuid> before = structural ? std::set<Uuid> {} : celIdsOf(state);
+                if (!replayStep(payload, undo, state)) return false;
+                if (!structural)
+                    for (const Frame& frame : state.frames)
+                        for (const auto& [layer, cel] : frame.traces)
+                            if (!before.contains(cel.id)) madeOnLayer[cel.id] = layer;
+                // At once: the next step's change of a source reaches its copies.
+                return findLostSources(*known, madeOnLayer, state);
+            };
             if (fromBelow) {
                 for (std::int64_t i = from; i < target; ++i)
-                    if (!replayStep(steps[std::size_t(i)].payload, false, state)) return std::nullopt;
+                    if (!replay(i, false)) return std::nullopt;
             } else {
                 for (std::int64_t i = from; i-- > target;)
-                    if (!replayStep(steps[std::size_t(i)].payload, true, state)) return std::nullopt;
+                    if (!replay(i, true)) return std::nullopt;
             }
             return state;
         }
