@@ -11,6 +11,8 @@
 #include "model/EffectClipboard.h"
 #include "render/LayerStack.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -97,9 +99,45 @@ void putCels(Artwork& art, const Uuid& layerId, const std::vector<std::pair<Uuid
         if (Frame* f = frameWithId(art, frameId)) f->traces.insert_or_assign(layerId, cel);
 }
 
-void recordRasterize(EditorSession& session, const Uuid& layerId, std::vector<LayerEffect> listBefore,
-    const std::vector<RasterizedCel>& cels)
+// Linked cels show one picture: where baking gave them different ones (their
+// own effect lists, or a partner with nothing to bake), each picture becomes
+// a link of its own, or the next stroke on one would write over the others.
+void splitDivergedLinks(const Artwork& art, const Uuid& layerId, std::vector<RasterizedCel>& cels)
 {
+    std::map<Uuid, std::vector<std::size_t>> links;
+    for (std::size_t i = 0; i < cels.size(); ++i)
+        if (cels[i].after.traceContentID) links[*cels[i].after.traceContentID].push_back(i);
+    const auto same = [](const Trace& a, const Trace& b) {
+        return a.position == b.position && a.image.width() == b.image.width() && a.image.height() == b.image.height()
+            && std::ranges::equal(a.image.pixels(), b.image.pixels());
+    };
+    for (const auto& [id, members] : links) {
+        // A partner left unbaked keeps the picture, and the link's id.
+        bool unbakedPartner = false;
+        for (const Frame& f : art.frames)
+            if (const Trace* cel = f.trace(layerId); cel && cel->traceContentID == id)
+                unbakedPartner = unbakedPartner || std::none_of(members.begin(), members.end(), [&](std::size_t m) {
+                    return cels[m].frameId == f.id;
+                });
+        std::vector<std::pair<std::size_t, Uuid>> pictures; // a member showing each picture, and its link
+        for (const std::size_t m : members) {
+            const auto shown = std::find_if(pictures.begin(), pictures.end(),
+                [&](const auto& p) { return same(cels[p.first].after, cels[m].after); });
+            if (shown != pictures.end()) {
+                cels[m].after.traceContentID = shown->second;
+                continue;
+            }
+            const Uuid link = pictures.empty() && !unbakedPartner ? id : Uuid::random();
+            pictures.emplace_back(m, link);
+            cels[m].after.traceContentID = link;
+        }
+    }
+}
+
+void recordRasterize(
+    EditorSession& session, const Uuid& layerId, std::vector<LayerEffect> listBefore, std::vector<RasterizedCel> cels)
+{
+    splitDivergedLinks(CommandFrame(session).artwork(), layerId, cels);
     std::vector<std::pair<Uuid, Trace>> before, after;
     for (const RasterizedCel& c : cels) {
         before.emplace_back(c.frameId, c.before);
@@ -263,7 +301,7 @@ bool rasterizeEffects(EditorSession& session, int i)
 
     if (work <= rasterizeAtOnceLimit || !session.services().tasks || !session.services().scheduler) {
         for (RasterizedCel& c : cels) rasterize(c, palette ? &*palette : nullptr, {});
-        recordRasterize(session, layerId, std::move(listBefore), cels);
+        recordRasterize(session, layerId, std::move(listBefore), std::move(cels));
         return true;
     }
 

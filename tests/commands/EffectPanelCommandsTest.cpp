@@ -336,6 +336,38 @@ TEST(RasterizeEffects, RefusesATextLayerWhoseEffectsHaveNoPixelsToGoInto)
     EXPECT_EQ(s.steps(), 0u);
 }
 
+TEST(RasterizeEffects, LinkedCelsBakedIntoDifferentPicturesLeaveTheirLink)
+{
+    // Three linked cels of one 2 x 2 picture with an outline; in the second
+    // case frame 2's own list hides it, so that cel keeps the plain picture.
+    for (const bool hiddenInFrame2 : {false, true}) {
+        SCOPED_TRACE(hiddenInFrame2 ? "hidden in frame 2" : "baked alike");
+        Artwork art = artworkWith({"fx"}, 3, 8, 8);
+        const Uuid link = Uuid::random();
+        Trace cel;
+        cel.image = PixelBuffer::filled(2, 2, red.packed());
+        cel.position = Point {3, 3};
+        cel.traceContentID = link;
+        for (Frame& f : art.frames) f.traces.insert_or_assign(art.layers[0].id, cel);
+        art.layers[0].effects = {effect(LayerEffectType::outline)};
+        if (hiddenInFrame2) {
+            Trace& own = art.frames[2].traces.at(art.layers[0].id);
+            own.effects = LayerEffectList(art.layers[0].effects);
+            own.effects->mutableList()[0].isVisible = false;
+        }
+        LayerSession s;
+        s.load(art);
+        ASSERT_TRUE(rasterizeEffects(*s.session, 0));
+        const auto linkOf
+            = [&](int f) { return s.art().frames[std::size_t(f)].trace(s.art().layers[0].id)->traceContentID; };
+        EXPECT_EQ(linkOf(0), linkOf(1));
+        EXPECT_EQ(linkOf(0) == link, !hiddenInFrame2);
+        EXPECT_EQ(linkOf(2), link); // the unbaked cel keeps the link's id
+        s.history().undo();
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(linkOf(f), link);
+    }
+}
+
 TEST(RasterizeEffects, RefusesAMaskAndAReferenceLayerWhichAreDrawnWithoutTheirEffects)
 {
     // A mask of a red layer, white over the left half only, with an outline
