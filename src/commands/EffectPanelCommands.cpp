@@ -132,6 +132,22 @@ void splitDivergedLinks(const Artwork& art, const Uuid& layerId, std::vector<Ras
             cels[m].after.traceContentID = link;
         }
     }
+    // A shared copy left unbaked whose source was baked into another picture
+    // stops sharing it (a baked copy already has).
+    const std::size_t baked = cels.size();
+    for (const Frame& f : art.frames) {
+        const Trace* copy = f.trace(layerId);
+        if (!copy || !copy->isShared || !copy->sharedSourceID) continue;
+        const auto end = cels.begin() + std::ptrdiff_t(baked);
+        if (std::any_of(cels.begin(), end, [&](const RasterizedCel& c) { return c.frameId == f.id; })) continue;
+        const auto source = std::find_if(
+            cels.begin(), end, [&](const RasterizedCel& c) { return c.before.id == *copy->sharedSourceID; });
+        if (source == end || same(source->after, *copy)) continue;
+        Trace apart = *copy;
+        apart.isShared = false;
+        apart.sharedSourceID.reset();
+        cels.push_back({f.id, *copy, {}, std::move(apart), EffectRoom {}});
+    }
 }
 
 void recordRasterize(

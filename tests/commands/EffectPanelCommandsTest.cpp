@@ -366,6 +366,36 @@ TEST(RasterizeEffects, LinkedCelsBakedIntoDifferentPicturesLeaveTheirLink)
         s.history().undo();
         for (int f = 0; f < 3; ++f) EXPECT_EQ(linkOf(f), link);
     }
+    {
+        // An auto-linked layer's new frame: a shared copy of frame 0's cel,
+        // its own list hiding the outline. Baked, frame 0 no longer shows
+        // the copy's picture, so the copy stops sharing it.
+        Artwork art = artworkWith({"fx"}, 2, 8, 8);
+        art.layers[0].isAutoLink = true;
+        Trace cel;
+        cel.image = PixelBuffer::filled(2, 2, red.packed());
+        cel.position = Point {3, 3};
+        art.frames[0].traces.insert_or_assign(art.layers[0].id, cel);
+        Trace copy = cel;
+        copy.id = Uuid::random();
+        copy.isShared = true;
+        copy.sharedSourceID = cel.id;
+        copy.effects = LayerEffectList(std::vector<LayerEffect> {effect(LayerEffectType::outline, false)});
+        art.frames[1].traces.insert_or_assign(art.layers[0].id, copy);
+        art.layers[0].effects = {effect(LayerEffectType::outline)};
+        LayerSession s;
+        s.load(art);
+        ASSERT_TRUE(rasterizeEffects(*s.session, 0));
+        const auto copyNow = [&] { return *s.art().frames[1].trace(s.art().layers[0].id); };
+        EXPECT_FALSE(copyNow().isShared);
+        EXPECT_FALSE(copyNow().sharedSourceID);
+        EXPECT_EQ(copyNow().image.width(), 2); // its own picture, unbaked
+        s.history().undo();
+        EXPECT_TRUE(copyNow().isShared);
+        EXPECT_EQ(copyNow().sharedSourceID, cel.id);
+        s.history().redo();
+        EXPECT_FALSE(copyNow().isShared);
+    }
 }
 
 TEST(RasterizeEffects, RefusesAMaskAndAReferenceLayerWhichAreDrawnWithoutTheirEffects)
