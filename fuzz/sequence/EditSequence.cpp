@@ -56,6 +56,7 @@
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
 #include "model/Artwork.h"
+#include "model/CelLinks.h"
 #include "model/ColorModeConverter.h"
 #include "model/EffectClipboard.h"
 #include "model/TraceClipboard.h"
@@ -733,6 +734,35 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
     if (held == Held::exactly && got.symmetry != want.symmetry)
         return "symmetry: got " + got.symmetry + ", want " + want.symmetry;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
+    return {};
+}
+
+// The first pair of cels of one layer that show one picture (one content
+// identity, or shared copies of a layer that links them) and hold different
+// ones: a stroke on either would copy its picture over the other.
+std::string linkedCelsDiffer(const Artwork& art)
+{
+    counted();
+    for (const ArtworkLayer& layer : art.layers) {
+        const auto groups = celGroups(art.frames, layer.id);
+        for (std::size_t a = 0; a < art.frames.size(); ++a) {
+            if (!groups[a] || (!groups[a]->byContent && !layer.isLinked && !layer.isAutoLink)) continue;
+            for (std::size_t b = a + 1; b < art.frames.size(); ++b) {
+                if (groups[b] != groups[a]) continue;
+                const Trace& x = *art.frames[a].trace(layer.id);
+                const Trace& y = *art.frames[b].trace(layer.id);
+                // The picture of a tilemap cel is its grid.
+                const bool same = x.tilemapGrid || y.tilemapGrid
+                    ? x.tilemapGrid == y.tilemapGrid
+                    : x.image.width() == y.image.width() && x.image.height() == y.image.height()
+                        && std::ranges::equal(x.image.pixels(), y.image.pixels());
+                if (!same)
+                    return "layer " + layer.name + ": the cels of frames " + std::to_string(a) + " and "
+                        + std::to_string(b) + " show one picture and hold different ones";
+                break; // the next of the group is checked against b
+            }
+        }
+    }
     return {};
 }
 
@@ -1999,6 +2029,7 @@ private:
         if (any([](const ArtworkLayer& l) { return l.isText; })) met.push_back("text");
         if (any([](const ArtworkLayer& l) { return l.isReference; })) met.push_back("reference");
         if (any([](const ArtworkLayer& l) { return !l.effects.empty(); })) met.push_back("effect");
+        if (any([](const ArtworkLayer& l) { return l.isMask; })) met.push_back("mask");
         if (a.colorMode == ColorMode::indexed) met.push_back("Indexed");
         if (!a.slices.empty()) met.push_back("slice");
         // The layer the step names (a merge's upper layer), else the active one.
@@ -2009,9 +2040,10 @@ private:
             return l >= 0 && l < int(a.layers.size()) && a.layers[std::size_t(l)].blendMode != BlendMode::normal;
         };
         if (nonNormal(layer) || nonNormal(layer - 1)) met.push_back("non-Normal mode on it or the layer below");
-        bool linked = false, pastTheCanvas = false;
+        bool linked = false, pastTheCanvas = false, ownEffects = false;
         for (const Frame& frame : a.frames)
             for (const auto& [id, cel] : frame.traces) {
+                ownEffects = ownEffects || cel.effects.has_value();
                 if (cel.position.x < 0 || cel.position.y < 0 || cel.position.x + cel.image.width() > a.width
                     || cel.position.y + cel.image.height() > a.height)
                     pastTheCanvas = true;
@@ -2023,6 +2055,7 @@ private:
             }
         if (linked) met.push_back("link");
         if (pastTheCanvas) met.push_back("cel past the canvas");
+        if (ownEffects) met.push_back("a cel's own effect list");
         return met;
     }
     void tallied(const Step& s, const std::vector<const char*>& met, bool did, bool refused, bool recorded)
@@ -2171,6 +2204,8 @@ private:
             return fail(6, "the step took the history back from " + std::to_string(from) + " to " + std::to_string(to));
         if (overPending && !recordedNothing && (pending || editor_.tools().moveTool.isFloating()))
             return fail(8, "the step recorded with the edit still pending");
+        if (!pending && !editor_.tools().moveTool.isFloating())
+            if (const std::string d = linkedCelsDiffer(art()); !d.empty()) return fail(2, d);
         if (recordedNothing) {
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;

@@ -8,7 +8,9 @@
 //   1. undo back to the start gives the starting document exactly, redo
 //      gives each later one exactly;
 //   2. a pixel step writes only the cels it was made on, and undo and redo
-//      restore the document whatever frame and layer are active;
+//      restore the document whatever frame and layer are active; after
+//      every step, cels that show one picture (linked, or shared copies of
+//      a layer that links them) hold one;
 //   3. the document saves and reopens equal through the real save path;
 //   4. a history saved with the document and reopened undoes through the
 //      same states as the live one; damaged, or given to another document,
