@@ -107,8 +107,9 @@ void splitDivergedLinks(const Artwork& art, const Uuid& layerId, std::vector<Ras
     std::map<Uuid, std::vector<std::size_t>> links;
     for (std::size_t i = 0; i < cels.size(); ++i)
         if (cels[i].after.traceContentID) links[*cels[i].after.traceContentID].push_back(i);
+    // Linked cels share a picture, not a place (cels moved apart stay linked).
     const auto same = [](const Trace& a, const Trace& b) {
-        return a.position == b.position && a.image.width() == b.image.width() && a.image.height() == b.image.height()
+        return a.image.width() == b.image.width() && a.image.height() == b.image.height()
             && std::ranges::equal(a.image.pixels(), b.image.pixels());
     };
     for (const auto& [id, members] : links) {
