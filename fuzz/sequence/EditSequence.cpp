@@ -502,14 +502,10 @@ std::string pictureHash(const PixelBuffer& image)
     return std::to_string(hash);
 }
 
-// Whether the palette-index planes are compared (a known fault's switch).
-bool comparingIndexPlanes = false;
-
 // A picture's palette-index planes, compared by value: Indexed colour
 // paints and saves them beside the pixels.
 std::string indexPlanesOf(const PixelBuffer& image)
 {
-    if (!comparingIndexPlanes) return {};
     const auto hashOf = [](const auto& plane) {
         std::uint64_t hash = 1469598103934665603ull;
         for (const auto v : plane) {
@@ -575,7 +571,7 @@ Snapshot snapshotOf(const Artwork& artwork)
     Artwork art = artwork;
     // Pixel writes leave a plane to be brought into step when it is read:
     // the planes are compared as the file holds them.
-    if (comparingIndexPlanes) ColorModeConverter::syncStoredIndexPlanes(art);
+    ColorModeConverter::syncStoredIndexPlanes(art);
     for (const ArtworkLayer& layer : art.layers) s.layers.push_back(JsonCodec<ArtworkLayer>::write(layer).dump());
     for (const ArtworkLayer& layer : art.layers)
         s.order += "layer " + layer.id.toString() + " " + std::to_string(layer.width) + " x "
@@ -3997,7 +3993,6 @@ private:
 std::optional<Fault> play(const Bytes& input, const Options& options)
 {
     tallying = options.tally;
-    comparingIndexPlanes = options.known.indexPlanes;
     if (tallying) {
         ++tallying->sequences;
         tallying->steps += stepCount(input);
@@ -4150,7 +4145,6 @@ std::vector<std::string> describe(const Bytes& input, const Options& options)
         + (startsWithTilemap(h) ? ", a tilemap layer" : "") + (startsWithText(h) ? ", a text layer" : ""));
     // The parameters are read against the document as the steps leave it,
     // so the steps are played to describe them (up to a fault).
-    comparingIndexPlanes = options.known.indexPlanes;
     Player player(input, options);
     player.run();
     lines.insert(lines.end(), player.lines().begin(), player.lines().end());

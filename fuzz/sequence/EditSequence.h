@@ -47,12 +47,8 @@ inline constexpr std::size_t stepSize = 5;
 
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
-// turned on shows its fault.
-struct KnownFaults {
-    // Rules 1 and 3 compare the cels' palette-index planes: undo, redo and
-    // a reopen do not give them back yet.
-    bool indexPlanes = false;
-};
+// turned on shows its fault. None is open now.
+struct KnownFaults { };
 
 // What a run played and checked, added up over the sequences given it.
 struct Tally {

@@ -113,6 +113,13 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
                 replayable = false;
                 continue;
             }
+            // A pixel payload carries no palette-index plane: a cel that
+            // gained or lost one keeps it only by a payload of its record.
+            const auto indexed = [](const PixelBuffer& p) { return p.pixelIndices() || p.pixelIndicesWide(); };
+            if (indexed(a->image) != indexed(b->image)) {
+                replayable = false;
+                continue;
+            }
             const bool placed = a->position != b->position || a->image.width() != b->image.width()
                 || a->image.height() != b->image.height();
             if (!placed && samePixels(a->image, b->image)) continue;

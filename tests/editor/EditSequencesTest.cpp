@@ -112,14 +112,6 @@ int kind(const std::string& name)
     return k;
 }
 
-// The switch that holds the cels' palette-index planes to the rules.
-es::KnownFaults comparingIndexPlanes()
-{
-    es::KnownFaults known;
-    known.indexPlanes = true;
-    return known;
-}
-
 // Mended: each plays clean now.
 std::vector<FaultRow> mendedRows()
 {
@@ -1051,40 +1043,39 @@ std::vector<FaultRow> mendedRows()
         {"the index plane of a transformed cel, reopened and undone",
             bytes({0, 0, 0, 0, 0, 0, 0, 22, kind("turn"), 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0,
                 kind("transformApplied"), 0, 0, 0, 0}),
-            4, comparingIndexPlanes()},
+            4},
         // Indexed, a Move of selected pixels past the canvas (the cel grows).
         {"the index plane of a cel grown by a Move, reopened and undone",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("moveSelectedPixels"), 0, 0, 0,
                 0}),
-            4, comparingIndexPlanes()},
+            4},
         // Indexed, a pencil dot on a cel off the canvas's corner (the
         // stroke grows the cel).
         {"the index plane of a cel grown by a stroke, reopened and undone",
-            bytes({0, 0, 0, 1, 27, 0, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0}), 4,
-            comparingIndexPlanes()},
+            bytes({0, 0, 0, 1, 27, 0, 1, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0}), 4},
         {"the index plane of a cel grown by a line, undone",
             bytes({0, 0, 0, 4, 149, 0, 127, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("line"), 0, 0, 0, 0,
                 kind("undo"), 0, 0, 0, 0}),
-            1, comparingIndexPlanes()},
+            1},
         // Fill Selection undone, then the fill tool on a cel off the corner.
         {"the index plane of a cel filled whole, reopened and undone",
             bytes({0, 0, 0, 37, 14, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
                 kind("undo"), 1, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0}),
-            4, comparingIndexPlanes()},
+            4},
         {"the index plane of a cel under Normal Map, reopened and undone",
             bytes({0xac, 0x3b, 0x28, 0x20, 0x90, 0x8b, 0x1a, 0x48, kind("colorModeDithered"), 0xe3, 0xdb, 0xd7, 0x1e,
                 kind("normalMap"), 0xf2, 0x92, 0xed, 0x34}),
-            4, comparingIndexPlanes()},
+            4},
         // A tilemap layer, Indexed, Select All, Crop to Selection.
         {"the index plane of a tilemap cel cropped, reopened and undone",
             bytes({0, 0, 0, 0, 0, 0, 0, 0xbe, kind("colorModeDithered"), 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0,
                 kind("crop"), 0, 0, 0, 0}),
-            4, comparingIndexPlanes()},
+            4},
         // Indexed; Select All and a Move of the pixels by (-3, -3), landed
         // by the Layers panel's add-layer button; saved and reopened: the
         // plane stayed where it was while its pixels moved.
         {"the index plane of a moved cel in an Indexed document, reopened",
-            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3, comparingIndexPlanes()},
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 51, 158, 0, 0, 0, 46, 1, 0, 0, 0}), 3},
         // Add Mask; an Outline on the mask (which the picture draws without
         // it); the mask moved; Rasterize Effects of it: the outline was
         // baked into the mask and widened what it shows. The command now
@@ -1145,6 +1136,18 @@ std::vector<FaultRow> mendedRows()
                 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x01, 0x00, 0x39, 0x00, 0x00, 0x00, 0x00, 0x04,
                 0x00, 0x00, 0x00, 0x01, 0x03, 0x01, 0x00, 0x00, 0x2f}),
             6},
+        // An undo limit of 5 with base snapshots every 3; Fill, Cut, Indexed,
+        // the fill tool, Add Mask, Merge Selected, Cut, Grayscale: at the
+        // limit the fill and the merge fold into one step, judged a pixel
+        // step, whose reopened undo gave the cleared cel without its (all
+        // clear) plane. A cel that gains or loses a plane is now kept by a
+        // payload of its record.
+        {"the index plane of a cleared cel folded with Indexed at the undo limit, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 1, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("cut"), 0, 0, 0, 0, kind("colorMode"), 0xea, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0,
+                kind("layerMask"), 0, 0, 0, 0, kind("mergeSelectedRange"), 1, 0, 0, 0, kind("cut"), 0, 0, 0, 0,
+                kind("colorMode"), 0, 0, 0, 0}),
+            4},
     };
 }
 
@@ -1169,20 +1172,7 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    const es::KnownFaults indexPlanes = comparingIndexPlanes();
-    return {
-        // An undo limit of 5 with base snapshots every 3; Fill, Cut, Indexed,
-        // the fill tool, Add Mask, Merge Selected, Cut, Grayscale: at the
-        // limit Cut and Indexed fold into one step, and the reopened undo
-        // to it gives the cleared cel without its (all clear) plane.
-        {{"the index plane of a cleared cel folded with Indexed at the undo limit, reopened",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 1, 0, kind("fillSelection"), 0, 0, 0, 0,
-                 kind("cut"), 0, 0, 0, 0, kind("colorMode"), 0xea, 0, 0, 0, kind("fillTool"), 0, 0, 0, 0,
-                 kind("layerMask"), 0, 0, 0, 0, kind("mergeSelectedRange"), 1, 0, 0, 0, kind("cut"), 0, 0, 0, 0,
-                 kind("colorMode"), 0, 0, 0, 0}),
-             4},
-            indexPlanes},
-    };
+    return {};
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
