@@ -3796,6 +3796,9 @@ private:
         // A damaged record rebuilt keeps the id its damaged bytes give: it is
         // the live step between its neighbours, beside the steps passed over
         // there (changing nothing the file holds, they are not restored).
+        // The first restored step has no neighbour before it: the restored
+        // steps end the live history, so it is the last live step before its
+        // neighbour after it.
         const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
             const std::int64_t p = idPosition(restoredIndex);
             if (p >= 0 || !fromDamagedFile) return p;
@@ -3809,7 +3812,7 @@ private:
                 const std::size_t at = std::size_t(q);
                 const auto* twin = at < twins.size() && twins[at] ? &*twins[at] : nullptr;
                 if (HistoryRestore::keepingOf(&entries[at], twin) == HistoryRestore::Keeping::passedOver) continue;
-                if (between >= 0) return -1;
+                if (between >= 0 && restoredIndex > 0) return -1;
                 between = q;
             }
             return between;
