@@ -462,21 +462,22 @@ bool findLostSources(const Artwork& start, std::map<Uuid, Uuid>& madeOnLayer, Ar
 }
 
 // A state walked to through steps that made cels gives them ids of its
-// own: where `side` holds a cel at the same layer and frame as `known`, it
-// takes the known one's id (and the shared copies naming it follow), so a
-// rebuilt step changes no cel's id and its undo leaves no copy without its
-// source.
-void keepCelIdsOf(const Artwork& known, Artwork& side)
+// own (`made`): where `side` holds such a cel at the same layer and frame as
+// `other`, it takes the other's id (and the shared copies naming it follow),
+// so a rebuilt step changes no cel's id and its undo leaves no copy without
+// its source. A cel whose id the walk read (from a snapshot or a record)
+// keeps it: there the step itself gave the cel another id.
+void keepCelIdsOf(const Artwork& other, Artwork& side, const std::set<Uuid>& made)
 {
     std::map<Uuid, Uuid> renamed;
     for (Frame& frame : side.frames) {
-        const auto other = std::find_if(
-            known.frames.begin(), known.frames.end(), [&](const Frame& f) { return f.id == frame.id; });
-        if (other == known.frames.end()) continue;
+        const auto same = std::find_if(
+            other.frames.begin(), other.frames.end(), [&](const Frame& f) { return f.id == frame.id; });
+        if (same == other.frames.end()) continue;
         for (auto& [layer, cel] : frame.traces)
-            if (const Trace* same = other->trace(layer); same && same->id != cel.id) {
-                renamed[cel.id] = same->id;
-                cel.id = same->id;
+            if (const Trace* there = same->trace(layer); there && there->id != cel.id && made.contains(cel.id)) {
+                renamed[cel.id] = there->id;
+                cel.id = there->id;
             }
     }
     if (renamed.empty()) return;
@@ -515,7 +516,11 @@ void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document
     // The state at `target`, walked to from the nearest known state below
     // (redoing) or above (undoing) it; none when a step on the way is not
     // whole or does not meet the state it is replayed onto.
-    const auto walkTo = [&](std::int64_t target, bool fromBelow) -> std::optional<Artwork> {
+    struct Walked {
+        Artwork state;
+        std::set<Uuid> made; // the ids of the cels the replays made, which no record names
+    };
+    const auto walkTo = [&](std::int64_t target, bool fromBelow) -> std::optional<Walked> {
         std::vector<std::int64_t> candidates;
         if (fromBelow)
             for (auto it = anchors.upper_bound(target); it != anchors.begin();) candidates.push_back(*--it);
@@ -550,7 +555,9 @@ void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document
                 for (std::int64_t i = from; i-- > target;)
                     if (!replay(i, true)) return std::nullopt;
             }
-            return state;
+            Walked walked {std::move(state), {}};
+            for (const auto& [id, layer] : madeOnLayer) walked.made.insert(id);
+            return walked;
         }
         return std::nullopt;
     };
@@ -560,14 +567,15 @@ void HistoryRestore::rebuildDamaged(SplitHistory& split, const Artwork& document
         rebuilt = false;
         for (auto it = split.damaged.begin(); it != split.damaged.end();) {
             const std::int64_t d = *it;
-            std::optional<Artwork> before = d >= 0 && d < count ? walkTo(d, true) : std::nullopt;
-            std::optional<Artwork> after = before ? walkTo(d + 1, false) : std::nullopt;
+            std::optional<Walked> before = d >= 0 && d < count ? walkTo(d, true) : std::nullopt;
+            std::optional<Walked> after = before ? walkTo(d + 1, false) : std::nullopt;
             if (!after) {
                 ++it;
                 continue;
             }
-            keepCelIdsOf(*after, *before);
-            auto payload = artworkdiff::payloadOf(*before, *after);
+            keepCelIdsOf(after->state, before->state, before->made);
+            keepCelIdsOf(before->state, after->state, after->made);
+            auto payload = artworkdiff::payloadOf(before->state, after->state);
             steps[std::size_t(d)].payload = payload ? std::move(*payload) : HistoryPayload(HistoryPayload::NoOp {});
             it = split.damaged.erase(it);
             rebuilt = true;

@@ -1148,6 +1148,24 @@ std::vector<FaultRow> mendedRows()
                 kind("layerMask"), 0, 0, 0, 0, kind("mergeSelectedRange"), 1, 0, 0, 0, kind("cut"), 0, 0, 0, 0,
                 kind("colorMode"), 0, 0, 0, 0}),
             4},
+        // An undo limit of 33 with base snapshots every 8; a group, Fill,
+        // Flatten, layers and frames, Merge Down into a base in Multiply,
+        // Merge Visible (which makes the merged layer's cels anew), Auto-Link
+        // (a shared copy of one of them); saved with the Merge Visible
+        // record damaged, reopened, undone and redone: the rebuilt merge gave
+        // the cels before it the ids they had after it, so its redo kept the
+        // old ids and Auto-Link's copy named a cel of no frame. A rebuilt
+        // step renames only the cels its walk made.
+        {"a damaged merge that made its cels anew, rebuilt, then a copy of one of them",
+            bytes({0, 0, 1, 0, 0, 0, 0, 0x59, kind("group"), 0, 0, 0, 0, kind("redo"), 0x3b, 0, 0, 0,
+                kind("fillSelection"), 0, 0, 0, 0, kind("frameDuration"), 0, 0, 0, 0, kind("layerOpacity"), 0, 0, 0, 0,
+                kind("flatten"), 0, 0, 0, 0, kind("addEffect"), 0, 0, 0, 0, kind("historySettings"), 0x44, 0x67, 0, 0,
+                kind("panelCommandOverPending"), 0xe8, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0,
+                kind("duplicateFrame"), 0x23, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0, kind("undo"), 0, 2, 0, 0,
+                kind("mergeDownOverMode"), 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("mergeVisible"), 0, 0, 0, 0,
+                kind("blendMode"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0,
+                kind("saveAndReopen"), 1, 0xee, 0, 0}),
+            4},
     };
 }
 

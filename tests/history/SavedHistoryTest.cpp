@@ -3,6 +3,8 @@
 #include "SpillTestSupport.h"
 #include "base/ManualScheduler.h"
 #include "history/HistoryByteIO.h"
+#include "history/ArtworkDiff.h"
+#include "history/BaseSnapshot.h"
 #include "history/HistoryRestore.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
@@ -1031,4 +1033,65 @@ TEST_F(HistoryRestoreTest, AWholeCelStepWithItsGeometryGivesTheCelBackItsSizeAnd
     EXPECT_EQ(document.artwork.layers[0].width, 8);
     const auto back = cel().image.pixels();
     EXPECT_TRUE(std::equal(back.begin(), back.end(), small.begin(), small.end()));
+}
+
+// A damaged step is rebuilt from the base snapshot below it and the
+// document above. Where the step itself gave the layer's cels new ids (a
+// merge makes them anew) and the next step's records name the new ones
+// (a shared copy of one), the rebuilt step's undo gives the old ids back
+// and its redo the new ones, so the copy still finds its source.
+TEST_F(HistoryRestoreTest, ARebuiltStepThatGaveCelsNewIdsGivesBackBothSides)
+{
+    Document start; // one layer, 8 x 2
+    start.artwork.frames.push_back(Frame {});
+    Trace second;
+    second.image = PixelBuffer(8, 2);
+    start.artwork.frames[1].traces[start.artwork.layers[0].id] = second;
+    Artwork merged = start.artwork;
+    const Uuid layer = merged.layers[0].id;
+    for (Frame& frame : merged.frames) {
+        Trace& cel = frame.traces.at(layer);
+        cel.id = Uuid::random();
+        cel.image.writePixel(1, 1, PixelColor {255, 0, 0, 255});
+    }
+    Artwork linked = merged;
+    Trace& copy = linked.frames[1].traces.at(layer);
+    copy.isShared = true;
+    copy.sharedSourceID = linked.frames[0].traces.at(layer).id;
+
+    const auto linkStep = artworkdiff::payloadOf(merged, linked);
+    ASSERT_TRUE(linkStep && linkStep->get<HistoryPayload::ArtworkChange>());
+    HistoryRestore::SplitHistory split;
+    split.steps = {makeEntry("Merge"), makeEntry("Link")};
+    split.steps[0].payload = HistoryPayload::NoOp {}; // its record came back damaged
+    split.steps[1].payload = *linkStep;
+    split.applied = 2;
+    split.snapshots = {{0, basesnapshot::make(start.artwork)}};
+    split.damaged = {0};
+    HistoryRestore::rebuildDamaged(split, linked, std::size_t(1) << 24);
+    ASSERT_TRUE(split.damaged.empty());
+
+    const auto ids = [&](const Artwork& art) {
+        std::vector<std::pair<Uuid, std::optional<Uuid>>> out;
+        for (const Frame& frame : art.frames) {
+            const Trace& cel = frame.traces.at(layer);
+            out.emplace_back(cel.id, cel.sharedSourceID);
+        }
+        return out;
+    };
+    Artwork at = linked;
+    const auto step = [&](std::size_t i, bool undo) {
+        const auto actions = HistoryRestore::makeUndoRedoActions(
+            split.steps[i].payload, [&](Artwork a) { at = std::move(a); }, [&] { return at; });
+        (undo ? actions.first : actions.second)();
+    };
+    step(1, true);
+    step(0, true);
+    EXPECT_EQ(ids(at), ids(start.artwork));
+    EXPECT_EQ(at.frames[0].traces.at(layer).image.pixelColor(1, 1), PixelColor {});
+    step(0, false);
+    EXPECT_EQ(ids(at), ids(merged));
+    step(1, false);
+    EXPECT_EQ(ids(at), ids(linked));
+    EXPECT_EQ(at.frames[1].traces.at(layer).image.pixelColor(1, 1), (PixelColor {255, 0, 0, 255}));
 }
