@@ -64,6 +64,7 @@
 #include "panels/layers/LayersController.h"
 #include "panels/tileset/TilesetController.h"
 #include "render/FlattenFrame.h"
+#include "render/TilemapPicture.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/PaletteLibrary.h"
@@ -1824,8 +1825,12 @@ private:
                 const Trace* cel = frame.trace(layer.id);
                 if (!cel || (layer.effects.empty() && (!cel->effects || cel->effects->empty()))) continue;
                 const bool everyPixel = readsEveryPixel(cel->effects ? cel->effects->list() : layer.effects);
-                const auto pixels = cel->image.pixels();
-                const int w = cel->image.width(), h = cel->image.height();
+                // A tilemap's effects draw from its grid's picture, whole
+                // tiles that may reach past the canvas.
+                const std::optional<PixelBuffer> tiles = tilemapPicture(a, layer, *cel);
+                const PixelBuffer& drawn = tiles ? *tiles : cel->image;
+                const auto pixels = drawn.pixels();
+                const int w = drawn.width(), h = drawn.height();
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const int cx = cel->position.x + x, cy = cel->position.y + y;
@@ -2273,7 +2278,12 @@ private:
                         + " beside the frame the step made active, " + std::to_string(art().activeFrameIndex)
                         + ": the toolbar's Delete Frame would delete it instead");
         }
-        if (holdsPicture && cameRound(s.kind, appended) && !pendingBefore && !pending) {
+        // The other way: a canvas change or Convert to Tilemap whose grid of
+        // whole tiles overhangs the canvas leaves pixels past it, transparent,
+        // for an effect to draw from where it had drawn from the canvas's edge.
+        const bool effectReadsPastTheCanvasNow
+            = (changesCanvas(s.kind) || s.kind == Kind::convertToTilemap) && effectDrawsFromPixelsPastTheCanvas();
+        if (holdsPicture && !effectReadsPastTheCanvasNow && cameRound(s.kind, appended) && !pendingBefore && !pending) {
             // A merged layer is composited on its own and then over the
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent

@@ -1166,6 +1166,17 @@ std::vector<FaultRow> mendedRows()
                 kind("blendMode"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0,
                 kind("saveAndReopen"), 1, 0xee, 0, 0}),
             4},
+        // Merge Visible, Canvas Size, a Blur, Canvas Scale down to 11 x 3,
+        // Convert to Tilemap in tiles of 5 x 5: the grid of whole tiles
+        // overhangs the canvas, so the Blur draws the bottom row from the
+        // transparent pixels past it, where it had drawn from the cel's edge
+        // (the driver's: it held the picture to the pixels past the canvas
+        // before the step only, and to a tilemap's own pixels, not its tiles).
+        {"Convert to Tilemap of a blurred layer, its grid overhanging the canvas",
+            bytes({0, 0, 0, 1, 0, 0, 0, 7, kind("mergeVisible"), 0, 0, 0, 0, kind("canvasSize"), 0x5b, 1, 0, 0,
+                kind("addEffect"), 0, 0xbe, 0, 0, kind("canvasScaleWhole"), 3, 0, 0, 0, kind("convertToTilemap"), 1,
+                0x1b, 0x4b, 0}),
+            5},
     };
 }
 
