@@ -2086,6 +2086,18 @@ private:
         if (s.kind == Kind::saveAndReopen) {
             // Done when saved, reopened and held to rules 3 and 4.
             const std::vector<const char*> met = conditionsMet(s, r);
+            // Save lands a pending Transform first, a step of its own, as
+            // the document's save does before it writes.
+            if (options_.saveAndReopen && editor_.tools().transformTool.isActive()) {
+                const Mark landing = mark();
+                if (!guarded([&] {
+                        if (const auto& land = editor_.session->document().commitPendingEdits) land();
+                        editor_.settle();
+                    }))
+                    return;
+                followedIfAppended(landing);
+                if (fault_) return;
+            }
             const bool saves = options_.saveAndReopen && !editor_.tools().transformTool.isActive();
             if (saves) saveAndReopen(&s.p);
             tallied(s, met, saves, false, false);
