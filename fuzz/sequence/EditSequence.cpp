@@ -2585,9 +2585,14 @@ private:
             // A piece put down where it was lifted records nothing: the
             // document is the one before the lift.
             if (appendedSince(landing) == 0)
-                if (const auto* lifted = stateAt(index()))
-                    if (const std::string d = differs(snapshotOf(art()), **lifted); !d.empty())
+                if (const auto* lifted = stateAt(index())) {
+                    // The drawing symmetry is a setting no step records: it
+                    // may have changed since that step.
+                    Snapshot landed = snapshotOf(art());
+                    landed.symmetry = (*lifted)->symmetry;
+                    if (const std::string d = differs(landed, **lifted); !d.empty())
                         return fail(6, "the landing before Merge Down changed the document without a step: " + d);
+                }
             followedIfAppended(landing);
         }
         const Pictures before = picturesOf(art());

@@ -1177,6 +1177,18 @@ std::vector<FaultRow> mendedRows()
                 kind("addEffect"), 0, 0xbe, 0, 0, kind("canvasScaleWhole"), 3, 0, 0, 0, kind("convertToTilemap"), 1,
                 0x1b, 0x4b, 0}),
             5},
+        // Merge Down into a base in Darken, a blend mode, a tilemap layer,
+        // symmetry turned on, a Transform left pending, Merge Down into a
+        // base in Screen: the Transform's landing recorded no step, and the
+        // driver held the document to the state of the last step, whose
+        // symmetry (a setting no step records) was the one from before it
+        // was turned on (the driver's).
+        {"a Transform landed unmoved before Merge Down, symmetry turned on since the last step",
+            bytes({0x2c, 0x30, 0x1e, 0xed, 0xd6, 0x4a, 0x61, 0xe7, kind("mergeDownOverMode"), 0xff, 0xe5, 0x7a, 0xe5,
+                kind("blendMode"), 0x55, 0x38, 0x0f, 0xbd, kind("addTilemapLayer"), 0xbb, 0x08, 0x39, 0xf6,
+                kind("symmetry"), 0x15, 0x0f, 0xc5, 0xd3, kind("transformLeftPending"), 0x15, 0xc5, 0x84, 0x14,
+                kind("mergeDownOverMode"), 0x7d, 0xb5, 0xf3, 0xe0}),
+            6},
     };
 }
 
