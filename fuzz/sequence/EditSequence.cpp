@@ -734,6 +734,15 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
     return {};
 }
 
+// What changed of a state where no step was recorded: all it holds but the
+// drawing symmetry, a setting no step records (it may have changed since
+// the step that left `was`).
+std::string changedWithoutStep(Snapshot now, const Snapshot& was)
+{
+    now.symmetry = was.symmetry;
+    return differs(now, was);
+}
+
 // The first pair of cels of one layer that show one picture (one content
 // identity, or shared copies of a layer that links them) and hold different
 // ones: a stroke on either would copy its picture over the other.
@@ -2222,10 +2231,7 @@ private:
         if (recordedNothing) {
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;
-            // The drawing symmetry is a setting no step records.
-            Snapshot settled = after;
-            settled.symmetry = before.symmetry;
-            if (const std::string d = differs(settled, before); !d.empty()) {
+            if (const std::string d = changedWithoutStep(after, before); !d.empty()) {
                 return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
             }
             return;
@@ -2585,14 +2591,9 @@ private:
             // A piece put down where it was lifted records nothing: the
             // document is the one before the lift.
             if (appendedSince(landing) == 0)
-                if (const auto* lifted = stateAt(index())) {
-                    // The drawing symmetry is a setting no step records: it
-                    // may have changed since that step.
-                    Snapshot landed = snapshotOf(art());
-                    landed.symmetry = (*lifted)->symmetry;
-                    if (const std::string d = differs(landed, **lifted); !d.empty())
+                if (const auto* lifted = stateAt(index()))
+                    if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted); !d.empty())
                         return fail(6, "the landing before Merge Down changed the document without a step: " + d);
-                }
             followedIfAppended(landing);
         }
         const Pictures before = picturesOf(art());
