@@ -10,7 +10,7 @@
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps run build test bench fuzz fuzz-sequences clean
+.PHONY: deps run build test bench fuzz fuzz-sequences fuzz-mutants clean
 
 deps:
 	@bash scripts/install-deps
@@ -48,6 +48,10 @@ fuzz-sequences: deps
 	cmake -S . -B build/sequences $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERNO_WITH_UI=OFF -DFERNO_WITH_BENCH=OFF
 	cmake --build build/sequences --target ferno_edit_sequences -j $(JOBS)
 	./build/sequences/fuzz/sequence/ferno_edit_sequences $(SEEDS) $(LENGTHS) -j $(PROCS) --tally
+
+MUTANTS ?=
+fuzz-mutants: deps
+	python3 scripts/fuzz-mutants --jobs $(JOBS) $(MUTANTS)
 
 clean:
 	rm -rf build

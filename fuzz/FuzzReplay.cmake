@@ -11,3 +11,15 @@ foreach(src IN LISTS replay_sources)
   set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 600
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=2048;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endforeach()
+# A replay given a path that holds no input fails rather than passing empty;
+# a file given by itself is replayed.
+if(TARGET json_fuzzer_replay)
+  add_test(NAME fuzz_replay_of_a_missing_path_fails COMMAND json_fuzzer_replay ${CMAKE_BINARY_DIR}/no-such-corpus)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/empty-corpus)
+  add_test(NAME fuzz_replay_of_an_empty_folder_fails COMMAND json_fuzzer_replay ${CMAKE_BINARY_DIR}/empty-corpus)
+  set_tests_properties(fuzz_replay_of_a_missing_path_fails fuzz_replay_of_an_empty_folder_fails PROPERTIES LABELS fuzz WILL_FAIL TRUE)
+  file(GLOB json_corpus_files ${CMAKE_SOURCE_DIR}/fuzz/corpus/json_fuzzer/*)
+  list(GET json_corpus_files 0 json_corpus_file)
+  add_test(NAME fuzz_replay_of_one_file COMMAND json_fuzzer_replay ${json_corpus_file})
+  set_tests_properties(fuzz_replay_of_one_file PROPERTIES LABELS fuzz PASS_REGULAR_EXPRESSION "replayed 1 inputs")
+endif()

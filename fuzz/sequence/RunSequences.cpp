@@ -107,8 +107,19 @@ int playGiven(const es::Bytes& input)
     return 1;
 }
 
+// Seconds since the run started, printed with each seed found, so the
+// mutation check can say how soon a mend undone shows.
+std::string since(std::chrono::steady_clock::time_point started)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, " [at %.1f s]",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return text;
+}
+
 // Plays every seed of the range congruent to `part` modulo `parts`.
-int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es::Tally& tally)
+int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es::Tally& tally,
+    std::chrono::steady_clock::time_point started)
 {
     int found = 0;
     es::Options options;
@@ -125,14 +136,14 @@ int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es
             // The driver's own files (a full disk): no rule's fault, but the
             // sequence was not played to its end.
             ++found;
-            say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps): not played to its end: "
-                + e.what());
+            say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps)" + since(started)
+                + ": not played to its end: " + e.what());
             continue;
         }
         if (!fault) continue;
         ++found;
         if (!shrinking) {
-            say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps): rule "
+            say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps)" + since(started) + ": rule "
                 + std::to_string(fault->rule) + " broken at step " + std::to_string(fault->step + 1) + ": "
                 + fault->message.substr(0, 300) + "\n  bytes (hex): " + hexOf(input));
             continue;
@@ -141,7 +152,7 @@ int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es
         plain.known = known;
         const es::Bytes shortest = es::shrink(input, plain);
         const auto shrunk = es::play(shortest, plain);
-        say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps), shrunk to "
+        say("seed " + std::to_string(seed) + " (" + std::to_string(length) + " steps)" + since(started) + ", shrunk to "
             + std::to_string((shortest.size() - es::headerSize) / es::stepSize) + " steps: "
             + (shrunk ? es::describeFault(shortest, *shrunk) : es::describeFault(input, *fault))
             + "\n  bytes (hex): " + hexOf(shrunk ? shortest : input));
@@ -203,7 +214,7 @@ int main(int argc, char** argv)
         }
         if (child == 0) {
             es::Tally tally;
-            const int found = playPart(seeds, lengths, part, jobs, shrinking, tally);
+            const int found = playPart(seeds, lengths, part, jobs, shrinking, tally, started);
             std::ofstream(tallies / std::to_string(part)) << es::writeTally(tally);
             std::fflush(nullptr);
             ::_exit(found ? 1 : 0);
