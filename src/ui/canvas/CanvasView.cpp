@@ -596,7 +596,10 @@ bool CanvasView::compositeWithFloatingPiece()
 
 void CanvasView::pointerReleased()
 {
-    if (publisher_ && compositor_.hasFloatingPiece()) publisher_->compositeFinished(false, false);
+    // Whatever the press changed goes to the previews now, on every route:
+    // a release may write the document and resync before the press state
+    // is cleared (a handle drag's step), and no later resync follows it.
+    if (publisher_) publisher_->compositeFinished(false, false);
 }
 
 void CanvasView::showComposite()

@@ -155,8 +155,8 @@ public:
     // The previews' composite while a floating piece shows: the canvas's own
     // layers, less the reference layers. False, and nothing made, without one.
     bool compositeWithFloatingPiece();
-    // The pointer went up: a transform's picture held back from the previews
-    // while it was down goes now (a stroke's goes with its own resync).
+    // The pointer went up: the picture held back from the previews while it
+    // was down goes now, the piece of a transform included.
     void pointerReleased();
     // Redraws the canvas and its overlays, the transform's piece where the
     // tool has it now.

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -204,15 +206,18 @@ void PresetBrowserFrame::setTab(std::int64_t tab)
 
 void PresetBrowserFrame::setListWidgets(const std::vector<QWidget*>& widgets)
 {
+    const auto kept
+        = [&widgets](const QWidget* w) { return std::find(widgets.begin(), widgets.end(), w) != widgets.end(); };
     while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
+        if (QWidget* w = item->widget(); w && !kept(w)) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
     for (QWidget* w : widgets) {
-        w->setParent(content_);
+        // A new parent hides the widget, and a hidden one loses the pointer.
+        if (w->parentWidget() != content_) w->setParent(content_);
         list_->addWidget(w);
         w->show();
     }

@@ -56,7 +56,8 @@ public:
     void addBelowList(QWidget* widget);
 
     // Replaces the list's widgets. The old ones go on the next turn, so a
-    // row may rebuild the list from inside its own click.
+    // row may rebuild the list from inside its own click; one that is in the
+    // new list too stays as it is, shown, so a drag in it goes on.
     void setListWidgets(const std::vector<QWidget*>& widgets);
 
     // The shown widgets of one kind in the list, in list order (by object

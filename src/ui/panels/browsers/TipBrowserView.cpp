@@ -630,6 +630,7 @@ void TipBrowserView::rebuild()
 
     QPointer<TipBrowserView> self(this);
     std::vector<QWidget*> widgets;
+    std::vector<QPointer<TipSettingsView>> kept;
     for (const TipBrowserSection& section : browser_.sections(frame_->searchText().toStdString(), frame_->tab())) {
         widgets.push_back(browserSectionHeader(QString::fromStdString(section.title)));
         if (section.tips.empty() && !section.emptyMessage.empty()) {
@@ -659,9 +660,17 @@ void TipBrowserView::rebuild()
                 if (self) self->showRowMenu(tip, at);
             };
             widgets.push_back(row);
-            if (expanded && manager_.preset(tip.id)) widgets.push_back(new TipSettingsView(manager_, tip.id, true));
+            if (expanded && manager_.preset(tip.id)) {
+                const std::size_t i = kept.size();
+                TipSettingsView* editor = i < inline_.size() ? inline_[i].data() : nullptr;
+                if (!editor || !(editor->tipId() == tip.id)) editor = new TipSettingsView(manager_, tip.id, true);
+                kept.emplace_back(editor);
+                widgets.push_back(editor);
+            }
         }
     }
+    // One not listed now goes with the old rows.
+    inline_ = std::move(kept);
     frame_->setListWidgets(widgets);
     rebuildSlots();
 }

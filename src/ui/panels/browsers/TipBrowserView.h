@@ -63,7 +63,10 @@ public:
     ~TipSettingsView() override;
 
     void refresh();
+    const Uuid& tipId() const { return id_; }
     PixelSlider* flowSlider() const { return flow_; }
+    PixelSlider* jitterSlider() const { return jitter_; }
+    QLabel* jitterText() const { return jitterText_; }
     QLabel* flowText() const { return flowText_; }
     QCheckBox* pressureBox() const { return pressure_; }
     QWidget* sensitivityRow() const { return sensitivityRow_; }
@@ -212,6 +215,10 @@ private:
     QWidget* settingsPage_ = nullptr;
     QLabel* settingsTitle_ = nullptr;
     QPointer<TipSettingsView> settings_;
+    // The editors under the expanded tip's rows (a tip may show in two
+    // sections): the same widgets while that tip stays expanded, so a drag
+    // in one outlives the changes it makes.
+    std::vector<QPointer<TipSettingsView>> inline_;
     DropdownPresenter* menus_ = nullptr;
     bool showSettings_ = false;
     std::optional<Uuid> editingPresetId_;

@@ -18,6 +18,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,19 @@ void clickAt(QWidget* widget, QPointF p, Qt::MouseButton button = Qt::LeftButton
     QApplication::sendEvent(widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, p, widget->mapToGlobal(p), button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// A press, moves of `step` points and a release, through the window as the
+// pointer sends them: each event goes to the widget under it or holding it.
+void dragThroughWindow(QWidget* widget, QPoint from, int dx, int step)
+{
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint start = widget->mapTo(top, from);
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    for (int moved = step; moved <= dx; moved += step) QTest::mouseMove(window, start + QPoint(moved, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0));
 }
 
 struct TipViewFixture {
@@ -136,6 +152,54 @@ TEST(TipBrowserViewTest, ChoosingSlotsAndMenus)
     ASSERT_TRUE(builtIn->tip().isLocked);
     f.view->showRowMenu(builtIn->tip(), QPoint(10, 10));
     EXPECT_EQ(f.view->menus()->pane()->findChildren<StyledMenuItem*>().size(), 2);
+}
+
+// The rotation box and the sliders follow the whole drag in the editor under
+// an expanded row as on the settings page, though every move rewrites the
+// library and so rebuilds the list around the editor.
+TEST(TipBrowserViewTest, DragsInTheInlineEditorFollowTheWholeDrag)
+{
+    for (const bool inlineEditor : {true, false}) {
+        SCOPED_TRACE(inlineEditor ? "inline editor" : "settings page");
+        TipViewFixture f;
+        const Uuid id = f.row("Own Round")->tip().id;
+        BrushPreset* tip = f.tools.brushManager.preset(id);
+        ASSERT_TRUE(tip);
+        tip->rotationMin = 0;
+        tip->rotationMax = 0;
+        tip->jitter = 0.5;
+        f.tools.brushManager.notifyChanged();
+        if (inlineEditor)
+            f.view->setExpanded(id);
+        else
+            f.view->openTipSettings(id);
+        QApplication::processEvents();
+        QPointer<TipSettingsView> editor = inlineEditor ? f.view->inlineEditor() : f.view->settingsPage();
+        ASSERT_TRUE(editor);
+        if (inlineEditor) f.view->frame()->scrollArea()->ensureWidgetVisible(editor);
+        QApplication::processEvents();
+        ASSERT_FALSE(editor->maxLabel()->visibleRegion().isEmpty());
+
+        // 80 points right in moves of 10: ten degrees, one per 8 points.
+        dragThroughWindow(editor->maxLabel(), editor->maxLabel()->rect().center(), 80, 10);
+        EXPECT_EQ(f.tools.brushManager.preset(id)->rotationMax, 10);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor, inlineEditor ? f.view->inlineEditor() : f.view->settingsPage());
+        // The minimum, 40 points in moves of 5.
+        QApplication::processEvents();
+        dragThroughWindow(editor->minLabel(), editor->minLabel()->rect().center(), 40, 5);
+        EXPECT_EQ(f.tools.brushManager.preset(id)->rotationMin, 5);
+
+        // The jitter knob at 50 %, dragged right past the track's end.
+        PixelSlider* jitter = editor->jitterSlider();
+        const QRect track = jitter->trackArea();
+        const QPoint knob(track.left() + track.width() / 2, track.center().y());
+        dragThroughWindow(jitter, knob, track.width() / 2 + 30, 10);
+        EXPECT_EQ(f.tools.brushManager.preset(id)->jitter, 1.0);
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(jitter->isEditing());
+        EXPECT_EQ(editor->jitterText()->text(), QStringLiteral("100%"));
+    }
 }
 
 TEST(TipBrowserViewTest, SettingsPageInlineEditorAndClipboard)
