@@ -17,6 +17,7 @@
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/ShortcutManager.h"
+#include "support/tools/EffectRowOpening.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,10 +58,7 @@ struct DragRig {
         session = services.open(std::move(art));
         toggleEffectPresentation(*session, manager, EffectRowPlace {});
     }
-    std::shared_ptr<EffectEditSession> edit() const
-    {
-        return std::dynamic_pointer_cast<EffectEditSession>(manager.presentation.get()->edit);
-    }
+    std::shared_ptr<EffectEditSession> edit() const { return shownEffectEdit(manager); }
     PixelBuffer bake() const
     {
         const Artwork& art = session->document().document().artwork;

@@ -70,6 +70,7 @@
 #include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
+#include "support/tools/EffectRowOpening.h"
 #include "text/PixelFont.h"
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
@@ -208,7 +209,12 @@ namespace fs = std::filesystem;
     X(indexShift)                                                                                                      \
     X(normalMap)                                                                                                       \
     X(canvasScaleWhole)                                                                                                \
-    X(mergeDownOverMode)
+    X(mergeDownOverMode)                                                                                               \
+    X(groupSelectedRows)                                                                                               \
+    X(menuEffectCard)                                                                                                  \
+    X(strokeWithSettings)                                                                                              \
+    X(sliceTool)                                                                                                       \
+    X(swatchTool)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -248,7 +254,8 @@ std::size_t stepCount(const Bytes& input)
 bool paintsOnTheCanvas(Kind k)
 {
     return k == Kind::pencil || k == Kind::eraser || k == Kind::fillTool || k == Kind::line || k == Kind::brush
-        || k == Kind::gradient || k == Kind::rectangleShape || k == Kind::ellipseShape || k == Kind::tileStamp;
+        || k == Kind::gradient || k == Kind::rectangleShape || k == Kind::ellipseShape || k == Kind::tileStamp
+        || k == Kind::strokeWithSettings;
 }
 
 // The selection tools: a selection needs no cel.
@@ -311,6 +318,8 @@ bool writesNoCel(Kind k)
     case Kind::colourPick:
     case Kind::activeCel:
     case Kind::editSlice:
+    case Kind::sliceTool:
+    case Kind::swatchTool:
         return true;
     default:
         return selectsOnTheCanvas(k);
@@ -347,6 +356,7 @@ bool keepsPicture(Kind k)
     case Kind::mergeDown:
     case Kind::flatten:
     case Kind::group:
+    case Kind::groupSelectedRows:
     case Kind::removeFromGroup:
     case Kind::canvasGrownAndShrunkBack:
     case Kind::fourQuarterTurns:
@@ -389,6 +399,15 @@ constexpr std::array<LayerEffectType, 6> effectTypes {LayerEffectType::outline, 
 constexpr std::array<const char*, 6> effectTypeNames {
     "Outline", "Drop Shadow", "Fill", "Hue/Saturation", "Blur", "Mirror"};
 // Back to RGBA most often, so the round trips are held to the picture.
+// The Effects menu's operation cards.
+constexpr std::array<std::string_view, 8> menuEffectCards {command::applyColorCurves, command::applyHueSaturation,
+    command::applyLightnessContrast, command::applyBlur, command::applyOutline, command::applyFill,
+    command::applyDropShadow, command::applyDynamicLight};
+constexpr std::array<const char*, 8> menuEffectCardNames {"Color Curves", "Hue / Saturation",
+    "Lightness / Contrast", "Blur", "Outline", "Fill", "Drop Shadow", "Dynamic Light"};
+// The inks a stroke with settings of its own paints in.
+constexpr std::array<InkType, 4> strokeInks {InkType::normal, InkType::rampShading, InkType::lockAlpha, InkType::multiply};
+constexpr std::array<const char*, 4> strokeInkNames {"normal", "ramp shading", "lock alpha", "multiply"};
 constexpr std::array<ColorMode, 4> colorModes {
     ColorMode::grayscale, ColorMode::rgba, ColorMode::indexed, ColorMode::rgba};
 constexpr std::array<const char*, 4> colorModeNames {"grayscale", "RGBA", "indexed", "RGBA"};
@@ -907,6 +926,35 @@ std::shared_ptr<AppSettings> makeSettings()
     return settings;
 }
 
+// An effect's value changed as its card or settings panel would, read from
+// one value of the step.
+void tweakEffect(LayerEffect& effect, std::uint8_t v)
+{
+    switch (effect.type) {
+    case LayerEffectType::outline:
+        effect.outlineThickness = 1 + v % 3;
+        break;
+    case LayerEffectType::dropShadow:
+        effect.shadowOffsetX = v % 5 - 2;
+        break;
+    case LayerEffectType::fill:
+        effect.fillColor = PixelColor {std::uint8_t(v * 37), std::uint8_t(v * 11), 90, 255};
+        break;
+    case LayerEffectType::hueSaturation:
+        effect.hueShift = (v % 7) * 30.0 - 90;
+        break;
+    case LayerEffectType::blur:
+        effect.blurRadius = 1 + v % 3;
+        break;
+    case LayerEffectType::mirror:
+        effect.mirrorOpacity = 0.25 + (v % 4) / 4.0;
+        break;
+    default:
+        effect.isVisible = (v & 1) != 0;
+        break;
+    }
+}
+
 struct Editor {
     Home home;
     ManualScheduler scheduler;
@@ -1075,40 +1123,12 @@ struct Editor {
     // typed, and closed with Done or Cancel.
     void editEffect(int layer, int effectIndex, int ending, std::uint8_t value)
     {
-        EffectRowPlace place;
-        place.layerIndex = layer;
-        place.effectIndex = effectIndex;
-        place.rowFrame = Rect {{10, 20}, {200, 28}};
-        place.side = DockingSide::right;
-        toggleEffectPresentation(*session, effectPanel, place);
-        const auto& shown = effectPanel.presentation.get();
-        const auto edit = shown ? std::dynamic_pointer_cast<EffectEditSession>(shown->edit) : nullptr;
+        clickEffectRow(*session, effectPanel, layer, effectIndex);
+        const auto edit = shownEffectEdit(effectPanel);
         if (!edit) return effectPanel.close();
         const auto write = [&](std::uint8_t v) {
             LayerEffect effect = edit->effect();
-            switch (effect.type) {
-            case LayerEffectType::outline:
-                effect.outlineThickness = 1 + v % 3;
-                break;
-            case LayerEffectType::dropShadow:
-                effect.shadowOffsetX = v % 5 - 2;
-                break;
-            case LayerEffectType::fill:
-                effect.fillColor = PixelColor {std::uint8_t(v * 37), std::uint8_t(v * 11), 90, 255};
-                break;
-            case LayerEffectType::hueSaturation:
-                effect.hueShift = (v % 7) * 30.0 - 90;
-                break;
-            case LayerEffectType::blur:
-                effect.blurRadius = 1 + v % 3;
-                break;
-            case LayerEffectType::mirror:
-                effect.mirrorOpacity = 0.25 + (v % 4) / 4.0;
-                break;
-            default:
-                effect.isVisible = (v & 1) != 0;
-                break;
-            }
+            tweakEffect(effect, v);
             edit->write(effect);
         };
         if (ending != 1) {
@@ -1355,12 +1375,18 @@ std::string describeLaterStep(const Step& s, const Reading& r)
         return (p[1] & 1) ? " of the active layer by the menu" : " of layer " + std::to_string(r.layer(p[0]));
     case Kind::soloLayer:
     case Kind::isolateLayer:
-    case Kind::autoLink:
         return " of layer " + std::to_string(r.layer(p[0]));
     case Kind::layerMask:
         return std::string((p[1] & 1) ? ": Remove Mask" : ": Add Mask") + " of layer " + std::to_string(r.layer(p[0]));
     case Kind::mergeSelectedRange:
         return " of layers " + std::to_string(r.layer(p[0])) + " to " + std::to_string(r.layer(p[1]));
+    case Kind::groupSelectedRows:
+        return std::string(" of row ") + ((p[2] & 4) ? "of the " + std::to_string(p[0]) + "th member of a hidden group, if any, else " : "")
+            + std::to_string(r.layer(p[0])) + ((p[2] & 1) ? ", Shift-clicked to " : ", Ctrl-clicked with ")
+            + std::to_string(r.layer(p[1])) + ((p[2] & 2) ? ", Ctrl-clicked with " + std::to_string(r.layer(p[3])) : "");
+    case Kind::autoLink:
+        return " of layer " + std::to_string(r.layer(p[0]))
+            + ((p[1] & 1) ? " from the cel of frame " + std::to_string(r.frame(p[2])) : "");
     case Kind::flattenTextLayer:
     case Kind::flattenGroup:
     case Kind::convertToNormal:
@@ -1399,6 +1425,18 @@ std::string describeLaterStep(const Step& s, const Reading& r)
         return std::string(" to indexed, ") + colorModeDitherNames[p[0] % 3];
     case Kind::indexShift:
         return " by " + std::to_string(p[0] % 5 - 2) + ((p[1] & 1) ? ", as raster" : ", as an effect");
+    case Kind::strokeWithSettings:
+        return std::string(" with the ") + ((p[3] & 1) ? "brush" : "pencil") + " of size "
+            + std::to_string(1 + (p[3] >> 2) % 3) + ((p[3] & 2) ? ", pixel-perfect" : "") + ", ink "
+            + strokeInkNames[(p[3] >> 4) % 4] + " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[1] / 2));
+    case Kind::sliceTool:
+        return " dragged from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
+    case Kind::swatchTool:
+        return std::string(" ") + ((p[3] & 1) ? "dragged" : "clicked") + " from " + pt(r.x(p[0]), r.y(p[1])) + " to "
+            + pt(r.x(p[2]), r.y(p[1]));
+    case Kind::menuEffectCard:
+        return std::string(": ") + menuEffectCardNames[p[0] % 8] + ((p[1] & 1) ? ", as raster" : ", as an effect")
+            + ((p[1] & 2) ? ", cancelled" : ", applied");
     case Kind::canvasScaleWhole:
         return std::string((p[0] & 1) || r.w * (2 + (p[0] >> 1) % 2) > 64 || r.h * (2 + (p[0] >> 1) % 2) > 64
                        ? " down by "
@@ -1603,6 +1641,7 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::flattenGroup:
     case Kind::convertToNormal:
     case Kind::autoLink:
+    case Kind::groupSelectedRows:
     case Kind::effectRow:
     case Kind::reverseFrames:
     case Kind::editCycle:
@@ -1616,6 +1655,10 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::quantize:
     case Kind::colorModeDithered:
     case Kind::indexShift:
+    case Kind::menuEffectCard:
+    case Kind::strokeWithSettings:
+    case Kind::sliceTool:
+    case Kind::swatchTool:
     case Kind::canvasScaleWhole:
         d += describeLaterStep(s, r);
         break;
@@ -2064,6 +2107,15 @@ private:
                             linked = true;
             }
         if (linked) met.push_back("link");
+        bool apart = false, hiddenMember = false;
+        for (int i = 0; i < int(a.layers.size()); ++i) {
+            const ArtworkLayer& l = a.layers[std::size_t(i)];
+            apart = apart || !linkedCelsApart(a.frames, l).empty();
+            hiddenMember = hiddenMember || (l.parentGroupId && l.isVisible && !a.isLayerEffectivelyVisible(i));
+        }
+        if (apart) met.push_back("linked cels at places of their own");
+        if (hiddenMember) met.push_back("a member of a hidden group");
+        if (any([](const ArtworkLayer& l) { return l.isAutoLink; })) met.push_back("auto-link");
         if (pastTheCanvas) met.push_back("cel past the canvas");
         if (ownEffects) met.push_back("a cel's own effect list");
         return met;
@@ -2284,6 +2336,11 @@ private:
             if (const std::string d = celsWrittenBeyond(before, after, {}, false); !d.empty())
                 return fail(2, d + ", not a cel the step names");
         }
+        // Link Traces and Auto-Link part the cels they link from the others:
+        // a stroke on a cel of the link reaches its link and its copies, and
+        // no cel outside it (a copy tied to a cel that joined a link, or a
+        // frame before an auto-link's start, would take it).
+        if (const std::string d = linkedBeyond(s, r); !d.empty()) return fail(2, d);
         // A frame made by Add or Duplicate Frame is the active one, and the
         // timeline selects no other: its frame commands (the toolbar's
         // Delete Frame) take the selected frames, else the active one.
@@ -2314,6 +2371,41 @@ private:
                 !d.empty())
                 return fail(5, d);
         }
+    }
+
+    std::string linkedBeyond(const Step& s, const Reading& r) const
+    {
+        const Artwork& a = art();
+        const int layer = r.layer(s.p[0]);
+        if (layer < 0 || layer >= int(a.layers.size()) || r.layers != int(a.layers.size())) return {};
+        std::set<int> inside, outside;
+        if (s.kind == Kind::linkCels && r.frame(s.p[1]) != r.frame(s.p[2])) {
+            inside = {r.frame(s.p[1]), r.frame(s.p[2])};
+            for (int f = 0; f < int(a.frames.size()); ++f)
+                if (!inside.contains(f)) outside.insert(f);
+        } else if (s.kind == Kind::autoLink && a.layers[std::size_t(layer)].isAutoLink) {
+            inside = {a.activeFrameIndex};
+            for (int f = 0; f < a.activeFrameIndex; ++f) outside.insert(f);
+        } else {
+            return {};
+        }
+        const auto groups = celGroups(a.frames, a.layers[std::size_t(layer)].id);
+        // Only where the link was made (Link Traces from a frame without a
+        // cel links nothing).
+        for (const int in : inside)
+            if (in < 0 || std::size_t(in) >= groups.size() || !groups[std::size_t(in)]
+                || groups[std::size_t(in)] != groups[std::size_t(*inside.begin())])
+                return {};
+        counted();
+        for (const int in : inside)
+            for (const int out : outside)
+                if (in >= 0 && out >= 0 && std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
+                    && groups[std::size_t(in)] == groups[std::size_t(out)])
+                    return "after " + std::string(kindNames[std::size_t(s.kind)]) + ", the cel of layer "
+                        + std::to_string(layer) + " in frame " + std::to_string(out)
+                        + " still shows one picture with the one in frame " + std::to_string(in)
+                        + ": a stroke there would reach it";
+        return {};
     }
 
     // Flatten Group draws its layers' cels over one another by their
@@ -3003,6 +3095,44 @@ private:
             return e.drag(t.brushTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
         case Kind::gradient:
             return e.drag(t.gradientTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::strokeWithSettings: {
+            // The pencil's or the brush's settings row set for one stroke:
+            // a size, pixel-perfect, an ink (ramp shading over the first
+            // swatches), then back as they were.
+            const int size = t.brushSize(), pencilSize = t.pixelSize();
+            const bool perfect = t.pixelPerfectMode();
+            const InkType ink = t.inkType(), logic = t.paintLogic();
+            const std::vector<int> ramp = t.rampIndices();
+            t.brushSize.set(1 + (p[3] >> 2) % 3);
+            t.pixelSize.set(1 + (p[3] >> 2) % 3);
+            t.pixelPerfectMode.set((p[3] & 2) != 0);
+            t.inkType.set(strokeInks[(p[3] >> 4) % 4]);
+            t.paintLogic.set(strokeInks[(p[3] >> 4) % 4]);
+            if (strokeInks[(p[3] >> 4) % 4] == InkType::rampShading) t.rampIndices.set({0, 1, 2, 3});
+            struct Restore {
+                ToolManager& t;
+                int size, pencilSize;
+                bool perfect;
+                InkType ink, logic;
+                std::vector<int> ramp;
+                ~Restore()
+                {
+                    t.brushSize.set(size);
+                    t.pixelSize.set(pencilSize);
+                    t.pixelPerfectMode.set(perfect);
+                    t.inkType.set(ink);
+                    t.paintLogic.set(logic);
+                    t.rampIndices.set(ramp);
+                }
+            } restore {t, size, pencilSize, perfect, ink, logic, ramp};
+            Tool& tool = (p[3] & 1) ? static_cast<Tool&>(t.brushTool) : static_cast<Tool&>(t.pencilTool);
+            return e.drag(tool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[1] / 2));
+        }
+        case Kind::sliceTool:
+            return e.drag(t.sliceTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
+        case Kind::swatchTool:
+            if (p[3] & 1) return e.drag(t.swatchTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[1]));
+            return e.drag(t.swatchTool, r.x(p[0]), r.y(p[1]), r.x(p[0]), r.y(p[1]));
         case Kind::rectangleShape:
             return e.drag(t.rectangleTool, r.x(p[0]), r.y(p[1]), r.x(p[2]), r.y(p[3]));
         case Kind::ellipseShape:
@@ -3275,6 +3405,7 @@ private:
         case Kind::flattenGroup:
         case Kind::convertToNormal:
         case Kind::autoLink:
+        case Kind::groupSelectedRows:
         case Kind::effectRow:
             return performLayerStep(s, r);
         case Kind::reverseFrames:
@@ -3295,6 +3426,7 @@ private:
         case Kind::colorModeDithered:
         case Kind::indexShift:
         case Kind::normalMap:
+        case Kind::menuEffectCard:
             return performColourStep(s, r);
         case Kind::canvasScaleWhole: {
             // The card with its sizes locked together, a whole factor typed
@@ -3379,8 +3511,31 @@ private:
             return;
         }
         case Kind::autoLink:
+            // From a cel of another frame, chosen in the timeline first.
+            if (p[1] & 1) e.timeline->selectTraceCell(layer, r.frame(p[2]), ModifierFlags {});
             e.timeline->toggleAutoLink(layer);
             return;
+        case Kind::groupSelectedRows: {
+            // Rows clicked in the Layers panel, a range Shift-clicked or rows
+            // apart Ctrl-clicked, then Group Layers; the first row may be a
+            // member of a hidden group, whose picture the group must keep.
+            int first = layer;
+            if (p[2] & 4) {
+                std::vector<int> hidden;
+                const Artwork& a = art();
+                for (int i = 0; i < int(a.layers.size()); ++i)
+                    if (a.layers[std::size_t(i)].parentGroupId && a.layers[std::size_t(i)].isVisible
+                        && !a.isLayerEffectivelyVisible(i))
+                        hidden.push_back(i);
+                if (!hidden.empty()) first = hidden[p[0] % hidden.size()];
+            }
+            e.layers->selectLayer(first, ModifierFlags {});
+            e.layers->selectLayer(
+                r.layer(p[1]), ModifierFlags {(p[2] & 1) ? ModifierFlags::shift : ModifierFlags::command});
+            if (p[2] & 2) e.layers->selectLayer(r.layer(p[3]), ModifierFlags {ModifierFlags::command});
+            e.layers->newGroup();
+            return;
+        }
         case Kind::effectRow:
             switch (p[1] % 5) {
             case 0:
@@ -3588,6 +3743,23 @@ private:
         case Kind::normalMap:
             session.run(command::applyNormalMap);
             return;
+        case Kind::menuEffectCard: {
+            // The menu item opens the card; a value set, then Apply (as
+            // an effect or baked as raster) or Cancel.
+            session.run(menuEffectCards[p[0] % 8]);
+            DialogState& d = session.dialogs();
+            if (!d.showMenuEffectDialog()) return;
+            LayerEffect effect = d.menuEffectDraft();
+            tweakEffect(effect, p[2]);
+            d.menuEffectDraft.set(effect);
+            d.menuEffectApplyAsRaster.set((p[1] & 1) != 0);
+            if (p[1] & 2) {
+                d.showMenuEffectDialog.set(false);
+                return;
+            }
+            applyMenuEffect(session);
+            return;
+        }
         default:
             return;
         }
@@ -4229,6 +4401,9 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // edge drag: every other step of a seed stays as it was.
             // An edit of a locked palette and a right-button stroke on a
             // text layer take one roll each of those likewise.
+            // The newest kinds, from the same roll.
+            constexpr auto newest = std::uint8_t(Kind::count) - std::uint8_t(Kind::groupSelectedRows);
+            const auto drawnNewest = std::uint8_t(std::uint8_t(Kind::groupSelectedRows) + drawnRoll / 4096 % newest);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
@@ -4236,10 +4411,25 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll == 30 ? std::uint8_t(Kind::rightStrokeOnTextLayer)
                 : roll == 31 ? std::uint8_t(Kind::mergeDownOverMode)
                 : roll < 45  ? drawnNewer
+                : roll < 48  ? drawnNewest
                              : drawn;
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;
+    }
+    // The link commands and the commands that must keep a link's cels one
+    // picture mostly take the layer the last link went on, so linked and
+    // auto-linked cels meet Auto-Link, Link Traces, effects, Rasterize
+    // Effects and Convert to Tilemap.
+    std::optional<std::uint8_t> linkedLayer;
+    for (int i = 0; i < steps; ++i) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
+        const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
+        const bool links = kind == Kind::linkCels || kind == Kind::autoLink;
+        const bool keeps
+            = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect;
+        if (linkedLayer && (links || keeps) && step[4] % 4 != 0) step[1] = *linkedLayer;
+        if (links) linkedLayer = step[1];
     }
     // The effect commands mostly take the layer the last effect went on, so
     // they find an effect there to work on.

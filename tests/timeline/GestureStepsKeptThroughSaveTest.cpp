@@ -10,6 +10,7 @@
 #include "editor/EffectPanelManager.h"
 #include "panels/effects/EffectEditSession.h"
 #include "panels/layers/LayersController.h"
+#include "support/tools/EffectRowOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,9 @@ struct EffectPanel {
 
     void open(Table& t, int layer, int effect)
     {
-        EffectRowPlace place;
-        place.layerIndex = layer;
-        place.effectIndex = effect;
-        place.rowFrame = Rect {{10, 20}, {200, 28}};
-        place.side = DockingSide::right;
-        toggleEffectPresentation(*t.session, manager, place);
+        clickEffectRow(*t.session, manager, layer, effect);
     }
-    std::shared_ptr<EffectEditSession> edit() const
-    {
-        const auto& p = manager.presentation.get();
-        return p ? std::dynamic_pointer_cast<EffectEditSession>(p->edit) : nullptr;
-    }
+    std::shared_ptr<EffectEditSession> edit() const { return shownEffectEdit(manager); }
     // A drag of the width's slider through the values, press to release.
     void dragWidth(std::initializer_list<std::int64_t> values)
     {

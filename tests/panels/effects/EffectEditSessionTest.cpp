@@ -10,6 +10,7 @@
 #include "editor/EffectPanelManager.h"
 #include "panels/effects/EffectEditSession.h"
 #include "tools/ToolManager.h"
+#include "support/tools/EffectRowOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,9 @@ struct EditFixture {
     }
     void open(int layer, int effect)
     {
-        EffectRowPlace place;
-        place.layerIndex = layer;
-        place.effectIndex = effect;
-        place.rowFrame = Rect {{10, 20}, {200, 28}};
-        place.side = DockingSide::right;
-        toggleEffectPresentation(*s.session, manager, place);
+        clickEffectRow(*s.session, manager, layer, effect);
     }
-    std::shared_ptr<EffectEditSession> edit() const
-    {
-        const auto& p = manager.presentation.get();
-        return p ? std::dynamic_pointer_cast<EffectEditSession>(p->edit) : nullptr;
-    }
+    std::shared_ptr<EffectEditSession> edit() const { return shownEffectEdit(manager); }
     // The effect with the id in the layer's cel of the frame.
     LayerEffect at(int layer, int frame, const Uuid& id) const
     {

@@ -8,6 +8,7 @@
 #include "panels/effects/EffectGradientStops.h"
 #include "panels/effects/EffectSectionValues.h"
 #include "tools/ToolManager.h"
+#include "support/tools/EffectRowOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,7 @@ struct GradientFixture {
         toggleEffectPresentation(*s.session, manager, EffectRowPlace {});
         stops = std::make_unique<EffectGradientStops>(edit(), &s.tools());
     }
-    std::shared_ptr<EffectEditSession> edit() const
-    {
-        return std::dynamic_pointer_cast<EffectEditSession>(manager.presentation.get()->edit);
-    }
+    std::shared_ptr<EffectEditSession> edit() const { return shownEffectEdit(manager); }
     std::vector<PixelColor> list() const { return *s.art().effectiveEffects(0, 0)[0].gradientColors; }
     int selected() const { return edit()->editingStopIndex(); }
     std::string lastStep() const { return s.history().entries().back().actionName; }

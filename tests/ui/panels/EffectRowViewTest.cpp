@@ -22,6 +22,7 @@
 #include "ui/docking/DockedGroupView.h"
 #include "ui/panels/layers/EffectRowView.h"
 #include "ui/window/MainWindow.h"
+#include "support/tools/EffectRowOpening.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -99,11 +100,7 @@ struct RowFixture {
             QApplication::sendEvent(view, &leave);
         }
     }
-    std::shared_ptr<EffectEditSession> edit() const
-    {
-        const auto& p = manager().presentation.get();
-        return p ? std::dynamic_pointer_cast<EffectEditSession>(p->edit) : nullptr;
-    }
+    std::shared_ptr<EffectEditSession> edit() const { return shownEffectEdit(manager()); }
     void setThickness(std::int64_t value)
     {
         LayerEffect e = edit()->effect();
