@@ -1,0 +1,353 @@
+// The history and file steps: undo and redo (over a pending edit too),
+// and save and reopen with the saved history held to the live one.
+
+#include "sequence/DriverPlayer.h"
+
+namespace ferno::editsequence::detail {
+
+void Player::undoOrRedo(const Step& s, const Reading& r)
+{
+    if (editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating())
+        return undoOrRedoOverPending(s, r);
+    if (!guarded([&] { editor_.timeline->selectTraceCell(r.layer(s.p[0]), r.frame(s.p[1]), ModifierFlags {}); }))
+        return;
+    editor_.settle();
+    if (editor_.tools().transformTool.isActive()) return;
+    const std::vector<const char*> met = conditionsMet(s, r);
+    const Snapshot before = snapshotOf(art());
+    const std::int64_t from = index();
+    const bool undo = s.kind == Kind::undo;
+    if (!guarded([&] {
+            if (undo)
+                editor_.session->shell().undo();
+            else
+                editor_.session->shell().redo();
+            editor_.settle();
+        }))
+        return;
+    const std::int64_t to = index();
+    tallied(s, met, to != from, false, false);
+    if (to == from) {
+        if (const std::string d = differs(snapshotOf(art()), before); !d.empty())
+            fail(1, std::string(undo ? "undo" : "redo") + " went nowhere and changed the document: " + d);
+        return;
+    }
+    if (const auto* want = stateAt(to)) {
+        if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
+            fail(1, std::string(undo ? "undo" : "redo") + " to step " + std::to_string(to) + ": " + d);
+    } else {
+        remember();
+    }
+}
+
+// Undo or redo pressed over a pending Transform or Move: the history
+// lands the edit as a step of its own first; undo then takes it back
+// to the document before the lift, redo finds nothing to redo.
+void Player::undoOrRedoOverPending(const Step& s, const Reading& r)
+{
+    Editor& e = editor_;
+    const std::vector<const char*> met = conditionsMet(s, r);
+    const std::int64_t from = index();
+    const std::int64_t recordedTotal = e.history().actionsRecordedTotal();
+    const Mark marked = mark();
+    const bool undo = s.kind == Kind::undo;
+    if (!guarded([&] {
+            if (undo)
+                e.session->shell().undo();
+            else
+                e.session->shell().redo();
+            e.settle();
+        }))
+        return;
+    const bool landing = e.history().actionsRecordedTotal() != recordedTotal;
+    tallied(s, met, landing || index() != from, false, landing);
+    if (e.tools().transformTool.isActive() || e.tools().moveTool.isFloating())
+        return fail(8, std::string(undo ? "undo" : "redo") + " left the edit pending");
+    if (!landing) {
+        // Nothing to land (a piece not moved): an undo or redo as any.
+        if (const auto* want = stateAt(index()); want && index() != from)
+            if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
+                fail(1, std::string(undo ? "undo" : "redo") + " over the pending edit: " + d);
+        if (!stateAt(index())) remember();
+        return;
+    }
+    // At the undo limit the landed step pushed the oldest one out (or
+    // folded one into the step before it): every position moved down.
+    const std::int64_t shift = std::max<std::int64_t>(0, from + 1 - limit());
+    const std::int64_t want = (undo ? from : from + 1) - shift;
+    if (index() != want)
+        return fail(8,
+            std::string(undo ? "undo" : "redo") + " over the pending edit went to step " + std::to_string(index())
+                + ", not " + std::to_string(want));
+    if (shift > 0) {
+        // Pruning folded the landed step into the one before it: the undo
+        // took both back, which the walk at the end holds.
+        const auto& entries = e.history().entries();
+        const bool folded = undo && std::size_t(index()) < entries.size()
+            && std::ranges::find(marked.ids, entries[std::size_t(index())].id) != marked.ids.end();
+        if (const auto* before = stateAt(from); undo && before && !folded)
+            if (const std::string d = differs(snapshotOf(art()), **before, Held::acrossUndo); !d.empty())
+                return fail(8, "undo over the pending edit: " + d);
+        states_.assign(std::size_t(index()) + 1, std::nullopt);
+        remember();
+        return;
+    }
+    // The landed step is new; the steps it cut from the redo go.
+    states_.resize(std::size_t(from) + 1);
+    states_.resize(std::size_t(from) + 2);
+    if (undo) {
+        if (const auto* before = stateAt(from))
+            if (const std::string d = differs(snapshotOf(art()), **before, Held::acrossUndo); !d.empty())
+                fail(8, "undo over the pending edit: " + d);
+    } else {
+        remember();
+    }
+}
+
+// Rules 3 and 4: saved with its history and opened again, the document
+// is the live one, and its history undoes through the live states. A
+// step's parameters may then damage the saved history (a bit flipped or
+// a byte changed where they say) or give it to another document (the
+// same layers and frames, one pixel other): reopened, the history comes
+// back exactly, or is refused or cut where it is damaged, with its note,
+// and what comes back still undoes through the live states.
+void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage)
+{
+    const fs::path file = editor_.home.root / "sequence.frn";
+    const std::int64_t live = index();
+    const Snapshot now = snapshotOf(art());
+    // Every step the editor records is kept with the file, or passed
+    // over when it changes nothing a kept step replays onto: none stops
+    // the saved history.
+    std::string names;
+    for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    if (!names.empty() && !foldedWithoutMemory_) return fail(4, "not kept with the file: " + names);
+    const HistoryRestore::KeptSteps keptRun = HistoryRestore::keptSteps(editor_.history());
+    std::int64_t keptLive = keptRun.currentIndex;
+    // A limit lowered since the last step: the reopened history holds the
+    // newest kept steps it holds that reach the position.
+    if (const auto count = std::int64_t(keptRun.entries.size()); count > limit()) {
+        keptLive -= std::min(count - limit(), keptLive);
+        talliedTotal(&Tally::reopenedPastTheLimit);
+    }
+    if (!editor_.history().baseSnapshots().empty()) talliedTotal(&Tally::reopenedWithSnapshots);
+    try {
+        editor_.session->document().writeAs(file);
+    } catch (const std::exception& e) {
+        return fail(3, std::string("the save failed: ") + e.what());
+    }
+    const auto reopened = reopen(file, "");
+    if (!reopened) return;
+    const Snapshot opened = snapshotOf(reopened->shownArtwork());
+    if (const std::string d = differs(filed(opened, options_.known), filed(now, options_.known)); !d.empty())
+        return fail(3, "reopened: " + d);
+    if (tallying && !now.slices.empty()) ++tallying->reopenedWithSlices;
+    if (opened.counters != now.counters)
+        return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+    HistoryManager& history = reopened->historyManager();
+    const std::int64_t kept = history.currentIndex();
+    if (kept != keptLive)
+        return fail(4,
+            "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
+                + " kept of " + std::to_string(live));
+    // The note names what the live history could not keep, and only that.
+    std::string noted;
+    for (const std::string& name : history.leftOutSteps()) noted += (noted.empty() ? "\"" : ", \"") + name + "\"";
+    if (noted != names) return fail(4, "the reopened history has a note: " + (noted.empty() ? "none" : noted));
+    if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
+    if (damage && (*damage)[0] % 4 != 0)
+        reopenDamaged(file, now, live, keptLive, history.entryCount(), !keptRun.entries.empty(), *damage);
+}
+
+std::shared_ptr<DocumentState> Player::reopen(const fs::path& file, const std::string& what)
+{
+    auto reopened = std::make_shared<DocumentState>(editor_.documentEnvironment());
+    try {
+        reopened->load(file);
+    } catch (const std::exception& e) {
+        fail(3, "the saved file did not open" + what + ": " + e.what());
+        return nullptr;
+    }
+    editor_.scheduler.advance(0);
+    return reopened;
+}
+
+// Each restored step is a step of the live history (its saved twin
+// keeps the live step's id; steps passed over are not restored):
+// undoing it gives what the live history had before that step, redoing
+// it what it had after, structure, names and settings too. Of a damaged
+// history a step may come back rebuilt under a damaged id: it is no
+// live step to hold it to, and the steps beyond it are held all the same.
+bool Player::undoesThroughLiveStates(
+    DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool fromDamagedFile)
+{
+    HistoryManager& history = reopened.historyManager();
+    const std::int64_t kept = history.currentIndex();
+    std::vector<Uuid> liveIds;
+    for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
+    const auto idPosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+        const auto& twins = history.serializablePayloads();
+        if (restoredIndex < 0 || std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)])
+            return -1;
+        const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
+        return found == liveIds.end() || found - liveIds.begin() >= live ? -1 : found - liveIds.begin();
+    };
+    // A damaged record rebuilt keeps the id its damaged bytes give: it is
+    // the live step between its neighbours, beside the steps passed over
+    // there (changing nothing the file holds, they are not restored).
+    // The first restored step has no neighbour before it: the restored
+    // steps end the live history, so it is the last live step before its
+    // neighbour after it.
+    const auto livePosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+        const std::int64_t p = idPosition(restoredIndex);
+        if (p >= 0 || !fromDamagedFile) return p;
+        const std::int64_t before = restoredIndex == 0 ? -1 : idPosition(restoredIndex - 1);
+        const std::int64_t after = restoredIndex + 1 >= kept ? live : idPosition(restoredIndex + 1);
+        if ((restoredIndex > 0 && before < 0) || after < 0) return -1;
+        const auto& entries = editor_.history().entries();
+        const auto& twins = editor_.history().serializablePayloads();
+        std::int64_t between = -1;
+        for (std::int64_t q = before + 1; q < after; ++q) {
+            const std::size_t at = std::size_t(q);
+            const auto* twin = at < twins.size() && twins[at] ? &*twins[at] : nullptr;
+            if (HistoryRestore::keepingOf(&entries[at], twin) == HistoryRestore::Keeping::passedOver) continue;
+            if (between >= 0 && restoredIndex > 0) return -1;
+            between = q;
+        }
+        return between;
+    };
+    // The file holds no selection: the reopened history is held to the
+    // live selections from where it first has the live one, walked back
+    // to its start, on (each kept step then gives back the selection of
+    // the live step).
+    bool selectionFollows = false;
+    const auto check = [&](std::int64_t livePos, const std::string& step) {
+        if (const auto* want = stateAt(livePos)) {
+            const Snapshot got = snapshotOf(reopened.shownArtwork());
+            if (const std::string d = fromDamagedFile
+                    ? differs(celIdsInOrder(filed(got, options_.known)), celIdsInOrder(filed(**want, options_.known)),
+                        Held::acrossUndo)
+                    : differs(filed(got, options_.known), filed(**want, options_.known), Held::acrossUndo);
+                !d.empty())
+                return fail(4, what + ", " + step + ": " + d), false;
+            if (selectionFollows && got.selection != (*want)->selection)
+                return fail(4,
+                           what + ", " + step + ": selection: got " + got.selection + ", want " + (*want)->selection),
+                       false;
+        }
+        return true;
+    };
+    const auto name = [&](std::int64_t p) {
+        return p < 0 ? std::string("?") : editor_.history().entries()[std::size_t(p)].actionName;
+    };
+    for (std::int64_t k = kept - 1; k >= 0; --k) {
+        const std::int64_t p = livePosition(k);
+        if (p < 0 && !damaged)
+            return fail(4, what + ": restored step " + std::to_string(k) + " is no step of the live history"), false;
+        if (!guarded([&] { history.undo(); })) return false;
+        if (p >= 0
+            && !check(p,
+                "undone " + std::to_string(kept - k) + " of " + std::to_string(kept) + " kept steps (\"" + name(p)
+                    + "\")"))
+            return false;
+    }
+    // A record rebuilt from a damaged file replays from a base snapshot,
+    // which holds no selection, under the id its bytes give and with no
+    // note (nothing is left out): the selection is held in undamaged
+    // files only.
+    if (kept > 0 && !fromDamagedFile)
+        if (const std::int64_t p = livePosition(0); p >= 0)
+            if (const auto* start = stateAt(p))
+                selectionFollows = snapshotOf(reopened.shownArtwork()).selection == (*start)->selection;
+    for (std::int64_t k = 0; k < kept; ++k) {
+        const std::int64_t p = livePosition(k);
+        if (!guarded([&] { history.redo(); })) return false;
+        if (p >= 0
+            && !check(p + 1,
+                "redone to " + std::to_string(k + 1) + " of " + std::to_string(kept) + " kept steps (\"" + name(p)
+                    + "\")"))
+            return false;
+    }
+    if (tallying) countReopened(history, kept);
+    return true;
+}
+
+void Player::countReopened(const HistoryManager& history, std::int64_t walked)
+{
+    const auto& twins = history.serializablePayloads();
+    for (std::size_t k = 0; k < twins.size() && std::int64_t(k) < walked; ++k) {
+        if (!twins[k]) continue;
+        const HistoryPayload& payload = twins[k]->payload;
+        if (payload.celGrowth()) ++tallying->reopenedGrownCels;
+        if (const auto* c = payload.get<HistoryPayload::FullBuffer>(); c && c->frameIndex)
+            ++tallying->reopenedWholeCels;
+        if (const auto* c = payload.get<HistoryPayload::Offset>(); c && c->frameIndex) ++tallying->reopenedOffsets;
+    }
+}
+
+void Player::reopenDamaged(const fs::path& file, const Snapshot& now, std::int64_t live, std::int64_t keptLive,
+    std::int64_t restoredCount, bool stepsSaved, const std::array<std::uint8_t, 4>& p)
+{
+    const fs::path saved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+    std::error_code error;
+    if (!fs::is_regular_file(saved, error)) return;
+    const Bytes whole = readFileBytes(saved);
+    if (whole.empty()) return;
+    const int mode = p[0] % 4;
+    fs::path opened = file;
+    if (mode == 3) {
+        // Another document with this one's layers and frames, its first
+        // picture one pixel other, given this one's saved history.
+        Artwork other = editor_.session->document().document().artwork;
+        PixelBuffer* picture = nullptr;
+        for (Frame& frame : other.frames)
+            for (auto& [id, cel] : frame.traces)
+                if (!picture && cel.image.width() > 0 && cel.image.height() > 0) picture = &cel.image;
+        if (!picture) return;
+        picture->writePixel(0, 0, PixelColor::fromPacked(picture->pixel(0, 0) ^ 0x01000000u));
+        picture->advanceGeneration();
+        opened = editor_.home.root / "other.frn";
+        writeFileAtomically(opened, ArtworkFileCodec::standard().encode(other));
+        writeFileAtomically(HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(opened)), whole);
+    } else {
+        Bytes damaged = whole;
+        const std::size_t at = ((std::size_t(p[1]) << 8 | p[2]) * damaged.size()) >> 16;
+        if (mode == 1)
+            damaged[at] ^= std::uint8_t(1u << (p[3] % 8));
+        else
+            damaged[at] = damaged[at] == p[3] ? std::uint8_t(p[3] + 1) : p[3];
+        writeFileAtomically(saved, damaged);
+    }
+    const std::string what = mode == 3 ? ", given to another document" : ", its saved history damaged";
+    const auto reopened = reopen(opened, what);
+    // The history file as saved again, for what follows.
+    if (mode != 3) writeFileAtomically(saved, whole);
+    if (!reopened) return;
+    if (mode != 3)
+        if (const std::string d
+            = differs(filed(snapshotOf(reopened->shownArtwork()), options_.known), filed(now, options_.known));
+            !d.empty())
+            return fail(3, "reopened" + what + ": " + d);
+    HistoryManager& history = reopened->historyManager();
+    if (reopened->isDirty()) return fail(4, "reopened" + what + ", the document has changes to save");
+    const bool noted = !history.leftOutSteps().empty();
+    if (mode == 3) {
+        // A saved history of no steps (only what it could not keep) has
+        // nothing to refuse, and nothing to say of this other document.
+        if ((stepsSaved && !noted) || history.entryCount() != 0)
+            return fail(4,
+                "reopened" + what + ", " + std::to_string(history.entryCount()) + " steps came back"
+                    + (noted ? "" : " and no note says why"));
+        if (tallying) ++tallying->foreignReopensRefused;
+        return;
+    }
+    if (tallying) ++(noted ? tallying->damagedReopensNoted : tallying->damagedReopensWhole);
+    if (!noted && (history.entryCount() != restoredCount || history.currentIndex() != keptLive))
+        return fail(4,
+            "reopened" + what + ", " + std::to_string(history.currentIndex()) + " of "
+                + std::to_string(history.entryCount()) + " steps came back and no note says why");
+    undoesThroughLiveStates(*reopened, live, noted, "reopened" + what, true);
+}
+
+} // namespace ferno::editsequence::detail
