@@ -214,7 +214,8 @@ namespace fs = std::filesystem;
     X(menuEffectCard)                                                                                                  \
     X(strokeWithSettings)                                                                                              \
     X(sliceTool)                                                                                                       \
-    X(swatchTool)
+    X(swatchTool)                                                                                                      \
+    X(alignLinkedCel)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -1431,6 +1432,9 @@ std::string describeLaterStep(const Step& s, const Reading& r)
             + strokeInkNames[(p[3] >> 4) % 4] + " from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[1] / 2));
     case Kind::sliceTool:
         return " dragged from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
+    case Kind::alignLinkedCel:
+        return std::string(" of the ") + std::to_string(p[1]) + "th linked cel of layer " + std::to_string(r.layer(p[0]))
+            + ", " + alignNames[p[2] % 6];
     case Kind::swatchTool:
         return std::string(" ") + ((p[3] & 1) ? "dragged" : "clicked") + " from " + pt(r.x(p[0]), r.y(p[1])) + " to "
             + pt(r.x(p[2]), r.y(p[1]));
@@ -1591,7 +1595,7 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::rasterizeEffects:
     case Kind::convertToTilemap:
         d += " of layer " + std::to_string(r.layer(p[0]));
-        if (s.kind == Kind::convertToTilemap) d += ", tiles " + tileSize(p[1], p[2]);
+        if (s.kind == Kind::convertToTilemap) d += ", tiles " + ((p[3] & 1) ? std::string("4 x 4") : tileSize(p[1], p[2]));
         break;
     case Kind::addTilemapLayer:
         d += ", tiles " + tileSize(p[1], p[2]);
@@ -1659,6 +1663,7 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::strokeWithSettings:
     case Kind::sliceTool:
     case Kind::swatchTool:
+    case Kind::alignLinkedCel:
     case Kind::canvasScaleWhole:
         d += describeLaterStep(s, r);
         break;
@@ -2397,14 +2402,33 @@ private:
                 || groups[std::size_t(in)] != groups[std::size_t(*inside.begin())])
                 return {};
         counted();
+        const Uuid layerId = a.layers[std::size_t(layer)].id;
+        // A shared copy tied, through copies of copies, to a cel of the
+        // link takes what is drawn there, whatever group it shows.
+        std::map<Uuid, const Trace*> byId;
+        for (const Frame& f : a.frames)
+            if (const Trace* cel = f.trace(layerId)) byId[cel->id] = cel;
+        const auto rootOf = [&](const Trace* cel) {
+            for (std::size_t hops = 0; cel && cel->isShared && cel->sharedSourceID && hops < byId.size(); ++hops) {
+                const auto source = byId.find(*cel->sharedSourceID);
+                if (source == byId.end()) break;
+                cel = source->second;
+            }
+            return cel;
+        };
         for (const int in : inside)
-            for (const int out : outside)
-                if (in >= 0 && out >= 0 && std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
-                    && groups[std::size_t(in)] == groups[std::size_t(out)])
+            for (const int out : outside) {
+                const Trace* inCel = a.frames[std::size_t(in)].trace(layerId);
+                const Trace* outCel = a.frames[std::size_t(out)].trace(layerId);
+                const bool tied = inCel && outCel && outCel->isShared && rootOf(outCel) == inCel;
+                if (tied
+                    || (std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
+                        && groups[std::size_t(in)] == groups[std::size_t(out)]))
                     return "after " + std::string(kindNames[std::size_t(s.kind)]) + ", the cel of layer "
                         + std::to_string(layer) + " in frame " + std::to_string(out)
-                        + " still shows one picture with the one in frame " + std::to_string(in)
-                        + ": a stroke there would reach it";
+                        + (tied ? " is still a copy of the one in frame " : " still shows one picture with the one in frame ")
+                        + std::to_string(in) + ": a stroke there would reach it";
+            }
         return {};
     }
 
@@ -3300,6 +3324,22 @@ private:
             t.moveWeightedCenter.set((p[1] & 1) != 0);
             alignActiveLayer(session, AlignDirection(p[0] % 6));
             return;
+        case Kind::alignLinkedCel: {
+            // A cel of a link chosen in the timeline and aligned: linked
+            // cels then sit at places of their own, sharing one picture.
+            const int layer = r.layer(p[0]);
+            if (layer >= int(art().layers.size())) return;
+            const Uuid id = art().layers[std::size_t(layer)].id;
+            std::vector<int> linked;
+            for (int f = 0; f < int(art().frames.size()); ++f)
+                if (const Trace* cel = art().frames[std::size_t(f)].trace(id); cel && cel->traceContentID)
+                    linked.push_back(f);
+            if (linked.empty()) return;
+            e.timeline->selectTraceCell(layer, linked[p[1] % linked.size()], ModifierFlags {});
+            t.moveWeightedCenter.set(false);
+            alignActiveLayer(session, AlignDirection(p[2] % 6));
+            return;
+        }
         case Kind::symmetry: {
             SymmetryState state = t.symmetryState();
             state.mode = SymmetryMode {symmetryModes[p[0] % 4]};
@@ -3338,8 +3378,9 @@ private:
             return;
         case Kind::convertToTilemap:
             if (!openConvertToTilemap(session, r.layer(p[0]))) return;
-            session.dialogs().tilemapTileWidth.set(tileSide(p[1]));
-            session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
+            // Tiles of 4 x 4 fit the canvases the driver makes most often.
+            session.dialogs().tilemapTileWidth.set((p[3] & 1) ? 4 : tileSide(p[1]));
+            session.dialogs().tilemapTileHeight.set((p[3] & 1) ? 4 : tileSide(p[2]));
             if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
             return;
         case Kind::colourPick:
@@ -4419,17 +4460,24 @@ Bytes randomSequence(std::uint64_t seed, int steps)
     }
     // The link commands and the commands that must keep a link's cels one
     // picture mostly take the layer the last link went on, so linked and
-    // auto-linked cels meet Auto-Link, Link Traces, effects, Rasterize
-    // Effects and Convert to Tilemap.
+    // auto-linked cels meet Auto-Link, Link Traces, effects, an Align that
+    // puts one apart, Rasterize Effects and Convert to Tilemap.
     std::optional<std::uint8_t> linkedLayer;
+    int sinceLink = 0;
     for (int i = 0; i < steps; ++i) {
         std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
         const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
         const bool links = kind == Kind::linkCels || kind == Kind::autoLink;
-        const bool keeps
-            = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect;
+        const bool keeps = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect
+            || kind == Kind::alignLinkedCel;
         if (linkedLayer && (links || keeps) && step[4] % 4 != 0) step[1] = *linkedLayer;
         if (links) linkedLayer = step[1];
+        sinceLink = links ? 0 : sinceLink + 1;
+        // Soon after a link, now and then one of its cels is put apart.
+        if (linkedLayer && sinceLink <= 4 && !keeps && step[4] % 8 == 1 && kind != Kind::undo && kind != Kind::redo) {
+            step[0] = std::uint8_t(Kind::alignLinkedCel) | (step[0] & 0x80);
+            step[1] = *linkedLayer;
+        }
     }
     // The effect commands mostly take the layer the last effect went on, so
     // they find an effect there to work on.
