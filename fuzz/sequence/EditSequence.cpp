@@ -235,16 +235,24 @@ Bytes randomSequence(std::uint64_t seed, int steps)
     }
     // The link commands and the commands that must keep a link's cels one
     // picture mostly take the layer the last link went on, so linked and
-    // auto-linked cels meet Auto-Link, Link Traces, effects, Rasterize
-    // Effects and Convert to Tilemap.
+    // auto-linked cels meet Auto-Link, Link Traces, effects, an Align that
+    // puts one apart, Rasterize Effects and Convert to Tilemap.
     std::optional<std::uint8_t> linkedLayer;
+    int sinceLink = 0;
     for (int i = 0; i < steps; ++i) {
         std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
         const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
         const bool links = kind == Kind::linkCels || kind == Kind::autoLink;
-        const bool keeps = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect;
+        const bool keeps = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect
+            || kind == Kind::alignLinkedCel;
         if (linkedLayer && (links || keeps) && step[4] % 4 != 0) step[1] = *linkedLayer;
         if (links) linkedLayer = step[1];
+        sinceLink = links ? 0 : sinceLink + 1;
+        // Soon after a link, now and then one of its cels is put apart.
+        if (linkedLayer && sinceLink <= 4 && !keeps && step[4] % 8 == 1 && kind != Kind::undo && kind != Kind::redo) {
+            step[0] = std::uint8_t(Kind::alignLinkedCel) | (step[0] & 0x80);
+            step[1] = *linkedLayer;
+        }
     }
     // The effect commands mostly take the layer the last effect went on, so
     // they find an effect there to work on.

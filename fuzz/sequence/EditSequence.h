@@ -149,7 +149,8 @@
     X(menuEffectCard)                                                                                                  \
     X(strokeWithSettings)                                                                                              \
     X(sliceTool)                                                                                                       \
-    X(swatchTool)
+    X(swatchTool)                                                                                                      \
+    X(alignLinkedCel)
 
 namespace ferno::editsequence {
 

@@ -493,8 +493,9 @@ void Player::performLayerStep(const Step& s, const Reading& r)
         return;
     case Kind::convertToTilemap:
         if (!openConvertToTilemap(session, r.layer(p[0]))) return;
-        session.dialogs().tilemapTileWidth.set(tileSide(p[1]));
-        session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
+        // Tiles of 4 x 4 fit the canvases the driver makes most often.
+        session.dialogs().tilemapTileWidth.set((p[3] & 1) ? 4 : tileSide(p[1]));
+        session.dialogs().tilemapTileHeight.set((p[3] & 1) ? 4 : tileSide(p[2]));
         if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
         return;
     default:

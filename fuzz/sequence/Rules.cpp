@@ -479,14 +479,34 @@ std::string Player::linkedBeyond(const Step& s, const Reading& r) const
             || groups[std::size_t(in)] != groups[std::size_t(*inside.begin())])
             return {};
     counted();
+    const Uuid layerId = a.layers[std::size_t(layer)].id;
+    // A shared copy tied, through copies of copies, to a cel of the
+    // link takes what is drawn there, whatever group it shows.
+    std::map<Uuid, const Trace*> byId;
+    for (const Frame& f : a.frames)
+        if (const Trace* cel = f.trace(layerId)) byId[cel->id] = cel;
+    const auto rootOf = [&](const Trace* cel) {
+        for (std::size_t hops = 0; cel && cel->isShared && cel->sharedSourceID && hops < byId.size(); ++hops) {
+            const auto source = byId.find(*cel->sharedSourceID);
+            if (source == byId.end()) break;
+            cel = source->second;
+        }
+        return cel;
+    };
     for (const int in : inside)
-        for (const int out : outside)
-            if (in >= 0 && out >= 0 && std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
-                && groups[std::size_t(in)] == groups[std::size_t(out)])
+        for (const int out : outside) {
+            const Trace* inCel = a.frames[std::size_t(in)].trace(layerId);
+            const Trace* outCel = a.frames[std::size_t(out)].trace(layerId);
+            const bool tied = inCel && outCel && outCel->isShared && rootOf(outCel) == inCel;
+            if (tied
+                || (std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
+                    && groups[std::size_t(in)] == groups[std::size_t(out)]))
                 return "after " + std::string(kindNames[std::size_t(s.kind)]) + ", the cel of layer "
                     + std::to_string(layer) + " in frame " + std::to_string(out)
-                    + " still shows one picture with the one in frame " + std::to_string(in)
-                    + ": a stroke there would reach it";
+                    + (tied ? " is still a copy of the one in frame "
+                            : " still shows one picture with the one in frame ")
+                    + std::to_string(in) + ": a stroke there would reach it";
+        }
     return {};
 }
 
