@@ -40,6 +40,9 @@ void Player::performSettled(const Step& s, const Reading& r)
     editor_.settle();
 }
 
+// A step played: the tools on the canvas, the Transform and Move over a
+// selection and the Artwork menu's canvas commands here, every other kind
+// by its family.
 void Player::perform(const Step& s, const Reading& r)
 {
     Editor& e = editor_;

@@ -137,7 +137,8 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
         return fail(1, "redoing the edit of the locked palette's copy: " + d);
 }
 
-// The Artwork menu's colour commands, by their cards.
+// The colour commands: the Artwork menu's colour cards and colour modes,
+// Replace Color, and the colours picked.
 void Player::performColourStep(const Step& s, const Reading& r)
 {
     Editor& e = editor_;
