@@ -3376,13 +3376,28 @@ private:
             session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
             confirmNewTilemapLayer(session);
             return;
-        case Kind::convertToTilemap:
-            if (!openConvertToTilemap(session, r.layer(p[0]))) return;
+        case Kind::convertToTilemap: {
+            // Often a layer whose linked cels sit at places of their own,
+            // from one of its linked cels.
+            int layer = r.layer(p[0]);
+            if (p[3] & 2) {
+                const Artwork& a = art();
+                const int apart
+                    = nthLayer(a, p[0], [&](const ArtworkLayer& l) { return !linkedCelsApart(a.frames, l).empty(); });
+                if (apart >= 0) {
+                    layer = apart;
+                    const std::set<std::size_t> frames = linkedCelsApart(a.frames, a.layers[std::size_t(apart)]);
+                    e.timeline->selectTraceCell(
+                        layer, int(*std::next(frames.begin(), std::ptrdiff_t(p[2] % frames.size()))), ModifierFlags {});
+                }
+            }
+            if (!openConvertToTilemap(session, layer)) return;
             // Tiles of 4 x 4 fit the canvases the driver makes most often.
             session.dialogs().tilemapTileWidth.set((p[3] & 1) ? 4 : tileSide(p[1]));
             session.dialogs().tilemapTileHeight.set((p[3] & 1) ? 4 : tileSide(p[2]));
             if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
             return;
+        }
         case Kind::colourPick:
             switch (p[0] % 4) {
             case 0:
