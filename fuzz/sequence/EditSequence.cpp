@@ -726,6 +726,10 @@ std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held)
     return {};
 }
 
+// The selection of a state of a document read back from its file, which
+// holds none: the selection there is the reopened history's, not held.
+const std::string unknownSelection = "not held";
+
 // Empty when equal, else where they first differ.
 std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held::exactly)
 {
@@ -747,7 +751,8 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
     if (!(got.slices == want.slices))
         return firstDifference(
             "slices", JsonCodec<SliceList>::write(got.slices).dump(), JsonCodec<SliceList>::write(want.slices).dump());
-    if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
+    if (got.selection != want.selection && want.selection != unknownSelection)
+        return "selection: got " + got.selection + ", want " + want.selection;
     if (held == Held::exactly && got.symmetry != want.symmetry)
         return "symmetry: got " + got.symmetry + ", want " + want.symmetry;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
@@ -1003,6 +1008,22 @@ struct Editor {
         registerTextFlattenCommand(routes);
         registerOperationCardCommands(routes);
         selection::setClipboardForTesting(&selectionClipboard);
+        auto state = std::make_shared<DocumentState>(documentEnvironment());
+        state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
+        session = EditorSession::make(std::move(state), services());
+        // Loaded into the session as a tab loads an opened file.
+        session->document().loadNewArtwork(std::move(start), std::nullopt);
+        scheduler.advance(DocumentState::loadGracePeriod);
+        attach();
+    }
+    ~Editor()
+    {
+        detach();
+        selection::setClipboardForTesting(nullptr);
+    }
+
+    EditorServices services()
+    {
         EditorServices services;
         services.scheduler = &scheduler;
         services.notifications = &center;
@@ -1014,12 +1035,12 @@ struct Editor {
             return session->id();
         };
         services.openArtwork = [](Artwork, std::optional<std::string>) {};
-        auto state = std::make_shared<DocumentState>(documentEnvironment());
-        state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
-        session = EditorSession::make(std::move(state), services);
-        // Loaded into the session as a tab loads an opened file.
-        session->document().loadNewArtwork(std::move(start), std::nullopt);
-        scheduler.advance(DocumentState::loadGracePeriod);
+        return services;
+    }
+    // The panels, the timeline and the canvas of the session, as a window
+    // wires them.
+    void attach()
+    {
         timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
         playback = std::make_unique<TimelinePlayback>(scheduler, center);
         toolbar = std::make_unique<TimelineToolbarActions>(*session, *playback, *timeline);
@@ -1035,17 +1056,30 @@ struct Editor {
         session->toolContextSource
             = [this] { return std::optional<ToolContext>(input->makeToolContext({}, false, nullptr, false)); };
     }
-    ~Editor()
+    void detach()
     {
         session->strokeAwaitingCommit = nullptr;
         session->toolContextSource = nullptr;
         input.reset();
         effectPanel.close();
+        source.reset();
+        host.reset();
         layers.reset();
         toolbar.reset();
         playback.reset();
         timeline.reset();
-        selection::setClipboardForTesting(nullptr);
+    }
+    // The document closed and its file opened again in a new tab, as a
+    // person does: its pixels read lazily, as tiles, its history from its
+    // saved history. Throws what opening throws, the document left as it was.
+    void reopen(const fs::path& file)
+    {
+        auto state = std::make_shared<DocumentState>(documentEnvironment());
+        state->load(file);
+        detach();
+        session = EditorSession::make(std::move(state), services());
+        scheduler.advance(DocumentState::loadGracePeriod);
+        attach();
     }
 
     ToolManager& tools() { return session->toolManager(); }
@@ -1855,12 +1889,22 @@ private:
                 + history.entries()[std::size_t(i)].actionName;
         fault_ = Fault {rule, step_, std::move(message)};
     }
+    // The document now as a state of the history. In a document read back
+    // from its file, which holds no selection, a position is reached with
+    // the selection the file gave (none) or the one a step gives back: the
+    // selection is not held there.
+    Snapshot heldState() const
+    {
+        Snapshot state = snapshotOf(art());
+        if (reopenedInFile_) state.selection = unknownSelection;
+        return state;
+    }
     // The state the history shows at its current index.
     void remember()
     {
         const std::int64_t i = index();
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
-        states_[std::size_t(i)] = snapshotOf(art());
+        states_[std::size_t(i)] = heldState();
     }
     // Whether an effect draws from pixels past the canvas: a canvas made
     // smaller cuts them, as Canvas Size and Crop do, and what the effect
@@ -1905,12 +1949,12 @@ private:
         // the document now is known.
         if (index() >= limit() || from > index()) {
             states_.assign(std::size_t(index()) + 1, std::nullopt);
-            states_.back() = snapshotOf(art());
+            states_.back() = heldState();
             return;
         }
         states_.resize(std::size_t(from) + 1);
         states_.resize(std::size_t(index()) + 1);
-        states_.back() = snapshotOf(art());
+        states_.back() = heldState();
     }
     // The history before a step, to follow what the step made of it.
     struct Mark {
@@ -1993,14 +2037,14 @@ private:
             next.push_back(j == 0 && survived == k && m.index < std::int64_t(states_.size())
                     ? states_[std::size_t(m.index)]
                     : std::nullopt);
-        next.push_back(snapshotOf(art()));
+        next.push_back(heldState());
         const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
         talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
         talliedTotal(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
         if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
             // Steps taken back as well as pruned: only the document now is known.
             next.assign(std::size_t(index()) + 1, std::nullopt);
-            next.back() = snapshotOf(art());
+            next.back() = heldState();
         }
         states_ = std::move(next);
     }
@@ -2047,7 +2091,7 @@ private:
         // undo reached, within the list.
         if (landed >= 0 && !stateAt(landed)) {
             if (std::int64_t(states_.size()) <= landed) states_.resize(std::size_t(landed) + 1);
-            states_[std::size_t(landed)] = snapshotOf(art());
+            states_[std::size_t(landed)] = heldState();
         }
         if (picture)
             if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), mergeSlack(s.kind), art().width);
@@ -2161,11 +2205,17 @@ private:
                         editor_.settle();
                     }))
                     return;
+                // Landed without a step (put down where it was lifted), the
+                // document is the one before the lift.
+                if (appendedSince(landing) == 0 && !editor_.tools().transformTool.isActive())
+                    if (const auto* lifted = stateAt(index()))
+                        if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted); !d.empty())
+                            return fail(6, "the Transform landed for the save without a step: " + d);
                 followedIfAppended(landing);
                 if (fault_) return;
             }
             const bool saves = options_.saveAndReopen && !editor_.tools().transformTool.isActive();
-            if (saves) saveAndReopen(&s.p);
+            if (saves) saveAndReopen(&s.p, true);
             tallied(s, met, saves, false, false);
             return;
         }
@@ -2539,6 +2589,7 @@ private:
         // Indexed among them: the copy's pixels are repainted or renumbered.
         const std::vector<const char*> met = conditionsMet(s, r);
         PaletteManager& m = e.session->palettes().manager();
+        if (reopenedInFile_ && !options_.known.lockedPaletteAfterReopen) return;
         const std::string name = lockedBuiltInName(s.p[0]);
         const auto& list = m.palettes();
         const auto at = std::ranges::find(list, name, &Palette::name);
@@ -2644,7 +2695,7 @@ private:
             if (std::make_pair(landed.palettes, landed.activePaletteIndex) != palettesBefore)
                 return fail(8, "the landing before the palette edit took the edit's palettes in");
             if (std::int64_t(states_.size()) > index() && !states_[std::size_t(index())])
-                states_[std::size_t(index())] = snapshotOf(art());
+                states_[std::size_t(index())] = heldState();
         } else if (undoneTo) {
             if (const std::string d = differs(snapshotOf(art()), *undoneTo, Held::acrossUndo); !d.empty())
                 return fail(1, "undoing the edit of the locked palette's copy: " + d);
@@ -3020,7 +3071,7 @@ private:
             if (index() != i)
                 return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
             if (i == landed && !stateAt(i))
-                states_[std::size_t(i)] = snapshotOf(art());
+                states_[std::size_t(i)] = heldState();
             else if (const auto* want = stateAt(i))
                 if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                     return fail(8, "undone to step " + std::to_string(i) + ": " + d);
@@ -3960,6 +4011,12 @@ private:
             return fail(1, "redo of the transform: " + d);
     }
 
+    // A reopened history walked through the live states: the live position
+    // of each restored step.
+    struct Walked {
+        std::vector<std::int64_t> livePositions;
+    };
+
     // Rules 3 and 4: saved with its history and opened again, the document
     // is the live one, and its history undoes through the live states. A
     // step's parameters may then damage the saved history (a bit flipped or
@@ -3967,7 +4024,7 @@ private:
     // same layers and frames, one pixel other): reopened, the history comes
     // back exactly, or is refused or cut where it is damaged, with its note,
     // and what comes back still undoes through the live states.
-    void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr)
+    void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr, bool goesOn = false)
     {
         const fs::path file = editor_.home.root / "sequence.frn";
         const std::int64_t live = index();
@@ -3975,11 +4032,15 @@ private:
         // Every step the editor records is kept with the file, or passed
         // over when it changes nothing a kept step replays onto: none stops
         // the saved history.
-        std::string names;
+        std::string notKept;
         for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
-            names += (names.empty() ? "\"" : ", \"") + name + "\"";
-        if (!names.empty() && !foldedWithoutMemory_) return fail(4, "not kept with the file: " + names);
+            notKept += (notKept.empty() ? "\"" : ", \"") + name + "\"";
+        if (!notKept.empty() && !foldedWithoutMemory_) return fail(4, "not kept with the file: " + notKept);
         const HistoryRestore::KeptSteps keptRun = HistoryRestore::keptSteps(editor_.history());
+        // The note names those and what a history read back from its file
+        // left out before.
+        std::string names;
+        for (const std::string& name : keptRun.notKept) names += (names.empty() ? "\"" : ", \"") + name + "\"";
         std::int64_t keptLive = keptRun.currentIndex;
         // A limit lowered since the last step: the reopened history holds the
         // newest kept steps it holds that reach the position.
@@ -4011,9 +4072,55 @@ private:
         for (const std::string& name : history.leftOutSteps())
             noted += (noted.empty() ? "\"" : ", \"") + name + "\"";
         if (noted != names) return fail(4, "the reopened history has a note: " + (noted.empty() ? "none" : noted));
-        if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
+        Walked walked;
+        if (!undoesThroughLiveStates(*reopened, live, false, "reopened", false, &walked)) return;
         if (damage && (*damage)[0] % 4 != 0)
             reopenDamaged(file, now, live, keptLive, history.entryCount(), !keptRun.entries.empty(), *damage);
+        if (!fault_ && goesOn) goOnInTheFile(file, walked);
+    }
+
+    // The sequence goes on in the document read back from its file, as a
+    // person goes on after opening it again (its pixels lazy, as tiles; its
+    // history the saved one). Its states are the live ones at the positions
+    // its restored steps had (but for the selection, which the file does
+    // not hold): held to those, not to what the reopened document shows.
+    // Not with an edit pending, which the file does not hold.
+    void goOnInTheFile(const fs::path& file, const Walked& walked)
+    {
+        if (editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating()) return;
+        try {
+            editor_.reopen(file);
+        } catch (const std::exception& e) {
+            return fail(3, std::string("the saved file did not open to go on: ") + e.what());
+        }
+        // The new tab's tools have their own colours: set here, they would
+        // be steps of their own.
+        editor_.settle();
+        HistoryManager& history = editor_.history();
+        const std::int64_t count = history.entryCount();
+        if (std::int64_t(walked.livePositions.size()) != count)
+            return fail(4, "the reopened file's history is not the one walked");
+        std::vector<std::optional<Snapshot>> next(std::size_t(count) + 1);
+        for (std::int64_t i = 0; i <= count; ++i) {
+            // The state at i: after restored step i - 1, or before the first.
+            const std::int64_t p = i == 0 ? walked.livePositions.empty() ? -1 : walked.livePositions[0]
+                                          : walked.livePositions[std::size_t(i - 1)] + 1;
+            const auto* want = p >= 0 ? stateAt(p) : nullptr;
+            if (!want) continue;
+            Snapshot state = **want;
+            state.selection = unknownSelection;
+            next[std::size_t(i)] = std::move(state);
+        }
+        // Where it stands, the document is the one saved (held to rule 3).
+        const std::int64_t at = index();
+        if (at < 0 || at > count) return fail(4, "the reopened file stands at step " + std::to_string(at));
+        next[std::size_t(at)] = snapshotOf(art());
+        next[std::size_t(at)]->selection = unknownSelection;
+        if (!options_.known.redoTailCelIds)
+            for (std::int64_t i = at + 1; i <= count; ++i) next[std::size_t(i)].reset();
+        states_ = std::move(next);
+        reopenedInFile_ = true;
+        talliedTotal(&Tally::reopenedAndEdited);
     }
 
     std::shared_ptr<DocumentState> reopen(const fs::path& file, const std::string& what)
@@ -4035,13 +4142,19 @@ private:
     // it what it had after, structure, names and settings too. Of a damaged
     // history a step may come back rebuilt under a damaged id: it is no
     // live step to hold it to, and the steps beyond it are held all the same.
-    bool undoesThroughLiveStates(
-        DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool fromDamagedFile = false)
+    bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what,
+        bool fromDamagedFile = false, Walked* walked = nullptr)
     {
         HistoryManager& history = reopened.historyManager();
         const std::int64_t kept = history.currentIndex();
+        const std::int64_t restored = history.entryCount();
+        // A step by the id its saved twin keeps: a restored step has an
+        // entry id of its own (the document read back from its file).
         std::vector<Uuid> liveIds;
-        for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
+        const auto& liveTwins = editor_.history().serializablePayloads();
+        for (std::size_t i = 0; i < editor_.history().entries().size(); ++i)
+            liveIds.push_back(i < liveTwins.size() && liveTwins[i] ? liveTwins[i]->id
+                                                                  : editor_.history().entries()[i].id);
         const auto idPosition = [&](std::int64_t restoredIndex) -> std::int64_t {
             const auto& twins = history.serializablePayloads();
             if (restoredIndex < 0 || std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)])
@@ -4078,10 +4191,11 @@ private:
         // to its start, on (each kept step then gives back the selection of
         // the live step).
         bool selectionFollows = false;
+        bool idsInOrder = fromDamagedFile;
         const auto check = [&](std::int64_t livePos, const std::string& step) {
             if (const auto* want = stateAt(livePos)) {
                 const Snapshot got = snapshotOf(reopened.shownArtwork());
-                if (const std::string d = fromDamagedFile
+                if (const std::string d = idsInOrder
                         ? differs(celIdsInOrder(filed(got, options_.known)), celIdsInOrder(filed(**want, options_.known)),
                             Held::acrossUndo)
                         : differs(filed(got, options_.known), filed(**want, options_.known), Held::acrossUndo);
@@ -4128,6 +4242,33 @@ private:
                 return false;
         }
         if (tallying) countReopened(history, kept);
+        if (!walked) return true;
+        // The saved redo tail: each step redone gives the live state after
+        // it, and undone back, the state before.
+        const auto tailPosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+            const auto& twins = history.serializablePayloads();
+            if (std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)]) return -1;
+            const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
+            return found == liveIds.end() || found - liveIds.begin() < live ? -1 : found - liveIds.begin();
+        };
+        walked->livePositions.clear();
+        for (std::int64_t k = 0; k < restored; ++k) {
+            const std::int64_t p = k < kept ? livePosition(k) : tailPosition(k);
+            if (p < 0) return fail(4, what + ": restored step " + std::to_string(k) + " is no step of the live history"), false;
+            walked->livePositions.push_back(p);
+        }
+        idsInOrder = !options_.known.redoTailCelIds;
+        for (std::int64_t k = kept; k < restored; ++k) {
+            const std::int64_t p = walked->livePositions[std::size_t(k)];
+            if (!guarded([&] { history.redo(); })) return false;
+            if (!check(p + 1, "redone to " + std::to_string(k + 1) + " of the saved redo tail (\"" + name(p) + "\")"))
+                return false;
+        }
+        for (std::int64_t k = restored - 1; k >= kept; --k) {
+            const std::int64_t p = walked->livePositions[std::size_t(k)];
+            if (!guarded([&] { history.undo(); })) return false;
+            if (!check(p, "undone to " + std::to_string(k) + " of the saved redo tail (\"" + name(p) + "\")")) return false;
+        }
         return true;
     }
 
@@ -4242,6 +4383,8 @@ private:
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
     bool foldedWithoutMemory_ = false;
+    // The sequence went on in a document read back from its file.
+    bool reopenedInFile_ = false;
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;
@@ -4289,7 +4432,7 @@ std::string describeTally(const Tally& tally)
         + n(tally.foreignReopensRefused) + " given to another document, refused\n";
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
-        + n(tally.reopenedPastTheLimit) + "\n";
+        + n(tally.reopenedPastTheLimit) + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -4320,7 +4463,8 @@ std::string writeTally(const Tally& tally)
         {"reopenedWithSlices", tally.reopenedWithSlices}, {"damagedReopensWhole", tally.damagedReopensWhole},
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
-        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit}};
+        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
+        {"reopenedAndEdited", tally.reopenedAndEdited}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -4341,7 +4485,7 @@ Tally readTally(const std::string& text)
         {"damagedReopensNoted", &tally.damagedReopensNoted}, {"foreignReopensRefused", &tally.foreignReopensRefused},
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
-        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}};
+        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -4381,6 +4525,7 @@ void addTally(Tally& into, const Tally& from)
     into.foldedSteps += from.foldedSteps;
     into.reopenedWithSnapshots += from.reopenedWithSnapshots;
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
+    into.reopenedAndEdited += from.reopenedAndEdited;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;
