@@ -38,7 +38,10 @@ public:
 
     // Writes the storable steps of the history to the document's saved
     // history file; with none, deletes an older file so a later opening does
-    // not bring back a stale history. Does nothing without a spill store.
+    // not bring back a stale history. Does nothing without a spill store,
+    // nor when the file already holds this history (no step recorded,
+    // pruned or replaced, the position and the artwork file's digest as
+    // when it was restored or written: HistoryDiskStore::savedHistoryState).
     // Errors are dropped: true only when the file was written.
     static bool saveHistory(HistoryManager& manager, const Artwork& artwork);
 
