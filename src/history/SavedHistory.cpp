@@ -143,8 +143,9 @@ std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
 // for these bytes of the artwork file. Told by its header and the heads of
 // its records: no payload is read. False for a file that does not read so far.
 bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std::int64_t prunedCount,
-    const std::optional<std::string>& fileDigest, std::size_t maxHeaderBytes)
+    const std::optional<std::string>& fileDigest, const Artwork& artwork, std::size_t maxHeaderBytes)
 {
+    if (kept.entries.empty()) return false;
     try {
         const std::uint64_t size = fs::file_size(file);
         std::ifstream in(file, std::ios::binary);
@@ -166,8 +167,12 @@ bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std:
         const HistoryFileFormat::Header header = HistoryFileFormat::decodeHeader(
             parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
         if (header.currentIndex.value_or(header.entryCount) != kept.currentIndex
-            || header.prunedCount.value_or(0) != prunedCount
-            || (header.documentDigest && header.documentDigest != fileDigest))
+            || header.prunedCount.value_or(0) != prunedCount)
+            return false;
+        // Made for these bytes of the artwork file, or, where the file does
+        // not say, for this content.
+        if (header.documentDigest ? header.documentDigest != fileDigest
+                                  : header.contentDigest != SavedHistory::contentDigest(artwork))
             return false;
         std::vector<Uuid> want;
         for (const auto& entry : kept.entries)
@@ -253,7 +258,7 @@ bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
     // document): the file is left byte for byte. Written again, a history of
     // an earlier version would hold its steps in this version's forms, which
     // that version cannot read.
-    if (fileHolds(store->historyFilePath(), kept, prunedStart(manager, kept), store->fileDigest(),
+    if (fileHolds(store->historyFilePath(), kept, prunedStart(manager, kept), store->fileDigest(), artwork,
             readLimits(artwork, settingRanges::undoLimit.upper).maxHeaderBytes))
         return false;
     // With nothing to bring back and nothing to tell, no file.
