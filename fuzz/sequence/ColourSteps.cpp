@@ -17,6 +17,7 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
     // Indexed among them: the copy's pixels are repainted or renumbered.
     const std::vector<const char*> met = conditionsMet(s, r);
     PaletteManager& m = e.session->palettes().manager();
+    if (reopenedInFile_ && !options_.known.lockedPaletteAfterReopen) return;
     const std::string name = lockedBuiltInName(s.p[0]);
     const auto& list = m.palettes();
     const auto at = std::ranges::find(list, name, &Palette::name);
@@ -123,7 +124,7 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
         if (std::make_pair(landed.palettes, landed.activePaletteIndex) != palettesBefore)
             return fail(8, "the landing before the palette edit took the edit's palettes in");
         if (std::int64_t(states_.size()) > index() && !states_[std::size_t(index())])
-            states_[std::size_t(index())] = snapshotOf(art());
+            states_[std::size_t(index())] = heldState();
     } else if (undoneTo) {
         if (const std::string d = differs(snapshotOf(art()), *undoneTo, Held::acrossUndo); !d.empty())
             return fail(1, "undoing the edit of the locked palette's copy: " + d);

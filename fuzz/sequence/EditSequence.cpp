@@ -49,7 +49,7 @@ std::string describeTally(const Tally& tally)
         + " given to another document, refused\n";
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
-        + n(tally.reopenedPastTheLimit) + "\n";
+        + n(tally.reopenedPastTheLimit) + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -80,7 +80,8 @@ std::string writeTally(const Tally& tally)
         {"reopenedWithSlices", tally.reopenedWithSlices}, {"damagedReopensWhole", tally.damagedReopensWhole},
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
-        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit}};
+        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
+        {"reopenedAndEdited", tally.reopenedAndEdited}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -101,7 +102,7 @@ Tally readTally(const std::string& text)
         {"damagedReopensNoted", &tally.damagedReopensNoted}, {"foreignReopensRefused", &tally.foreignReopensRefused},
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
-        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}};
+        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -141,6 +142,7 @@ void addTally(Tally& into, const Tally& from)
     into.foldedSteps += from.foldedSteps;
     into.reopenedWithSnapshots += from.reopenedWithSnapshots;
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
+    into.reopenedAndEdited += from.reopenedAndEdited;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;

@@ -163,8 +163,18 @@ inline constexpr std::size_t stepSize = 5;
 
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
-// turned on shows its fault. None is open now.
-struct KnownFaults { };
+// turned on shows its fault.
+struct KnownFaults {
+    // A stroke of a saved redo tail that made its cel, redone in the
+    // document read back from its file, gives the cel an id of its own, not
+    // the live one: off, the tail's cels are held by which share an id, and
+    // the states past where the reopened document stands are not held.
+    bool redoTailCelIds = false;
+    // An edit of a locked palette in a document read back from its file,
+    // undone, leaves the palette's copy in the document: off, the driver
+    // makes no such edit there.
+    bool lockedPaletteAfterReopen = false;
+};
 
 // What a run played and checked, added up over the sequences given it.
 struct Tally {
@@ -215,6 +225,8 @@ struct Tally {
     std::uint64_t foldedSteps = 0;
     std::uint64_t reopenedWithSnapshots = 0;
     std::uint64_t reopenedPastTheLimit = 0;
+    // Sequences that went on editing the document read back from its file.
+    std::uint64_t reopenedAndEdited = 0;
 };
 
 // Every step kind, by name, in the order of their kind bytes.

@@ -193,7 +193,8 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held)
     if (!(got.slices == want.slices))
         return firstDifference(
             "slices", JsonCodec<SliceList>::write(got.slices).dump(), JsonCodec<SliceList>::write(want.slices).dump());
-    if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
+    if (got.selection != want.selection && want.selection != unknownSelection)
+        return "selection: got " + got.selection + ", want " + want.selection;
     if (held == Held::exactly && got.symmetry != want.symmetry)
         return "symmetry: got " + got.symmetry + ", want " + want.symmetry;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
@@ -403,14 +404,14 @@ void Player::followed(const Mark& m)
     for (std::int64_t j = 0; j < survived; ++j)
         next.push_back(j == 0 && survived == k && m.index < std::int64_t(states_.size()) ? states_[std::size_t(m.index)]
                                                                                          : std::nullopt);
-    next.push_back(snapshotOf(art()));
+    next.push_back(heldState());
     const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
     talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
     talliedTotal(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
     if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
         // Steps taken back as well as pruned: only the document now is known.
         next.assign(std::size_t(index()) + 1, std::nullopt);
-        next.back() = snapshotOf(art());
+        next.back() = heldState();
     }
     states_ = std::move(next);
 }
@@ -440,7 +441,7 @@ void Player::heldOverTheLandedEdit(const Step& s, const Reading& r, std::int64_t
     // undo reached, within the list.
     if (landed >= 0 && !stateAt(landed)) {
         if (std::int64_t(states_.size()) <= landed) states_.resize(std::size_t(landed) + 1);
-        states_[std::size_t(landed)] = snapshotOf(art());
+        states_[std::size_t(landed)] = heldState();
     }
     if (picture)
         if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), mergeSlack(s.kind), art().width);
