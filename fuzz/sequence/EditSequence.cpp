@@ -51,6 +51,8 @@
 #include "editor/EffectPanelManager.h"
 #include "editor/SessionReceivers.h"
 #include "formats/ArtworkFileCodec.h"
+#include "formats/ArtworkFileFormat.h"
+#include "formats/FileLimits.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryRestore.h"
 #include "libraries/PaletteManager.h"
@@ -458,6 +460,25 @@ bool startsWithText(const Header& h)
 bool startsWithTilemap(const Header& h)
 {
     return (h.c & 0x80) != 0;
+}
+
+Artwork startArtwork(const Header& h);
+
+// A quarter of the sequences play their steps under a file bound lowered
+// to a little more than the starting document takes, so the steps that grow
+// a document reach it from every route (a command, a tool, a panel), and
+// each is refused whole or leaves a document a save writes. Saves, reopens
+// and the walks at the end read and write under the machine's own bound.
+std::optional<std::uint64_t> lowerFileBound(const Header& h)
+{
+    if (!(h.flags & 1) || !(h.b & 0x80)) return std::nullopt;
+    const Artwork start = startArtwork(h);
+    std::uint64_t bytes = std::uint64_t(4) << 10;
+    for (; bytes < (std::uint64_t(1) << 32); bytes *= 2) {
+        const fileLimits::LoweredPixelMemoryBudget trying(bytes);
+        if (!artworkFileFormat::fileBoundBreak(start)) break;
+    }
+    return bytes + bytes / 2;
 }
 
 constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, PixelColor {20, 20, 220, 255},
@@ -1846,6 +1867,7 @@ public:
         : input_(input)
         , options_(options)
         , header_(headerOf(input))
+        , lowered_(lowerFileBound(header_))
         , editor_(startArtwork(header_))
     {
         editor_.tools().setForegroundColor(colours[4]);
@@ -2186,6 +2208,8 @@ private:
 
     void play(const Step& s)
     {
+        std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
+        if (lowered_ && s.kind != Kind::saveAndReopen) bound.emplace(*lowered_);
         const Reading r(art());
         lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
@@ -2344,6 +2368,10 @@ private:
             return;
         }
         followed(marked);
+        // Every document a step makes, a save writes.
+        if (bound)
+            if (const std::optional<std::string> reason = artworkFileFormat::fileBoundBreak(art()))
+                return fail(3, "the step made a document no save writes: " + *reason);
         // A lifted Transform shows its pixels before it records.
         if (pending) states_.back().reset();
         // Folded while memory ran out, a pair of steps may have found no
@@ -4380,6 +4408,7 @@ private:
     const Bytes& input_;
     Options options_;
     Header header_;
+    std::optional<std::uint64_t> lowered_;
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
     bool foldedWithoutMemory_ = false;
@@ -4545,7 +4574,8 @@ std::vector<std::string> describe(const Bytes& input, const Options& options)
     std::vector<std::string> lines;
     lines.push_back("start: " + std::to_string(h.width) + " x " + std::to_string(h.height) + ", "
         + std::to_string(h.frames) + " frames, " + std::to_string(h.layers) + " layers"
-        + ((h.flags & 0x3e) ? ", cels off the corner" : "") + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "")
+        + ((h.flags & 0x3e) ? ", cels off the corner" : "")
+        + ((h.flags & 1) && (h.b & 0x80) ? ", the file bound lowered" : "") + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "")
         + (startsWithTilemap(h) ? ", a tilemap layer" : "") + (startsWithText(h) ? ", a text layer" : ""));
     // The parameters are read against the document as the steps leave it,
     // so the steps are played to describe them (up to a fault).
