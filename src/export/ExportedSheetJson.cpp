@@ -246,10 +246,10 @@ SheetDescriptionRead readSheetDescription(std::string_view text, std::int64_t wi
         limits.maxBytes = std::size_t(64) << 20;
         SpriteSheetDescription d = describedFrames(parseJson(text, limits), width, height);
         // A description that is also a grid shows as that grid in the card;
-        // any other as its frame size, within the sheet as the card's fields are.
-        const SpriteSheetImportGuess grid = sheetJsonLayout(text, width, height)
-                                                .value_or(SpriteSheetImportGuess {std::min(d.frameWidth, width),
-                                                    std::min(d.frameHeight, height), 0, 0, 0, 0, d.scale});
+        // any other as its frame size.
+        const SpriteSheetImportGuess grid
+            = sheetJsonLayout(text, width, height)
+                  .value_or(SpriteSheetImportGuess {d.frameWidth, d.frameHeight, 0, 0, 0, 0, d.scale});
         d.gridFrameWidth = grid.frameWidth;
         d.gridFrameHeight = grid.frameHeight;
         d.gridPaddingX = grid.paddingX;

@@ -617,8 +617,14 @@ QWidget* ImportSpriteSheetDialogContent::buildSourceColumn()
     column->addWidget(new DialogSection(QStringLiteral("Frame Size"), box));
     auto* frame = new QHBoxLayout;
     frame->setSpacing(8);
-    const int w = clampToInt(std::max<std::int64_t>(b.sheetWidth->get(), 1));
-    const int h = clampToInt(std::max<std::int64_t>(b.sheetHeight->get(), 1));
+    // A trimmed sheet's description may state frames larger than the sheet.
+    std::int64_t describedWidth = 1, describedHeight = 1;
+    if (b.description && b.description->get()) {
+        describedWidth = b.description->get()->frameWidth;
+        describedHeight = b.description->get()->frameHeight;
+    }
+    const int w = clampToInt(std::max({b.sheetWidth->get(), describedWidth, std::int64_t {1}}));
+    const int h = clampToInt(std::max({b.sheetHeight->get(), describedHeight, std::int64_t {1}}));
     auto* fw = boundField(QStringLiteral("W"), *b.frameWidth, 1, w, 68);
     fw->setObjectName(QStringLiteral("frameWidth"));
     auto* fh = boundField(QStringLiteral("H"), *b.frameHeight, 1, h, 68);
