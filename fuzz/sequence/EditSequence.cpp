@@ -349,7 +349,9 @@ bool changesCanvas(Kind k)
 // composited on its own, then over the layers below.
 int mergeSlack(Kind k)
 {
-    return k == Kind::mergeDown || k == Kind::mergeVisible || k == Kind::mergeSelectedRange ? 1 : 0;
+    return k == Kind::mergeDown || k == Kind::mergeVisible || k == Kind::mergeSelectedRange || k == Kind::flattenGroup
+        ? 1
+        : 0;
 }
 
 // Steps that must keep every frame's composite picture.
@@ -1444,9 +1446,15 @@ std::string describeLaterStep(const Step& s, const Reading& r)
         return " of layer " + std::to_string(r.layer(p[0]))
             + ((p[1] & 1) ? " from the cel of frame " + std::to_string(r.frame(p[2])) : "");
     case Kind::flattenTextLayer:
-    case Kind::flattenGroup:
     case Kind::convertToNormal:
         return " of the " + std::to_string(p[0]) + "th layer it takes";
+    case Kind::flattenGroup:
+        return " of the " + std::to_string(p[0]) + "th layer it takes"
+            + ((p[1] & 8) ? ", two layers grouped first where there is no group" : "")
+            + ((p[1] & 3)
+                    ? std::string(", its layers") + ((p[1] & 4) ? " and the group" : "") + " set first to modes from "
+                        + blendModeNames[p[2] % blendModes.size()] + " by " + std::to_string(1 + p[3] % 5)
+                    : std::string());
     case Kind::effectRow:
         return std::string(": ") + effectRowNames[p[1] % 5] + " of layer " + std::to_string(r.layer(p[0]))
             + (p[1] % 5 == 2 ? ", effect " + std::to_string(p[2] % 3) : "");
@@ -2164,6 +2172,8 @@ private:
             return l >= 0 && l < int(a.layers.size()) && a.layers[std::size_t(l)].blendMode != BlendMode::normal;
         };
         if (nonNormal(layer) || nonNormal(layer - 1)) met.push_back("non-Normal mode on it or the layer below");
+        if (s.kind == Kind::flattenGroup && membersInSeveralModes(s.p[0]))
+            met.push_back("group's shown layers in several blend modes");
         bool linked = false, pastTheCanvas = false, ownEffects = false;
         for (const Frame& frame : a.frames)
             for (const auto& [id, cel] : frame.traces) {
@@ -2265,6 +2275,10 @@ private:
             if (!guarded([&] { pickStamp(s); })) return;
             stampModeOff.tools = &editor_.tools();
         }
+        if (s.kind == Kind::flattenGroup) {
+            setFlattenedModes(s);
+            if (fault_) return;
+        }
         const Snapshot before = snapshotOf(art());
         const std::vector<const char*> met = conditionsMet(s, r);
         const std::uint64_t warningsBefore = editor_.warningsPosted;
@@ -2301,7 +2315,6 @@ private:
             || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
             || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
         const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
-        const int flattenedLayers = s.kind == Kind::flattenGroup ? groupMembers(s.p[0]) : 0;
         const std::int64_t from = index();
         const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
         const Mark marked = mark();
@@ -2446,10 +2459,7 @@ private:
             // layers below: 8-bit compositing is not associative, so where
             // translucent pixels of the merged layers lie over translucent
             // pixels below, a channel may round one level apart.
-            // Flatten Group cuts each layer's opacity to whole levels where
-            // the picture rounds at each layer: a level apart per layer.
-            const int slack = s.kind == Kind::flattenGroup ? std::max(2, flattenedLayers + 1) : mergeSlack(s.kind);
-            if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, slack, art().width,
+            if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, mergeSlack(s.kind), art().width,
                     [&](int f) { return heldFrame(s.kind, f); });
                 !d.empty())
                 return fail(5, d);
@@ -2510,47 +2520,84 @@ private:
         return {};
     }
 
-    // Flatten Group draws its layers' cels over one another by their
-    // opacity alone: the picture stays where that is how they show, plain
-    // pixel layers in Normal mode without effects or masks.
-    // The layers (not groups) inside the group the step takes.
-    int groupMembers(std::uint8_t v) const
+    // The group a Flatten Group step takes, else -1.
+    int flattenedGroup(std::uint8_t v) const
     {
-        const Artwork& a = art();
-        const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
-        if (g < 0) return 0;
-        int n = 0;
-        for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) n += a.layers[std::size_t(i)].isGroup ? 0 : 1;
-        return n;
+        return nthLayer(art(), v, [](const ArtworkLayer& l) { return l.isGroup; });
     }
 
+    // Flatten Group keeps the picture or is refused, but for a group with
+    // a layer outside it lying between its members (one taken out of it):
+    // the merged layer takes the lowest member's place, under that layer.
     bool flattensAsShown(std::uint8_t v) const
     {
         const Artwork& a = art();
-        const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
+        const int g = flattenedGroup(v);
         if (g < 0) return false;
-        // The merged layer takes the group's opacity and mode, which the
-        // stack draws no member with.
-        const ArtworkLayer& group = a.layers[std::size_t(g)];
-        if (group.opacity != 1.0 || group.blendMode != BlendMode::normal) return false;
-        // The merged layer takes the lowest member's place: a layer outside
-        // the group lying between its members (one taken out of it) would
-        // then lie over all of them.
-        const std::vector<int> members = a.descendantIndices(group.id);
+        const std::vector<int> members = a.descendantIndices(a.layers[std::size_t(g)].id);
         if (members.empty()) return false;
         const auto [low, high] = std::ranges::minmax(members);
         for (int k = low + 1; k < high; ++k)
             if (!a.layers[std::size_t(k)].isGroup && std::ranges::find(members, k) == members.end()) return false;
-        for (const int i : members) {
-            const ArtworkLayer& l = a.layers[std::size_t(i)];
-            if (l.isGroup) continue;
-            if (l.blendMode != BlendMode::normal || !l.effects.empty() || l.isMask || l.maskLayerID || l.isText
-                || l.isTilemap || l.isReference)
-                return false;
-            for (const Frame& frame : a.frames)
-                if (const Trace* cel = frame.trace(l.id); cel && cel->effects && !cel->effects->empty()) return false;
-        }
         return true;
+    }
+
+    // Before a Flatten Group, in the Layers panel, each a step of its own:
+    // with bit 3 of its second value and no group yet, two layers grouped;
+    // with its low bits, the group's layers set to blend modes of their own
+    // (and, with bit 2, the group too).
+    void setFlattenedModes(const Step& s)
+    {
+        if ((s.p[1] & 8) && flattenedGroup(s.p[0]) < 0 && art().layers.size() >= 2) {
+            const int a = int(s.p[0] % (art().layers.size() - 1));
+            const Mark grouped = mark();
+            if (!guarded([&] {
+                    editor_.layers->selectLayer(a, ModifierFlags {});
+                    editor_.settle();
+                    editor_.layers->selectLayer(a + 1, ModifierFlags {ModifierFlags::shift});
+                    editor_.settle();
+                    editor_.layers->newGroup();
+                    editor_.settle();
+                }))
+                return;
+            followedIfAppended(grouped);
+            if (fault_) return;
+        }
+        if (!(s.p[1] & 3)) return;
+        const int g = flattenedGroup(s.p[0]);
+        if (g < 0) return;
+        std::vector<Uuid> targets;
+        for (const int i : art().descendantIndices(art().layers[std::size_t(g)].id))
+            if (!art().layers[std::size_t(i)].isGroup) targets.push_back(art().layers[std::size_t(i)].id);
+        if (s.p[1] & 4) targets.push_back(art().layers[std::size_t(g)].id);
+        for (std::size_t k = 0; k < targets.size() && !fault_; ++k) {
+            const std::optional<std::size_t> at = art().layerIndex(targets[k]);
+            if (!at) continue;
+            const BlendMode mode = blendModes[(s.p[2] + k * (1 + s.p[3] % 5)) % blendModes.size()];
+            const Mark chose = mark();
+            if (!guarded([&] {
+                    editor_.layers->selectLayer(int(*at), ModifierFlags {});
+                    editor_.settle();
+                    editor_.layers->setBlendModeOfTargets(mode);
+                    editor_.settle();
+                }))
+                return;
+            followedIfAppended(chose);
+        }
+    }
+
+    // Whether the group a Flatten Group takes has shown layers in two
+    // blend modes or more.
+    bool membersInSeveralModes(std::uint8_t v) const
+    {
+        const Artwork& a = art();
+        const int g = flattenedGroup(v);
+        if (g < 0) return false;
+        std::set<BlendMode> modes;
+        for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id))
+            if (!a.layers[std::size_t(i)].isGroup && !a.layers[std::size_t(i)].isMask && a.isLayerEffectivelyVisible(i))
+                modes.insert(a.layers[std::size_t(i)].blendMode);
+        return modes.size() >= 2;
     }
 
     // Flatten Text cuts the text's pixels past the canvas: what an effect

@@ -9,7 +9,6 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -166,19 +165,10 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers, bool plac
 // under what it paints (its mode then draws as the normal one does).
 std::optional<std::string> modeRefusal(const Artwork& art, int base)
 {
+    if (!layerBlendingPastMerge(art, {base})) return std::nullopt;
     const ArtworkLayer& layer = art.layers[std::size_t(base)];
-    if (layer.blendMode == BlendMode::normal || !(layer.opacity > 0.0)) return std::nullopt;
-    MergedPicture own(art, {layer.id});
-    for (int f = 0; f < int(art.frames.size()); ++f) {
-        if (!own.hasContent(f)) continue;
-        const std::vector<bool> painted = own.painted(f);
-        const std::vector<std::uint8_t> below = pictureBelow(art, base, f);
-        for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below.size(); ++i)
-            if (painted[i] && below[i * 4 + 3] != 0)
-                return "Cannot merge into a layer in " + std::string(displayName(layer.blendMode))
-                    + " mode over other layers: set its mode to Normal first";
-    }
-    return std::nullopt;
+    return "Cannot merge into a layer in " + std::string(displayName(layer.blendMode))
+        + " mode over other layers: set its mode to Normal first";
 }
 
 // A merged layer above the base in another mode than normal acts on what
@@ -188,31 +178,13 @@ std::optional<std::string> modeRefusal(const Artwork& art, int base)
 std::optional<std::string> upperModeRefusal(const Artwork& art, int base, std::vector<int> uppers)
 {
     std::sort(uppers.begin(), uppers.end());
-    std::vector<Uuid> beneath {art.layers[std::size_t(base)].id};
-    std::map<int, std::vector<std::uint8_t>> belowBase;
-    for (const int u : uppers) {
-        const ArtworkLayer& layer = art.layers[std::size_t(u)];
-        if (layer.isMask) continue;
-        if (!layer.isGroup && layer.blendMode != BlendMode::normal && layer.opacity > 0.0) {
-            MergedPicture own(art, {layer.id});
-            MergedPicture under(art, beneath);
-            for (int f = 0; f < int(art.frames.size()); ++f) {
-                if (!own.hasContent(f)) continue;
-                const std::vector<bool> painted = own.painted(f);
-                const std::vector<std::uint8_t> stack = under.frame(f);
-                auto below = belowBase.find(f);
-                if (below == belowBase.end()) below = belowBase.emplace(f, pictureBelow(art, base, f)).first;
-                for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below->second.size(); ++i) {
-                    const bool covered = i * 4 + 3 < stack.size() && stack[i * 4 + 3] == 255;
-                    if (painted[i] && !covered && below->second[i * 4 + 3] != 0)
-                        return "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode))
-                            + " mode where it paints past the layers it merges into: set its mode to Normal first";
-                }
-            }
-        }
-        beneath.push_back(layer.id);
-    }
-    return std::nullopt;
+    uppers.insert(uppers.begin(), base);
+    // The base's own mode is modeRefusal's.
+    const std::optional<int> u = layerBlendingPastMerge(art, uppers);
+    if (!u || *u == base) return std::nullopt;
+    const ArtworkLayer& layer = art.layers[std::size_t(*u)];
+    return "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode))
+        + " mode where it paints past the layers it merges into: set its mode to Normal first";
 }
 
 // Whether the layer paints, in some frame, where one of the others does.
@@ -287,8 +259,8 @@ std::optional<std::string> selectedRefusal(const Artwork& art, const std::set<in
         = mergeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
         return refusal;
     if (std::optional<std::string> refusal = modeRefusal(art, *selected.begin())) return refusal;
-    if (std::optional<std::string> refusal = upperModeRefusal(
-            art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
+    if (std::optional<std::string> refusal
+        = upperModeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
         return refusal;
     return betweenRefusal(art, std::vector<int>(selected.begin(), selected.end()), placeAtTop);
 }

@@ -902,9 +902,8 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
             5},
         // Group; Convert to Reference of the group (at half opacity);
-        // Flatten Group: the merged layer takes the group's opacity, as it
-        // should, which the stack draws no member with. The driver holds
-        // the picture only of a group at full opacity in Normal mode.
+        // Flatten Group: the merged layer took the group's opacity, which
+        // the stack draws no member with. It is Normal at full opacity.
         {"Flatten Group of a group at half opacity",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("convertToReference"), 0, 1, 0, 0,
                 kind("flattenGroup"), 0, 0, 0, 0}),
