@@ -55,6 +55,7 @@
 #include "formats/FileLimits.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryRestore.h"
+#include "history/SavedHistory.h"
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
 #include "model/Artwork.h"
@@ -217,7 +218,8 @@ namespace fs = std::filesystem;
     X(strokeWithSettings)                                                                                              \
     X(sliceTool)                                                                                                       \
     X(swatchTool)                                                                                                      \
-    X(alignLinkedCel)
+    X(alignLinkedCel)                                                                                                  \
+    X(importHistory)
 
 enum class Kind : std::uint8_t {
 #define EDIT_STEP_ENUM(name) name,
@@ -382,6 +384,9 @@ constexpr std::array<double, 4> layerOpacities {0.5, 0.25, 1.0, 0.75};
 constexpr std::array<BlendMode, 6> blendModes {BlendMode::multiply, BlendMode::screen, BlendMode::normal,
     BlendMode::difference, BlendMode::add, BlendMode::darken};
 constexpr std::array<const char*, 6> blendModeNames {"Multiply", "Screen", "Normal", "Difference", "Add", "Darken"};
+// The records another document differs in, given this one's history.
+constexpr std::array<const char*, 8> foreignRecordNames {"a layer's opacity", "a layer's name", "a layer's blend mode",
+    "a layer's visibility", "a frame's duration", "a label", "a slice", "a palette colour"};
 // A mode other than Normal, for the base of a merge.
 constexpr std::size_t baseModeOf(std::uint8_t v)
 {
@@ -1694,6 +1699,13 @@ std::string describeStep(const Step& s, const Reading& r)
         d += " of layer " + std::to_string(r.layer(p[0])) + " (or the next above a pixel layer) into a base in "
             + blendModeNames[baseModeOf(p[1])];
         break;
+    case Kind::importHistory:
+        d += std::string(" exported, into ")
+            + (p[0] % 4 < 2
+                    ? "this document"
+                    : std::string("another with ") + foreignRecordNames[p[1] % foreignRecordNames.size()] + " other")
+            + (p[0] % 2 == 0 ? " by File > Import > History" : ", as its saved history without the file's digest");
+        break;
     case Kind::rightStrokeOnTextLayer:
         d += std::string(" with the ") + ((p[1] & 2) ? "brush" : "pencil") + ((p[1] & 1) ? " erasing" : "")
             + ", symmetry " + symmetryNames[1 + p[0] % 3] + ", from " + pt(r.x(p[2]), r.y(p[3])) + " to "
@@ -2227,6 +2239,7 @@ private:
         if (s.kind == Kind::lockedPaletteEdit) return editLockedPalette(s, r);
         if (s.kind == Kind::rightStrokeOnTextLayer) return rightStrokeOnTextLayer(s, r);
         if (s.kind == Kind::mergeDownOverMode) return mergeDownOverMode(s, r);
+        if (s.kind == Kind::importHistory) return importHistory(s, r);
         if (s.kind == Kind::saveAndReopen) {
             // Done when saved, reopened and held to rules 3 and 4.
             const std::vector<const char*> met = conditionsMet(s, r);
@@ -2858,6 +2871,140 @@ private:
         followed(marked);
         if (const std::string d = picturesDiffer(picturesOf(art()), before, 1, art().width); !d.empty())
             fail(5, "merged into a base in " + std::string(blendModeNames[baseModeOf(s.p[1])]) + ", " + d);
+    }
+
+    // File > Export > History, then the history taken into this document
+    // as saved (its pixels read back lazily) and into another with one
+    // record other (the same canvas, layers and frames): by File > Import >
+    // History, or as that document's saved history without the file's
+    // digest. This document's undoes through the live states; the other's
+    // is refused, with the import's message or the reopening's note, and
+    // changes nothing.
+    void importHistory(const Step& s, const Reading& r)
+    {
+        Editor& e = editor_;
+        if (!options_.saveAndReopen || e.tools().transformTool.isActive() || e.tools().moveTool.isFloating()) return;
+        std::vector<const char*> met = conditionsMet(s, r);
+        std::erase_if(met, [](const char* c) { return std::string(c) == "allocations failing"; });
+        const bool own = s.p[0] % 4 < 2;
+        const bool imported = s.p[0] % 2 == 0;
+        const std::size_t record = s.p[1] % foreignRecordNames.size();
+        met.push_back(imported ? "imported" : "reopened without the file's digest");
+        met.push_back(own ? "this document" : foreignRecordNames[record]);
+        const fs::path exported = e.home.root / "exported.fernohist";
+        const Artwork document = e.session->document().artwork().artwork;
+        // The export records a stroke still waiting for its step first.
+        const Mark exporting = mark();
+        if (!guarded([&] { SavedHistory::exportHistory(e.history(), document, exported); })) return;
+        followedIfAppended(exporting);
+        if (fault_) return;
+        const HistoryRestore::KeptSteps keptRun = HistoryRestore::keptSteps(e.history());
+        const bool steps = !keptRun.entries.empty();
+        if (steps) met.push_back("steps exported");
+
+        Artwork target = document;
+        if (!own) {
+            ArtworkLayer& layer = target.layers[std::size_t(r.layer(s.p[2]))];
+            switch (record) {
+            case 0:
+                layer.opacity = layer.opacity == 0.4 ? 0.6 : 0.4;
+                break;
+            case 1:
+                layer.name += " 2";
+                break;
+            case 2:
+                layer.blendMode = layer.blendMode == BlendMode::screen ? BlendMode::multiply : BlendMode::screen;
+                break;
+            case 3:
+                layer.isVisible = !layer.isVisible;
+                break;
+            case 4:
+                target.frames[std::size_t(r.frame(s.p[2]))].duration += 10;
+                break;
+            case 5: {
+                Cycle label;
+                label.name = "Other";
+                label.frameRange = {0, 0};
+                target.cycles.push_back(label);
+                break;
+            }
+            case 6: {
+                Slice slice;
+                slice.name = "Other";
+                slice.bounds = Rect {{0, 0}, {1, 1}};
+                target.slices.mutableItems().push_back(slice);
+                break;
+            }
+            default:
+                if (target.palettes.empty() || target.palettes[0].colors.empty())
+                    target.backgroundColor = target.backgroundColor == std::vector<std::uint8_t> {1, 2, 3, 255}
+                        ? std::vector<std::uint8_t> {3, 2, 1, 255}
+                        : std::vector<std::uint8_t> {1, 2, 3, 255};
+                else
+                    target.palettes[0].colors[0].r ^= 0x10;
+                break;
+            }
+        }
+        const fs::path file = e.home.root / (own ? "own.frn" : "other.frn");
+        const fs::path saved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+        std::error_code ignored;
+        fs::remove(saved, ignored);
+        if (!guarded([&] {
+                writeFileAtomically(file, ArtworkFileCodec::standard().encode(target));
+                if (imported) return;
+                fs::create_directories(saved.parent_path());
+                writeFileAtomically(saved, readFileBytes(exported));
+            }))
+            return;
+        const std::string how = imported ? "imported" : "reopened as its saved history without the file's digest";
+        const auto opened = reopen(file, own ? ", for Import History" : ", another document for Import History");
+        if (!opened) return;
+        HistoryManager& history = opened->historyManager();
+        const Snapshot asOpened = snapshotOf(opened->shownArtwork());
+        bool refused = false;
+        if (imported) {
+            if (history.entryCount() != 0) return fail(4, "opened for Import History with a saved history");
+            try {
+                opened->importHistory(exported);
+            } catch (const HistoryFileError& error) {
+                refused = true;
+                if (own)
+                    return fail(
+                        4, std::string("this document's own history refused by Import History: ") + error.what());
+                if (std::string(error.what()) != HistoryFileError::recordedOnOtherContent().what())
+                    return fail(4, std::string("another document's history refused with \"") + error.what() + "\"");
+            } catch (const std::exception& error) {
+                return fail(4, std::string("Import History threw ") + error.what());
+            }
+        } else {
+            refused
+                = history.leftOutSteps() == std::vector<std::string> {"the saved steps, recorded on another document"};
+            if (own && refused)
+                return fail(4, "this document's own history refused on reopening without the file's digest");
+        }
+        if (!own) {
+            if (history.entryCount() != 0)
+                return fail(4,
+                    "another document, with " + std::string(foreignRecordNames[record])
+                        + " other, took this one's history (" + how + "): " + std::to_string(history.entryCount())
+                        + " steps");
+            if (steps && !refused) return fail(4, std::string("another document's history ") + how + " with no note");
+            if (const std::string d = differs(snapshotOf(opened->shownArtwork()), asOpened); !d.empty())
+                return fail(4, "another document's history refused (" + how + ") changed it: " + d);
+            if (opened->isDirty())
+                return fail(4, "another document's history refused (" + how + "), it has changes to save");
+            tallied(s, met, steps, steps, false);
+            return;
+        }
+        std::int64_t keptLive = keptRun.currentIndex;
+        if (const auto count = std::int64_t(keptRun.entries.size()); count > limit())
+            keptLive -= std::min(count - limit(), keptLive);
+        if (history.currentIndex() != keptLive)
+            return fail(4,
+                "this document's history " + how + " holds " + std::to_string(history.currentIndex()) + " steps of the "
+                    + std::to_string(keptLive) + " kept");
+        if (!undoesThroughLiveStates(*opened, index(), false, "this document's history " + how)) return;
+        tallied(s, met, steps, false, false);
     }
 
     // A right-button stroke with symmetry on, on a text layer (one typed
@@ -3633,6 +3780,7 @@ private:
         case Kind::lockedPaletteEdit:
         case Kind::rightStrokeOnTextLayer:
         case Kind::mergeDownOverMode:
+        case Kind::importHistory:
         case Kind::count:
             return;
         }
@@ -4688,6 +4836,7 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll == 29 ? std::uint8_t(Kind::lockedPaletteEdit)
                 : roll == 30 ? std::uint8_t(Kind::rightStrokeOnTextLayer)
                 : roll == 31 ? std::uint8_t(Kind::mergeDownOverMode)
+                : roll == 32 ? std::uint8_t(Kind::importHistory)
                 : roll < 45  ? drawnNewer
                 : roll < 48  ? drawnNewest
                              : drawn;

@@ -163,6 +163,7 @@ Json encodeHeader(const Header& h)
         .setOptional("currentIndex", h.currentIndex)
         .setOptional("documentDigest", h.documentDigest)
         .setOptional("contentDigest", h.contentDigest)
+        .setOptional("recordsDigest", h.recordsDigest)
         .setOptional("prunedCount", h.prunedCount);
     if (h.notKept) w.set("notKept", boundedNotKept(*h.notKept));
     return w.take();
@@ -184,6 +185,7 @@ Header decodeHeader(const Json& json)
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
     h.documentDigest = r.optional<std::string>("documentDigest");
     h.contentDigest = r.optional<std::string>("contentDigest");
+    h.recordsDigest = r.optional<std::string>("recordsDigest");
     h.prunedCount = r.optional<std::int64_t>("prunedCount");
     if (auto notKept = r.optional<std::vector<std::string>>("notKept")) h.notKept = boundedNotKept(std::move(*notKept));
     return h;

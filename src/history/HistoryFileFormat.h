@@ -52,11 +52,15 @@ struct Header {
     // SHA-256 (hex) of the artwork file the history was recorded against, so
     // it goes back only onto that exact content. Older files have none.
     std::optional<std::string> documentDigest;
-    // SHA-256 (hex) of the document's content where the history stands
-    // (SavedHistory::contentDigest), so a history, saved beside its document
+    // SHA-256 (hex) of the document's pictures where the history stands
+    // (SavedHistory::contentDigest), and of its records beside them
+    // (SavedHistory::recordsDigest), so a history, saved beside its document
     // or exported, goes back only into a document that holds what its steps
-    // were recorded on.
+    // were recorded on. Each is held to the document when the file has it:
+    // earlier versions wrote the pictures' alone, or neither, and still read
+    // the pictures' in files written now.
     std::optional<std::string> contentDigest;
+    std::optional<std::string> recordsDigest;
     // The names of the steps the history leaves out, for the History panel
     // after reopening (its records are the steps that replay onto the
     // document as saved). Every writer names them, none or more; a file
