@@ -1189,6 +1189,14 @@ std::vector<FaultRow> mendedRows()
                 kind("symmetry"), 0x15, 0x0f, 0xc5, 0xd3, kind("transformLeftPending"), 0x15, 0xc5, 0x84, 0x14,
                 kind("mergeDownOverMode"), 0x7d, 0xb5, 0xf3, 0xe0}),
             6},
+        // At an undo limit of 5 with pruning on, a frame duration and then
+        // an eyedropper pick: the pick, of the lowest priority, was folded
+        // into the duration's step, and the history counted the steps cut
+        // from its start alone as pruned, not the one folded.
+        {"a step folded into its neighbour counted as pruned",
+            bytes({0, 1, 1, 1, 0, 1, 1, 0, 13, 0, 0, 0, 0, 46, 0, 0, 0, 0, 64, 0, 0, 0, 0, 73, 0, 0, 0, 0, 6, 0, 0, 0,
+                0, 36, 0, 0, 0, 0, 74, 0, 0, 1, 0, 45, 0, 0, 0, 0, 60, 0, 0, 0, 0}),
+            4},
     };
 }
 
