@@ -2001,14 +2001,25 @@ private:
     // The history before a step, to follow what the step made of it.
     struct Mark {
         std::vector<Uuid> ids;
+        std::vector<std::int64_t> held; // the steps each holds, those folded into it included
         std::int64_t index = 0;
         std::int64_t recorded = 0;
         std::int64_t pruned = 0;
     };
+    static std::int64_t stepsHeld(const HistoryEntry& entry) { return entry.folded ? entry.folded->steps : 1; }
+    // The name of the first step an entry takes back (pruning may have
+    // folded later ones into it).
+    static const std::string& firstStepName(const HistoryEntry& entry)
+    {
+        return entry.folded && !entry.folded->names.empty() ? entry.folded->names.front() : entry.actionName;
+    }
     Mark mark()
     {
         Mark m;
-        for (const HistoryEntry& entry : editor_.history().entries()) m.ids.push_back(entry.id);
+        for (const HistoryEntry& entry : editor_.history().entries()) {
+            m.ids.push_back(entry.id);
+            m.held.push_back(stepsHeld(entry));
+        }
         m.index = index();
         m.recorded = editor_.history().actionsRecordedTotal();
         m.pruned = editor_.history().totalPrunedCount();
@@ -2049,6 +2060,34 @@ private:
         return true;
     }
     std::int64_t limit() const { return std::max<std::int64_t>(1, editor_.settings->maxHistoryActions()); }
+    // The history that has had `steps` steps (those listed and those pruned)
+    // counts every one it no longer lists as pruned, and names each step
+    // that holds others by them ("Pencil Stroke + Add Frame").
+    bool prunedCountHolds(std::int64_t steps, const HistoryManager* of = nullptr, const char* where = "")
+    {
+        const HistoryManager& history = of ? *of : editor_.history();
+        const auto listed = std::int64_t(history.entries().size());
+        counted();
+        if (history.totalPrunedCount() != steps - listed) {
+            fail(4,
+                std::string(where) + "the history lists " + std::to_string(listed) + " of " + std::to_string(steps)
+                    + " steps and counts " + std::to_string(history.totalPrunedCount()) + " pruned");
+            return false;
+        }
+        bool folds = false;
+        for (const HistoryEntry& entry : history.entries()) {
+            if (!entry.folded) continue;
+            folds = true;
+            if (entry.folded->steps < 2 || entry.actionName != entry.folded->displayName()) {
+                fail(4,
+                    std::string(where) + "a step holding " + std::to_string(entry.folded->steps) + " steps is named \""
+                        + entry.actionName + "\"");
+                return false;
+            }
+        }
+        if (folds) talliedTotal(&Tally::prunedCountsWithFolds);
+        return true;
+    }
     // Steps were appended since the mark: the states undo and redo reach
     // now. The redo tail went; the limit pruned the oldest steps or folded
     // a step into the one before it, and with each the state before it
@@ -2080,9 +2119,18 @@ private:
                     ? states_[std::size_t(m.index)]
                     : std::nullopt);
         next.push_back(heldState());
-        const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
-        talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
-        talliedTotal(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
+        // The steps that took others in since the mark: one fold each at least.
+        std::int64_t folds = 0;
+        for (const HistoryEntry& entry : entries) {
+            const auto at = std::ranges::find(m.ids, entry.id) - m.ids.begin();
+            folds += stepsHeld(entry) > (at < std::ssize(m.ids) ? m.held[std::size_t(at)] : 1) ? 1 : 0;
+        }
+        talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - folds)));
+        talliedTotal(&Tally::foldedSteps, std::uint64_t(folds));
+        const bool appendedOnly = k > 0 && removedNew >= 0 && survived + removedNew == k;
+        // Rule 4: every step recorded and no longer listed, folded or cut, is
+        // counted as pruned.
+        if (appendedOnly && !prunedCountHolds(m.pruned + m.index + k)) return;
         if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
             // Steps taken back as well as pruned: only the document now is known.
             next.assign(std::size_t(index()) + 1, std::nullopt);
@@ -2152,7 +2200,7 @@ private:
     std::int64_t landedAt(std::int64_t from, std::int64_t to)
     {
         if (to <= from) return from;
-        const std::string& first = editor_.history().entries()[std::size_t(from)].actionName;
+        const std::string& first = firstStepName(editor_.history().entries()[std::size_t(from)]);
         return first == "Transform" || first == "Move" ? from + 1 : from;
     }
 
@@ -3274,8 +3322,9 @@ private:
         // The landed Transform is a step of its own, before the command's.
         const auto& entries = e.history().entries();
         const std::int64_t landed
-            = transformPending && to > lifted && entries[std::size_t(lifted)].actionName == "Transform" ? lifted + 1
-                                                                                                        : lifted;
+            = transformPending && to > lifted && firstStepName(entries[std::size_t(lifted)]) == "Transform"
+            ? lifted + 1
+            : lifted;
         // A piece of which no pixel lands (a handle's drag scaled it too
         // thin) is put back as it was, with its warning: nothing to record.
         const bool putBack = std::find(e.host->warnings.begin() + std::ptrdiff_t(toolWarningsBefore),
@@ -4265,10 +4314,12 @@ private:
         std::string names;
         for (const std::string& name : keptRun.notKept) names += (names.empty() ? "\"" : ", \"") + name + "\"";
         std::int64_t keptLive = keptRun.currentIndex;
+        std::int64_t cut = 0;
         // A limit lowered since the last step: the reopened history holds the
         // newest kept steps it holds that reach the position.
         if (const auto count = std::int64_t(keptRun.entries.size()); count > limit()) {
-            keptLive -= std::min(count - limit(), keptLive);
+            cut = std::min(count - limit(), keptLive);
+            keptLive -= cut;
             talliedTotal(&Tally::reopenedPastTheLimit);
         }
         if (!editor_.history().baseSnapshots().empty()) talliedTotal(&Tally::reopenedWithSnapshots);
@@ -4290,6 +4341,19 @@ private:
             return fail(4,
                 "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
                     + " kept of " + std::to_string(live));
+        // Pruned as live, and the steps before those that came back; each
+        // folded step as it was saved.
+        const std::int64_t reopenedSteps
+            = editor_.history().totalPrunedCount() + keptRun.from + cut + std::int64_t(history.entries().size());
+        if (!prunedCountHolds(reopenedSteps, &history, "reopened: ")) return;
+        for (std::size_t i = 0; i < history.entries().size() && cut + std::int64_t(i) < std::ssize(keptRun.entries);
+             ++i) {
+            const SerializableHistoryEntry& saved = keptRun.entries[std::size_t(cut) + i];
+            if (history.entries()[i].folded != saved.folded || history.entries()[i].actionName != saved.actionName)
+                return fail(4,
+                    "reopened, step " + std::to_string(i) + " is \"" + history.entries()[i].actionName + "\", saved \""
+                        + saved.actionName + "\"");
+        }
         // The note names what the live history could not keep, and only that.
         std::string noted;
         for (const std::string& name : history.leftOutSteps())
@@ -4656,7 +4720,8 @@ std::string describeTally(const Tally& tally)
         + n(tally.foreignReopensRefused) + " given to another document, refused\n";
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
-        + n(tally.reopenedPastTheLimit) + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
+        + n(tally.reopenedPastTheLimit) + ", pruned counts held with folds " + n(tally.prunedCountsWithFolds)
+        + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -4688,7 +4753,7 @@ std::string writeTally(const Tally& tally)
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
         {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
-        {"reopenedAndEdited", tally.reopenedAndEdited}};
+        {"reopenedAndEdited", tally.reopenedAndEdited}, {"prunedCountsWithFolds", tally.prunedCountsWithFolds}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -4709,7 +4774,8 @@ Tally readTally(const std::string& text)
         {"damagedReopensNoted", &tally.damagedReopensNoted}, {"foreignReopensRefused", &tally.foreignReopensRefused},
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
-        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited}};
+        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited},
+        {"prunedCountsWithFolds", &tally.prunedCountsWithFolds}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -4750,6 +4816,7 @@ void addTally(Tally& into, const Tally& from)
     into.reopenedWithSnapshots += from.reopenedWithSnapshots;
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
     into.reopenedAndEdited += from.reopenedAndEdited;
+    into.prunedCountsWithFolds += from.prunedCountsWithFolds;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;

@@ -66,8 +66,9 @@ struct Header {
     // document as saved). Every writer names them, none or more; a file
     // without them (an earlier version's) cannot show that its steps replay.
     std::optional<std::vector<std::string>> notKept;
-    // How many steps before the first one were pruned (the History panel
-    // marks the start); none when the history starts at the document's start.
+    // How many steps pruning took from the history (the History panel marks
+    // the start): those before the first one and those folded into their
+    // neighbours; none when it took none.
     std::optional<std::int64_t> prunedCount;
 
     friend bool operator==(const Header&, const Header&) = default;

@@ -474,6 +474,15 @@ struct InTurn {
 
 } // namespace
 
+namespace {
+
+FoldedSteps foldedStepsOf(const HistoryEntry& entry)
+{
+    return entry.folded ? *entry.folded : FoldedSteps::one(entry.actionName);
+}
+
+} // namespace
+
 void HistoryManager::pruneToLimit()
 {
     // Read anew for each removal.
@@ -491,7 +500,8 @@ void HistoryManager::pruneToLimit()
             // A step cut out of the middle would leave undo reaching states
             // the document never had (a later selection over an earlier
             // picture): the step before it takes it over, so undoing that
-            // step takes back both. Nothing is lost, so nothing counts as pruned.
+            // step takes back both, and its name says so. The step folded
+            // away is no longer one to undo to: it counts as pruned.
             //
             // The pair is saved with the document as one step that replays
             // both (HistoryRestore::foldedStep), found from the document as
@@ -509,6 +519,13 @@ void HistoryManager::pruneToLimit()
             Action redo = InTurn {};
             HistoryEntry& kept = entries_[static_cast<std::size_t>(victim - 1)];
             HistoryEntry& folded = entries_[static_cast<std::size_t>(victim)];
+            const FoldedSteps both = FoldedSteps::joined(foldedStepsOf(kept), foldedStepsOf(folded));
+            std::string bothName = both.displayName();
+            std::optional<FoldedSteps> keptFolded {both};
+            if (pair.twin) {
+                pair.twin->actionName = bothName;
+                pair.twin->folded = both;
+            }
             auto& undoBoth = *undo.target<InTurn>();
             undoBoth.first = std::move(folded.undoAction);
             undoBoth.second = std::move(kept.undoAction);
@@ -520,6 +537,8 @@ void HistoryManager::pruneToLimit()
             // The pair takes no merge.
             kept.coalescingKey.reset();
             kept.keeping = pair.keeping;
+            kept.actionName = std::move(bothName);
+            kept.folded = std::move(keptFolded);
             if (const auto at = static_cast<std::size_t>(victim - 1); at < serializablePayloads_.size()) {
                 if (diskStore_) diskStore_->removeEntry(victim - 1);
                 serializablePayloads_[at] = std::move(pair.twin);
@@ -529,7 +548,7 @@ void HistoryManager::pruneToLimit()
         }
         removeEntryAt(victim);
         setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
-        if (victim == 0) setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
+        setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
     }
 }
 

@@ -98,7 +98,10 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
     // The history is cut at a checked record that stays damaged; what it
     // held is not known, its name neither, and the note says what happened.
     if (decoded.checked)
-        for (const std::int64_t d : split.damaged) split.steps[std::size_t(d)].actionName = damagedStepName;
+        for (const std::int64_t d : split.damaged) {
+            split.steps[std::size_t(d)].actionName = damagedStepName;
+            split.steps[std::size_t(d)].folded.reset();
+        }
     auto kept = HistoryRestore::replayableSteps(std::move(split.steps), split.applied,
         decoded.header.notKept.value_or(std::vector<std::string> {}),
         static_cast<std::int64_t>(getArtwork().frames.size()));
