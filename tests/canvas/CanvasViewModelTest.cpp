@@ -316,7 +316,11 @@ TEST(CanvasUpdateTrackerTest, ComparesWithTheLastUpdateAndRecordsEveryTime)
     };
     const Case cases[] = {
         {"zoom", [&] { m.zoomLevel = 3; }, A::viewStateOnly},
-        {"pan", [&] { m.panOffset = {5, -2}; }, A::viewStateOnly},
+        {"pan",
+            [&] {
+                m.panOffset = {5, -2};
+            },
+            A::viewStateOnly},
         {"mirror", [&] { m.setMirrorView(true); }, A::viewStateOnly},
         {"tile mode", [&] { m.setTileMode(TileMode::both); }, A::full},
         {"grid", [&] { m.setShowGrid(true); }, A::full},

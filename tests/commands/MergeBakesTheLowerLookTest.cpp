@@ -202,7 +202,8 @@ TEST(MergeBakesTheLowerLook, ARefusalOfTheUpperModeNamesTheCauseThatHolds)
             Artwork art = artworkWith({"BG", "Base", "Top"}, 1, W, H);
             put(art, 0, 0, PixelBuffer::filled(W, H, PixelColor {128, 128, 128, 255}.packed()));
             put(art, 1, 0, PixelBuffer::filled(12, 12, PixelColor {0, 0, 255, c.baseAlpha}.packed()), {2, 2});
-            put(art, 2, 0, PixelBuffer::filled(6, 6, PixelColor {255, 0, 0, 255}.packed()), {c.topPastBase ? 10.0 : 4.0, 4.0});
+            put(art, 2, 0, PixelBuffer::filled(6, 6, PixelColor {255, 0, 0, 255}.packed()),
+                {c.topPastBase ? 10.0 : 4.0, 4.0});
             art.layers[1].opacity = c.baseOpacity / 255.0;
             art.layers[2].blendMode = BlendMode::multiply;
             LayerSession s;

@@ -8,10 +8,9 @@
 #include <webp/demux.h>
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ferno {
@@ -54,8 +53,8 @@ constexpr std::uint64_t pixelsAPiece = std::uint64_t(1) << 18;
 // pieces of about pixelsAPiece pixels (guessed from the bytes the rows
 // decoded so far took), so a cancel is heard while a large picture decodes.
 // The bytes are a whole file or one frame's chunks.
-void decodeInPieces(std::span<const std::uint8_t> bytes, int width, int height, std::uint8_t* out,
-    std::size_t stride, std::size_t outSize, const ImageDecodeLimits& limits)
+void decodeInPieces(std::span<const std::uint8_t> bytes, int width, int height, std::uint8_t* out, std::size_t stride,
+    std::size_t outSize, const ImageDecodeLimits& limits)
 {
     // The incremental decoder waits for bytes the file lacks rather than
     // failing: a file shorter than its RIFF header says is refused here, as
@@ -101,8 +100,8 @@ RgbaImage decodeStill(
     std::span<const std::uint8_t> bytes, const WebPBitstreamFeatures& features, const ImageDecodeLimits& limits)
 {
     RgbaImage image(features.width, features.height);
-    decodeInPieces(bytes, features.width, features.height, image.pixels.data(), image.rowBytes(), image.pixels.size(),
-        limits);
+    decodeInPieces(
+        bytes, features.width, features.height, image.pixels.data(), image.rowBytes(), image.pixels.size(), limits);
     return image;
 }
 
@@ -157,7 +156,8 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
     // frame is decoded: the frames kept, plus the two screens decoding takes
     // (the canvas and the frame being decoded).
     const std::size_t frameBytes = static_cast<std::size_t>(features.width) * features.height * 4;
-    const std::uint64_t framesKept = std::min<std::uint64_t>(frameCount, static_cast<std::uint64_t>(std::max(maxFrames, 0)));
+    const std::uint64_t framesKept
+        = std::min<std::uint64_t>(frameCount, static_cast<std::uint64_t>(std::max(maxFrames, 0)));
     if (frameBytes * (framesKept + 2) > limits.maxTotalBytes) {
         throw ImageCodingError(ImageCodingError::Kind::tooLarge,
             "The WebP animation is too large to open (" + decimalText(frameCount) + " frames of "
@@ -210,8 +210,8 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
             decodeInPieces(frameData, fw, fh, piece.data(), std::size_t(fw) * 4, piece.size(), limits);
             // Pixels the frame before left cleared take the frame's own.
             const auto cleared = [&](int x, int y) {
-                return previous->disposed && x >= previous->x && x < previous->x + previous->width
-                    && y >= previous->y && y < previous->y + previous->height;
+                return previous->disposed && x >= previous->x && x < previous->x + previous->width && y >= previous->y
+                    && y < previous->y + previous->height;
             };
             for (int y = 0; y < fh; ++y)
                 for (int x = 0; x < fw; ++x) {

@@ -148,8 +148,7 @@ protected:
         }
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (const auto t = drag_.move(mouse->position().x(), mouse->position().y()))
-                field_.captionDragged(t->x);
+            if (const auto t = drag_.move(mouse->position().x(), mouse->position().y())) field_.captionDragged(t->x);
             return drag_.isDragging();
         }
         case QEvent::MouseButtonRelease: {

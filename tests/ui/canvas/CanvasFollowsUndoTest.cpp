@@ -170,8 +170,7 @@ TEST(CanvasFollowsUndo, TheSliceOutlinesFollowEveryUndoAndRedoLiveAndAfterReopen
         canvasEnv.notifications = &env.documents.center;
         canvasEnv.settings = env.documents.settings.get();
         canvasEnv.zoomGesture = &session->zoomGesture();
-        CanvasView view(*state, session->canvasViewModel(), canvasEnv,
-            CanvasView::PresenterChoice::painter);
+        CanvasView view(*state, session->canvasViewModel(), canvasEnv, CanvasView::PresenterChoice::painter);
         view.resize(120, 90);
         view.show();
         const auto drawsTheDocumentsSlices = [&](const std::string& when) {

@@ -10,6 +10,7 @@
 
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
+#include "docking/DockingSideGeometry.h"
 #include "documents/DocumentStateRegistry.h"
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
@@ -29,7 +30,6 @@
 #include "ui/panels/layers/LayerPropertiesBar.h"
 #include "ui/panels/palette/PaletteGridRows.h"
 #include "ui/timeline/HintButton.h"
-#include "docking/DockingSideGeometry.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/SettingsBarButton.h"
 #include "ui/toolbar/ToolOptionsBar.h"
@@ -655,7 +655,8 @@ TEST_P(WholeText, ThePreviewAndPaletteBarsStayWholeInTheNarrowestSideColumns)
                     w.env.documents.scheduler.advance(0.05);
                     for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
                 }
-                const QString state = QStringLiteral("Palette, %1%2").arg(at, moved ? QStringLiteral(", a swatch moved") : QString());
+                const QString state
+                    = QStringLiteral("Palette, %1%2").arg(at, moved ? QStringLiteral(", a swatch moved") : QString());
                 StyledDropdown* sort = rows->sortDropdown();
                 if (!sort->isVisibleTo(palette)) {
                     faults << state + QStringLiteral(": no sort choice shown");
@@ -671,7 +672,8 @@ TEST_P(WholeText, ThePreviewAndPaletteBarsStayWholeInTheNarrowestSideColumns)
                 for (const QString& fault : paintedTextFaults(*palette, MeasureContrast::no))
                     faults << state + QStringLiteral(": ") + fault;
             }
-            EXPECT_EQ(rows->sortDropdown()->selection(), int(std::ranges::find(allPaletteSortOrders, PaletteSortOrder::custom) - allPaletteSortOrders.begin()));
+            EXPECT_EQ(rows->sortDropdown()->selection(),
+                int(std::ranges::find(allPaletteSortOrders, PaletteSortOrder::custom) - allPaletteSortOrders.begin()));
         }
     }
     EXPECT_EQ(joined(faults), "");

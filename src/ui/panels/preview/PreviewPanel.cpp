@@ -15,6 +15,7 @@
 #include "ui/kit/ThemeService.h"
 #include "ui/panels/PanelIconButton.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QFontMetrics>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -474,7 +474,8 @@ void PreviewPanel::arrangeToolbar()
         QLayoutItem* item = topRow_->itemAt(i);
         if (item->widget() == zoomGroup_ || item->isEmpty()) continue;
         // The size text whole: what it reads, not what it may shrink to.
-        first += item->widget() == size_ ? size_->fontMetrics().horizontalAdvance(size_->fullText()) : item->sizeHint().width();
+        first += item->widget() == size_ ? size_->fontMetrics().horizontalAdvance(size_->fullText())
+                                         : item->sizeHint().width();
         ++items;
     }
     first += topRow_->spacing() * std::max(0, items - 1);
