@@ -4,6 +4,7 @@
 #include "commands/LayerRecords.h"
 #include "commands/StructureStep.h"
 #include "editor/EditorSession.h"
+#include "kit/ValueControls.h"
 #include "model/LayerMerge.h"
 #include "render/MergedPicture.h"
 #include "tools/ToolManager.h"
@@ -174,7 +175,10 @@ std::optional<std::string> modeRefusal(const Artwork& art, int base)
 // A merged layer above the base in another mode than normal acts on what
 // lies under it; merged, it acts on the merged layers beneath it only. The
 // picture holds where those cover every pixel it paints, or where nothing
-// below the base shows.
+// below the base shows. Where they do not, the refusal names why: it paints
+// where they paint nothing, or over their see-through pixels, or over
+// pixels that only a merged layer's opacity below 100% lets through (the
+// one cause the opacity mends, so named only when it is the only one).
 std::optional<std::string> upperModeRefusal(const Artwork& art, int base, std::vector<int> uppers)
 {
     std::sort(uppers.begin(), uppers.end());
@@ -183,8 +187,58 @@ std::optional<std::string> upperModeRefusal(const Artwork& art, int base, std::v
     const std::optional<int> u = layerBlendingPastMerge(art, uppers);
     if (!u || *u == base) return std::nullopt;
     const ArtworkLayer& layer = art.layers[std::size_t(*u)];
-    return "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode))
-        + " mode where it paints past the layers it merges into: set its mode to Normal first";
+    // The merged layers beneath it, bottom first.
+    std::vector<Uuid> beneath;
+    for (const int i : uppers)
+        if (i < *u && !art.layers[std::size_t(i)].isMask) beneath.push_back(art.layers[std::size_t(i)].id);
+    MergedPicture own(art, {layer.id});
+    MergedPicture under(art, beneath);
+    // The layers beneath at full opacity, asked only where they are not
+    // opaque as they are.
+    std::optional<MergedPicture> underWhole;
+    const ArtworkLayer* translucent = nullptr;
+    for (const Uuid& id : beneath) {
+        const ArtworkLayer& l = art.layers[*art.layerIndex(id)];
+        if (l.opacity < 1.0 && !translucent) translucent = &l;
+    }
+    const auto wholeOpacity = [&] {
+        Artwork whole = art;
+        for (ArtworkLayer& l : whole.layers)
+            if (std::find(beneath.begin(), beneath.end(), l.id) != beneath.end()) l.opacity = 1.0;
+        return whole;
+    };
+    bool pastThem = false, seeThrough = false, byOpacity = false;
+    for (int f = 0; f < int(art.frames.size()) && !pastThem; ++f) {
+        if (!own.hasContent(f)) continue;
+        const std::vector<bool> painted = own.painted(f);
+        const std::vector<std::uint8_t> stack = under.frame(f);
+        const std::vector<std::uint8_t> below = pictureBelow(art, base, f);
+        std::optional<std::vector<std::uint8_t>> stackWhole;
+        for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below.size(); ++i) {
+            const std::uint8_t alpha = i * 4 + 3 < stack.size() ? stack[i * 4 + 3] : 0;
+            if (!painted[i] || alpha == 255 || below[i * 4 + 3] == 0) continue;
+            if (alpha == 0) {
+                pastThem = true;
+                break;
+            }
+            if (translucent && !stackWhole) {
+                if (!underWhole) underWhole.emplace(wholeOpacity(), beneath);
+                stackWhole = underWhole->frame(f);
+            }
+            if (stackWhole && i * 4 + 3 < stackWhole->size() && (*stackWhole)[i * 4 + 3] == 255)
+                byOpacity = true;
+            else
+                seeThrough = true;
+        }
+    }
+    const std::string named
+        = "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode)) + " mode";
+    if (seeThrough && !pastThem)
+        return named + " over see-through pixels of the layers it merges into: set its mode to Normal first";
+    if (byOpacity && !pastThem)
+        return named + " over \"" + translucent->name + "\" at " + percentText(translucent->opacity)
+            + " opacity: set its mode to Normal or that layer's opacity to 100% first";
+    return named + " where it paints past the layers it merges into: set its mode to Normal first";
 }
 
 // Whether the layer paints, in some frame, where one of the others does.
