@@ -902,9 +902,8 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
             5},
         // Group; Convert to Reference of the group (at half opacity);
-        // Flatten Group: the merged layer takes the group's opacity, as it
-        // should, which the stack draws no member with. The driver holds
-        // the picture only of a group at full opacity in Normal mode.
+        // Flatten Group: the merged layer took the group's opacity, which
+        // the stack draws no member with. It is Normal at full opacity.
         {"Flatten Group of a group at half opacity",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("convertToReference"), 0, 1, 0, 0,
                 kind("flattenGroup"), 0, 0, 0, 0}),
@@ -1202,6 +1201,14 @@ std::vector<FaultRow> mendedRows()
                 kind("hideLayer"), 0, 0, 0, 0, kind("hideLayer"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 1,
                 kind("effectEdited") | 0x80, 0, 0, 0, 0}),
             7},
+        // At an undo limit of 5 with pruning on, a frame duration and then
+        // an eyedropper pick: the pick, of the lowest priority, was folded
+        // into the duration's step, and the history counted the steps cut
+        // from its start alone as pruned, not the one folded.
+        {"a step folded into its neighbour counted as pruned",
+            bytes({0, 1, 1, 1, 0, 1, 1, 0, 13, 0, 0, 0, 0, 46, 0, 0, 0, 0, 64, 0, 0, 0, 0, 73, 0, 0, 0, 0, 6, 0, 0, 0,
+                0, 36, 0, 0, 0, 0, 74, 0, 0, 1, 0, 45, 0, 0, 0, 0, 60, 0, 0, 0, 0}),
+            4},
     };
 }
 
