@@ -231,7 +231,8 @@ void Player::tallied(const Step& s, const std::vector<const char*>& met, bool di
 void Player::play(const Step& s)
 {
     std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
-    if (lowered_ && s.kind != Kind::saveAndReopen) bound.emplace(*lowered_);
+    // Files are read and written under the machine's own bound.
+    if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory) bound.emplace(*lowered_);
     const Reading r(art());
     lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
     if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
