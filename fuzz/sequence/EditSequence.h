@@ -177,6 +177,12 @@ struct KnownFaults {
     // undone, leaves the palette's copy in the document: off, the driver
     // makes no such edit there.
     bool lockedPaletteAfterReopen = false;
+    // Under a lowered file bound, a pending Transform landed by a layer or
+    // frame command, or an edit of a locked palette, refused at the bound:
+    // the landing leaves no step before the command, and the palette's copy
+    // stays in the document without one. Off, those steps play under the
+    // machine's own bound.
+    bool refusalsAtTheBound = false;
 };
 
 // What a run played and checked, added up over the sequences given it.
