@@ -218,8 +218,14 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // An edit of a locked palette and a right-button stroke on a
             // text layer take one roll each of those likewise.
             // The newest kinds, from the same roll.
-            constexpr auto newest = std::uint8_t(Kind::count) - std::uint8_t(Kind::groupSelectedRows);
+            constexpr auto newest = std::uint8_t(Kind::swatchTool) + 1 - std::uint8_t(Kind::groupSelectedRows);
             const auto drawnNewest = std::uint8_t(std::uint8_t(Kind::groupSelectedRows) + drawnRoll / 4096 % newest);
+            // The kinds after the Swatch tool take one in 32 of the steps
+            // drawn from the oldest kinds, from the same roll's high bits.
+            constexpr auto afterSwatchCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::swatchTool) - 1;
+            const bool afterSwatch = (drawnRoll >> 40) % 32 == 0;
+            const auto drawnAfterSwatch
+                = std::uint8_t(std::uint8_t(Kind::swatchTool) + 1 + (drawnRoll >> 48) % afterSwatchCount);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
@@ -228,6 +234,7 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll == 31 ? std::uint8_t(Kind::mergeDownOverMode)
                 : roll < 45  ? drawnNewer
                 : roll < 48  ? drawnNewest
+                : afterSwatch ? drawnAfterSwatch
                              : drawn;
         }
         // One step in twenty with large allocations failing.

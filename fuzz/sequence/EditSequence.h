@@ -149,7 +149,9 @@
     X(menuEffectCard)                                                                                                  \
     X(strokeWithSettings)                                                                                              \
     X(sliceTool)                                                                                                       \
-    X(swatchTool)
+    X(swatchTool)                                                                                                      \
+    X(paletteManagement)                                                                                               \
+    X(transformTurned)
 
 namespace ferno::editsequence {
 
@@ -162,8 +164,20 @@ inline constexpr std::size_t stepSize = 5;
 
 // Combinations a known, still open fault breaks; the driver does not make
 // them while the switch is off, so the seeded run stays green. Each one
-// turned on shows its fault. None is open now.
-struct KnownFaults { };
+// turned on shows its fault.
+struct KnownFaults {
+    // Generate Palette from Canvas in an Indexed document writes its
+    // palette over the one the pixels index, and its undo gives back the
+    // palette but not the pictures: off, the driver does not generate one
+    // in an Indexed document.
+    bool generatePaletteInIndexed = false;
+    // Generate Palette from Canvas keeps the whole palette library as it
+    // stood for its undo and redo: redone, it takes out the editable copy
+    // a later edit of a locked palette made, and that edit's redo then
+    // finds nothing to put back. Off, the driver makes no such edit after
+    // a Generate Palette.
+    bool lockedPaletteEditAfterGenerate = false;
+};
 
 // What a run played and checked, added up over the sequences given it.
 struct Tally {

@@ -1189,6 +1189,18 @@ std::vector<FaultRow> mendedRows()
                 kind("symmetry"), 0x15, 0x0f, 0xc5, 0xd3, kind("transformLeftPending"), 0x15, 0xc5, 0x84, 0x14,
                 kind("mergeDownOverMode"), 0x7d, 0xb5, 0xf3, 0xe0}),
             6},
+        // Generate Palette from Canvas in a document holding no palette:
+        // its undo took the active choice back but left the generated
+        // palette in the document's list.
+        {"Generate Palette from Canvas undone in a document without a palette",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("paletteManagement"), 0, 0, 0, 0}), 1},
+        // Color Mode to Indexed (the built-in palette the document's),
+        // then Sort by Index: the sort dropped the palette's reference
+        // order, which a file read back gives it from its colours.
+        {"Sort by Index of the document's built-in palette, saved and reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("paletteManagement"), 3, 0, 0,
+                0}),
+            3},
     };
 }
 
@@ -1213,7 +1225,23 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    return {};
+    return {
+        // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
+        // the cels' pictures are not the ones before it.
+        {{"Generate Palette from Canvas in an Indexed document, undone",
+             bytes({0, 0, 0, 88, 27, 1, 1, 196, kind("fillSelection"), 74, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0,
+                 0, kind("paletteManagement"), 0, 0, 0, 0}),
+             1},
+            {.generatePaletteInIndexed = true}},
+        // Generate Palette from Canvas, then a swatch removed from the
+        // locked built-in Kiln32 (an editable copy made for it): walked
+        // back and redone, the removal's redo gives Kiln32, not the copy.
+        {{"a locked palette's edit after Generate Palette from Canvas, redone",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("paletteManagement"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
+                 0}),
+             1},
+            {.lockedPaletteEditAfterGenerate = true}},
+    };
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
