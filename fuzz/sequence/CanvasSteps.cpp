@@ -40,6 +40,9 @@ void Player::performSettled(const Step& s, const Reading& r)
     editor_.settle();
 }
 
+// A step played: the tools on the canvas, the Transform and Move over a
+// selection and the Artwork menu's canvas commands here, every other kind
+// by its family.
 void Player::perform(const Step& s, const Reading& r)
 {
     Editor& e = editor_;
@@ -179,6 +182,22 @@ void Player::perform(const Step& s, const Reading& r)
         t.moveWeightedCenter.set((p[1] & 1) != 0);
         alignActiveLayer(session, AlignDirection(p[0] % 6));
         return;
+    case Kind::alignLinkedCel: {
+        // A cel of a link chosen in the timeline and aligned: linked
+        // cels then sit at places of their own, sharing one picture.
+        const int layer = r.layer(p[0]);
+        if (layer >= int(art().layers.size())) return;
+        const Uuid id = art().layers[std::size_t(layer)].id;
+        std::vector<int> linked;
+        for (int f = 0; f < int(art().frames.size()); ++f)
+            if (const Trace* cel = art().frames[std::size_t(f)].trace(id); cel && cel->traceContentID)
+                linked.push_back(f);
+        if (linked.empty()) return;
+        e.timeline->selectTraceCell(layer, linked[p[1] % linked.size()], ModifierFlags {});
+        t.moveWeightedCenter.set(false);
+        alignActiveLayer(session, AlignDirection(p[2] % 6));
+        return;
+    }
     case Kind::symmetry: {
         SymmetryState state = t.symmetryState();
         state.mode = SymmetryMode {symmetryModes[p[0] % 4]};

@@ -17,6 +17,7 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
     // Indexed among them: the copy's pixels are repainted or renumbered.
     const std::vector<const char*> met = conditionsMet(s, r);
     PaletteManager& m = e.session->palettes().manager();
+    if (reopenedInFile_ && !options_.known.lockedPaletteAfterReopen) return;
     if (generatedPalette_ && !options_.known.lockedPaletteEditAfterGenerate) return;
     const std::string name = lockedBuiltInName(s.p[0]);
     const auto& list = m.palettes();
@@ -124,7 +125,7 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
         if (std::make_pair(landed.palettes, landed.activePaletteIndex) != palettesBefore)
             return fail(8, "the landing before the palette edit took the edit's palettes in");
         if (std::int64_t(states_.size()) > index() && !states_[std::size_t(index())])
-            states_[std::size_t(index())] = snapshotOf(art());
+            states_[std::size_t(index())] = heldState();
     } else if (undoneTo) {
         if (const std::string d = differs(snapshotOf(art()), *undoneTo, Held::acrossUndo); !d.empty())
             return fail(1, "undoing the edit of the locked palette's copy: " + d);
@@ -138,7 +139,8 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
         return fail(1, "redoing the edit of the locked palette's copy: " + d);
 }
 
-// The Artwork menu's colour commands, by their cards.
+// The colour commands: the Artwork menu's colour cards and colour modes,
+// Replace Color, and the colours picked.
 void Player::performColourStep(const Step& s, const Reading& r)
 {
     Editor& e = editor_;
@@ -184,6 +186,7 @@ void Player::performColourStep(const Step& s, const Reading& r)
         switch (paletteCommandOf(s)) {
         case 0:
             if (!options_.known.generatePaletteInIndexed && art().colorMode == ColorMode::indexed) return;
+            if (!options_.known.generatePaletteAfterReopen && reopenedInFile_) return;
             generatedPalette_ = true;
             session.run(command::generatePaletteFromCanvas);
             return;

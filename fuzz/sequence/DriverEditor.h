@@ -100,6 +100,22 @@ struct Editor {
         registerTextFlattenCommand(routes);
         registerOperationCardCommands(routes);
         selection::setClipboardForTesting(&selectionClipboard);
+        auto state = std::make_shared<DocumentState>(documentEnvironment());
+        state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
+        session = EditorSession::make(std::move(state), services());
+        // Loaded into the session as a tab loads an opened file.
+        session->document().loadNewArtwork(std::move(start), std::nullopt);
+        scheduler.advance(DocumentState::loadGracePeriod);
+        attach();
+    }
+    ~Editor()
+    {
+        detach();
+        selection::setClipboardForTesting(nullptr);
+    }
+
+    EditorServices services()
+    {
         EditorServices services;
         services.scheduler = &scheduler;
         services.notifications = &center;
@@ -111,12 +127,12 @@ struct Editor {
             return session->id();
         };
         services.openArtwork = [](Artwork, std::optional<std::string>) {};
-        auto state = std::make_shared<DocumentState>(documentEnvironment());
-        state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
-        session = EditorSession::make(std::move(state), services);
-        // Loaded into the session as a tab loads an opened file.
-        session->document().loadNewArtwork(std::move(start), std::nullopt);
-        scheduler.advance(DocumentState::loadGracePeriod);
+        return services;
+    }
+    // The panels, the timeline and the canvas of the session, as a window
+    // wires them.
+    void attach()
+    {
         timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
         playback = std::make_unique<TimelinePlayback>(scheduler, center);
         toolbar = std::make_unique<TimelineToolbarActions>(*session, *playback, *timeline);
@@ -132,17 +148,30 @@ struct Editor {
         session->toolContextSource
             = [this] { return std::optional<ToolContext>(input->makeToolContext({}, false, nullptr, false)); };
     }
-    ~Editor()
+    void detach()
     {
         session->strokeAwaitingCommit = nullptr;
         session->toolContextSource = nullptr;
         input.reset();
         effectPanel.close();
+        source.reset();
+        host.reset();
         layers.reset();
         toolbar.reset();
         playback.reset();
         timeline.reset();
-        selection::setClipboardForTesting(nullptr);
+    }
+    // The document closed and its file opened again in a new tab, as a
+    // person does: its pixels read lazily, as tiles, its history from its
+    // saved history. Throws what opening throws, the document left as it was.
+    void reopen(const fs::path& file)
+    {
+        auto state = std::make_shared<DocumentState>(documentEnvironment());
+        state->load(file);
+        detach();
+        session = EditorSession::make(std::move(state), services());
+        scheduler.advance(DocumentState::loadGracePeriod);
+        attach();
     }
 
     ToolManager& tools() { return session->toolManager(); }

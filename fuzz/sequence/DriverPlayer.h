@@ -38,9 +38,15 @@ private:
         }
         return false;
     }
+    // A reopened history walked through the live states: the live position
+    // of each restored step.
+    struct Walked {
+        std::vector<std::int64_t> livePositions;
+    };
 
     // Player.cpp: the sequence played, the history followed and the tally.
     void fail(int rule, std::string message);
+    Snapshot heldState() const;
     void remember();
     void recorded(std::int64_t from);
     Mark mark();
@@ -97,10 +103,11 @@ private:
     // HistorySteps.cpp: history and files: undo, redo, save and reopen.
     void undoOrRedo(const Step& s, const Reading& r);
     void undoOrRedoOverPending(const Step& s, const Reading& r);
-    void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr);
+    void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr, bool goesOn = false);
+    void goOnInTheFile(const fs::path& file, const Walked& walked);
     std::shared_ptr<DocumentState> reopen(const fs::path& file, const std::string& what);
     bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what,
-        bool fromDamagedFile = false);
+        bool fromDamagedFile = false, Walked* walked = nullptr);
     static void countReopened(const HistoryManager& history, std::int64_t walked);
     void reopenDamaged(const fs::path& file, const Snapshot& now, std::int64_t live, std::int64_t keptLive,
         std::int64_t restoredCount, bool stepsSaved, const std::array<std::uint8_t, 4>& p);
@@ -111,6 +118,8 @@ private:
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
     bool foldedWithoutMemory_ = false;
+    // The sequence went on in a document read back from its file.
+    bool reopenedInFile_ = false;
     // A Generate Palette from Canvas ran (see KnownFaults).
     bool generatedPalette_ = false;
     std::optional<Fault> fault_;

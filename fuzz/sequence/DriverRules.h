@@ -76,6 +76,10 @@ enum class Held { exactly, acrossUndo };
 // nothing shows may come and go.
 std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held);
 
+// The selection of a state of a document read back from its file, which
+// holds none: the selection there is the reopened history's, not held.
+inline const std::string unknownSelection = "not held";
+
 // Empty when equal, else where they first differ.
 std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held::exactly);
 

@@ -49,7 +49,7 @@ std::string describeTally(const Tally& tally)
         + " given to another document, refused\n";
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
-        + n(tally.reopenedPastTheLimit) + "\n";
+        + n(tally.reopenedPastTheLimit) + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -80,7 +80,8 @@ std::string writeTally(const Tally& tally)
         {"reopenedWithSlices", tally.reopenedWithSlices}, {"damagedReopensWhole", tally.damagedReopensWhole},
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
-        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit}};
+        {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
+        {"reopenedAndEdited", tally.reopenedAndEdited}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -101,7 +102,7 @@ Tally readTally(const std::string& text)
         {"damagedReopensNoted", &tally.damagedReopensNoted}, {"foreignReopensRefused", &tally.foreignReopensRefused},
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
-        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}};
+        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -141,6 +142,7 @@ void addTally(Tally& into, const Tally& from)
     into.foldedSteps += from.foldedSteps;
     into.reopenedWithSnapshots += from.reopenedWithSnapshots;
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
+    into.reopenedAndEdited += from.reopenedAndEdited;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;
@@ -218,14 +220,14 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // An edit of a locked palette and a right-button stroke on a
             // text layer take one roll each of those likewise.
             // The newest kinds, from the same roll.
-            constexpr auto newest = std::uint8_t(Kind::swatchTool) + 1 - std::uint8_t(Kind::groupSelectedRows);
+            constexpr auto newest = std::uint8_t(Kind::alignLinkedCel) + 1 - std::uint8_t(Kind::groupSelectedRows);
             const auto drawnNewest = std::uint8_t(std::uint8_t(Kind::groupSelectedRows) + drawnRoll / 4096 % newest);
-            // The kinds after the Swatch tool take one in 32 of the steps
-            // drawn from the oldest kinds, from the same roll's high bits.
-            constexpr auto afterSwatchCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::swatchTool) - 1;
-            const bool afterSwatch = (drawnRoll >> 40) % 32 == 0;
-            const auto drawnAfterSwatch
-                = std::uint8_t(std::uint8_t(Kind::swatchTool) + 1 + (drawnRoll >> 48) % afterSwatchCount);
+            // The kinds after those take one in 32 of the steps drawn from
+            // the oldest kinds, from the same roll's high bits.
+            constexpr auto afterAlignCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::alignLinkedCel) - 1;
+            const bool afterAlign = (drawnRoll >> 40) % 32 == 0;
+            const auto drawnAfterAlign
+                = std::uint8_t(std::uint8_t(Kind::alignLinkedCel) + 1 + (drawnRoll >> 48) % afterAlignCount);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
@@ -234,7 +236,7 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll == 31 ? std::uint8_t(Kind::mergeDownOverMode)
                 : roll < 45  ? drawnNewer
                 : roll < 48  ? drawnNewest
-                : afterSwatch ? drawnAfterSwatch
+                : afterAlign ? drawnAfterAlign
                              : drawn;
         }
         // One step in twenty with large allocations failing.
@@ -242,16 +244,24 @@ Bytes randomSequence(std::uint64_t seed, int steps)
     }
     // The link commands and the commands that must keep a link's cels one
     // picture mostly take the layer the last link went on, so linked and
-    // auto-linked cels meet Auto-Link, Link Traces, effects, Rasterize
-    // Effects and Convert to Tilemap.
+    // auto-linked cels meet Auto-Link, Link Traces, effects, an Align that
+    // puts one apart, Rasterize Effects and Convert to Tilemap.
     std::optional<std::uint8_t> linkedLayer;
+    int sinceLink = 0;
     for (int i = 0; i < steps; ++i) {
         std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
         const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
         const bool links = kind == Kind::linkCels || kind == Kind::autoLink;
-        const bool keeps = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect;
+        const bool keeps = kind == Kind::rasterizeEffects || kind == Kind::convertToTilemap || kind == Kind::addEffect
+            || kind == Kind::alignLinkedCel;
         if (linkedLayer && (links || keeps) && step[4] % 4 != 0) step[1] = *linkedLayer;
         if (links) linkedLayer = step[1];
+        sinceLink = links ? 0 : sinceLink + 1;
+        // Soon after a link, now and then one of its cels is put apart.
+        if (linkedLayer && sinceLink <= 4 && !keeps && step[4] % 8 == 1 && kind != Kind::undo && kind != Kind::redo) {
+            step[0] = std::uint8_t(Kind::alignLinkedCel) | (step[0] & 0x80);
+            step[1] = *linkedLayer;
+        }
     }
     // The effect commands mostly take the layer the last effect went on, so
     // they find an effect there to work on.

@@ -150,6 +150,7 @@
     X(strokeWithSettings)                                                                                              \
     X(sliceTool)                                                                                                       \
     X(swatchTool)                                                                                                      \
+    X(alignLinkedCel)                                                                                                  \
     X(paletteManagement)                                                                                               \
     X(transformTurned)
 
@@ -166,6 +167,15 @@ inline constexpr std::size_t stepSize = 5;
 // them while the switch is off, so the seeded run stays green. Each one
 // turned on shows its fault.
 struct KnownFaults {
+    // A stroke of a saved redo tail that made its cel, redone in the
+    // document read back from its file, gives the cel an id of its own, not
+    // the live one: off, the tail's cels are held by which share an id, and
+    // the states past where the reopened document stands are not held.
+    bool redoTailCelIds = false;
+    // An edit of a locked palette in a document read back from its file,
+    // undone, leaves the palette's copy in the document: off, the driver
+    // makes no such edit there.
+    bool lockedPaletteAfterReopen = false;
     // Generate Palette from Canvas in an Indexed document writes its
     // palette over the one the pixels index, and its undo gives back the
     // palette but not the pictures: off, the driver does not generate one
@@ -177,6 +187,11 @@ struct KnownFaults {
     // finds nothing to put back. Off, the driver makes no such edit after
     // a Generate Palette.
     bool lockedPaletteEditAfterGenerate = false;
+    // Generate Palette from Canvas in a document read back from its file
+    // whose palette is an editable copy of a built-in: undone, the
+    // library's choice put back gives the document the built-in, not the
+    // copy. Off, the driver generates no palette there.
+    bool generatePaletteAfterReopen = false;
 };
 
 // What a run played and checked, added up over the sequences given it.
@@ -228,6 +243,8 @@ struct Tally {
     std::uint64_t foldedSteps = 0;
     std::uint64_t reopenedWithSnapshots = 0;
     std::uint64_t reopenedPastTheLimit = 0;
+    // Sequences that went on editing the document read back from its file.
+    std::uint64_t reopenedAndEdited = 0;
 };
 
 // Every step kind, by name, in the order of their kind bytes.

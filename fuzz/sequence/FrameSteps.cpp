@@ -12,7 +12,8 @@ bool Player::heldFrame(Kind kind, int frame) const
     return kind != Kind::flattenTextLayer || frame == art().activeFrameIndex;
 }
 
-// The timeline's frame menu, its label and cycle bands, and its cel grid.
+// The frame and link commands, and the timeline's frame menu, its label
+// and cycle bands, and its cel grid.
 void Player::performTimelineStep(const Step& s, const Reading& r)
 {
     Editor& e = editor_;

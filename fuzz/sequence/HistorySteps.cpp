@@ -111,7 +111,7 @@ void Player::undoOrRedoOverPending(const Step& s, const Reading& r)
 // same layers and frames, one pixel other): reopened, the history comes
 // back exactly, or is refused or cut where it is damaged, with its note,
 // and what comes back still undoes through the live states.
-void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage)
+void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage, bool goesOn)
 {
     const fs::path file = editor_.home.root / "sequence.frn";
     const std::int64_t live = index();
@@ -119,11 +119,15 @@ void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage)
     // Every step the editor records is kept with the file, or passed
     // over when it changes nothing a kept step replays onto: none stops
     // the saved history.
-    std::string names;
+    std::string notKept;
     for (const std::string& name : HistoryRestore::stepsNotKept(editor_.history()))
-        names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    if (!names.empty() && !foldedWithoutMemory_) return fail(4, "not kept with the file: " + names);
+        notKept += (notKept.empty() ? "\"" : ", \"") + name + "\"";
+    if (!notKept.empty() && !foldedWithoutMemory_) return fail(4, "not kept with the file: " + notKept);
     const HistoryRestore::KeptSteps keptRun = HistoryRestore::keptSteps(editor_.history());
+    // The note names those and what a history read back from its file
+    // left out before.
+    std::string names;
+    for (const std::string& name : keptRun.notKept) names += (names.empty() ? "\"" : ", \"") + name + "\"";
     std::int64_t keptLive = keptRun.currentIndex;
     // A limit lowered since the last step: the reopened history holds the
     // newest kept steps it holds that reach the position.
@@ -155,9 +159,55 @@ void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage)
     std::string noted;
     for (const std::string& name : history.leftOutSteps()) noted += (noted.empty() ? "\"" : ", \"") + name + "\"";
     if (noted != names) return fail(4, "the reopened history has a note: " + (noted.empty() ? "none" : noted));
-    if (!undoesThroughLiveStates(*reopened, live, false, "reopened")) return;
+    Walked walked;
+    if (!undoesThroughLiveStates(*reopened, live, false, "reopened", false, &walked)) return;
     if (damage && (*damage)[0] % 4 != 0)
         reopenDamaged(file, now, live, keptLive, history.entryCount(), !keptRun.entries.empty(), *damage);
+    if (!fault_ && goesOn) goOnInTheFile(file, walked);
+}
+
+// The sequence goes on in the document read back from its file, as a
+// person goes on after opening it again (its pixels lazy, as tiles; its
+// history the saved one). Its states are the live ones at the positions
+// its restored steps had (but for the selection, which the file does
+// not hold): held to those, not to what the reopened document shows.
+// Not with an edit pending, which the file does not hold.
+void Player::goOnInTheFile(const fs::path& file, const Walked& walked)
+{
+    if (editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating()) return;
+    try {
+        editor_.reopen(file);
+    } catch (const std::exception& e) {
+        return fail(3, std::string("the saved file did not open to go on: ") + e.what());
+    }
+    // The new tab's tools have their own colours: set here, they would
+    // be steps of their own.
+    editor_.settle();
+    HistoryManager& history = editor_.history();
+    const std::int64_t count = history.entryCount();
+    if (std::int64_t(walked.livePositions.size()) != count)
+        return fail(4, "the reopened file's history is not the one walked");
+    std::vector<std::optional<Snapshot>> next(std::size_t(count) + 1);
+    for (std::int64_t i = 0; i <= count; ++i) {
+        // The state at i: after restored step i - 1, or before the first.
+        const std::int64_t p = i == 0 ? walked.livePositions.empty() ? -1 : walked.livePositions[0]
+                                      : walked.livePositions[std::size_t(i - 1)] + 1;
+        const auto* want = p >= 0 ? stateAt(p) : nullptr;
+        if (!want) continue;
+        Snapshot state = **want;
+        state.selection = unknownSelection;
+        next[std::size_t(i)] = std::move(state);
+    }
+    // Where it stands, the document is the one saved (held to rule 3).
+    const std::int64_t at = index();
+    if (at < 0 || at > count) return fail(4, "the reopened file stands at step " + std::to_string(at));
+    next[std::size_t(at)] = snapshotOf(art());
+    next[std::size_t(at)]->selection = unknownSelection;
+    if (!options_.known.redoTailCelIds)
+        for (std::int64_t i = at + 1; i <= count; ++i) next[std::size_t(i)].reset();
+    states_ = std::move(next);
+    reopenedInFile_ = true;
+    talliedTotal(&Tally::reopenedAndEdited);
 }
 
 std::shared_ptr<DocumentState> Player::reopen(const fs::path& file, const std::string& what)
@@ -179,13 +229,18 @@ std::shared_ptr<DocumentState> Player::reopen(const fs::path& file, const std::s
 // it what it had after, structure, names and settings too. Of a damaged
 // history a step may come back rebuilt under a damaged id: it is no
 // live step to hold it to, and the steps beyond it are held all the same.
-bool Player::undoesThroughLiveStates(
-    DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what, bool fromDamagedFile)
+bool Player::undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what,
+    bool fromDamagedFile, Walked* walked)
 {
     HistoryManager& history = reopened.historyManager();
     const std::int64_t kept = history.currentIndex();
+    const std::int64_t restored = history.entryCount();
+    // A step by the id its saved twin keeps: a restored step has an
+    // entry id of its own (the document read back from its file).
     std::vector<Uuid> liveIds;
-    for (const HistoryEntry& entry : editor_.history().entries()) liveIds.push_back(entry.id);
+    const auto& liveTwins = editor_.history().serializablePayloads();
+    for (std::size_t i = 0; i < editor_.history().entries().size(); ++i)
+        liveIds.push_back(i < liveTwins.size() && liveTwins[i] ? liveTwins[i]->id : editor_.history().entries()[i].id);
     const auto idPosition = [&](std::int64_t restoredIndex) -> std::int64_t {
         const auto& twins = history.serializablePayloads();
         if (restoredIndex < 0 || std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)])
@@ -222,10 +277,11 @@ bool Player::undoesThroughLiveStates(
     // to its start, on (each kept step then gives back the selection of
     // the live step).
     bool selectionFollows = false;
+    bool idsInOrder = fromDamagedFile;
     const auto check = [&](std::int64_t livePos, const std::string& step) {
         if (const auto* want = stateAt(livePos)) {
             const Snapshot got = snapshotOf(reopened.shownArtwork());
-            if (const std::string d = fromDamagedFile
+            if (const std::string d = idsInOrder
                     ? differs(celIdsInOrder(filed(got, options_.known)), celIdsInOrder(filed(**want, options_.known)),
                         Held::acrossUndo)
                     : differs(filed(got, options_.known), filed(**want, options_.known), Held::acrossUndo);
@@ -270,6 +326,34 @@ bool Player::undoesThroughLiveStates(
             return false;
     }
     if (tallying) countReopened(history, kept);
+    if (!walked) return true;
+    // The saved redo tail: each step redone gives the live state after
+    // it, and undone back, the state before.
+    const auto tailPosition = [&](std::int64_t restoredIndex) -> std::int64_t {
+        const auto& twins = history.serializablePayloads();
+        if (std::size_t(restoredIndex) >= twins.size() || !twins[std::size_t(restoredIndex)]) return -1;
+        const auto found = std::find(liveIds.begin(), liveIds.end(), twins[std::size_t(restoredIndex)]->id);
+        return found == liveIds.end() || found - liveIds.begin() < live ? -1 : found - liveIds.begin();
+    };
+    walked->livePositions.clear();
+    for (std::int64_t k = 0; k < restored; ++k) {
+        const std::int64_t p = k < kept ? livePosition(k) : tailPosition(k);
+        if (p < 0)
+            return fail(4, what + ": restored step " + std::to_string(k) + " is no step of the live history"), false;
+        walked->livePositions.push_back(p);
+    }
+    idsInOrder = !options_.known.redoTailCelIds;
+    for (std::int64_t k = kept; k < restored; ++k) {
+        const std::int64_t p = walked->livePositions[std::size_t(k)];
+        if (!guarded([&] { history.redo(); })) return false;
+        if (!check(p + 1, "redone to " + std::to_string(k + 1) + " of the saved redo tail (\"" + name(p) + "\")"))
+            return false;
+    }
+    for (std::int64_t k = restored - 1; k >= kept; --k) {
+        const std::int64_t p = walked->livePositions[std::size_t(k)];
+        if (!guarded([&] { history.undo(); })) return false;
+        if (!check(p, "undone to " + std::to_string(k) + " of the saved redo tail (\"" + name(p) + "\")")) return false;
+    }
     return true;
 }
 

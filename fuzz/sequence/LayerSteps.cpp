@@ -322,7 +322,7 @@ void Player::panelCommandOverPending(const Step& s, const Reading& r)
             return;
         if (index() != i) return fail(8, "undo stopped at " + std::to_string(index()) + ", not " + std::to_string(i));
         if (i == landed && !stateAt(i))
-            states_[std::size_t(i)] = snapshotOf(art());
+            states_[std::size_t(i)] = heldState();
         else if (const auto* want = stateAt(i))
             if (const std::string d = differs(snapshotOf(art()), **want, Held::acrossUndo); !d.empty())
                 return fail(8, "undone to step " + std::to_string(i) + ": " + d);
@@ -491,12 +491,28 @@ void Player::performLayerStep(const Step& s, const Reading& r)
         session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
         confirmNewTilemapLayer(session);
         return;
-    case Kind::convertToTilemap:
-        if (!openConvertToTilemap(session, r.layer(p[0]))) return;
-        session.dialogs().tilemapTileWidth.set(tileSide(p[1]));
-        session.dialogs().tilemapTileHeight.set(tileSide(p[2]));
+    case Kind::convertToTilemap: {
+        // Often a layer whose linked cels sit at places of their own,
+        // from one of its linked cels.
+        int layer = r.layer(p[0]);
+        if (p[3] & 2) {
+            const Artwork& a = art();
+            const int apart
+                = nthLayer(a, p[0], [&](const ArtworkLayer& l) { return !linkedCelsApart(a.frames, l).empty(); });
+            if (apart >= 0) {
+                layer = apart;
+                const std::set<std::size_t> frames = linkedCelsApart(a.frames, a.layers[std::size_t(apart)]);
+                e.timeline->selectTraceCell(
+                    layer, int(*std::next(frames.begin(), std::ptrdiff_t(p[2] % frames.size()))), ModifierFlags {});
+            }
+        }
+        if (!openConvertToTilemap(session, layer)) return;
+        // Tiles of 4 x 4 fit the canvases the driver makes most often.
+        session.dialogs().tilemapTileWidth.set((p[3] & 1) ? 4 : tileSide(p[1]));
+        session.dialogs().tilemapTileHeight.set((p[3] & 1) ? 4 : tileSide(p[2]));
         if (!applyTilemapFromImage(session)) cancelTilemapFromImage(session.dialogs());
         return;
+    }
     default:
         return;
     }

@@ -48,12 +48,23 @@ void Player::fail(int rule, std::string message)
     fault_ = Fault {rule, step_, std::move(message)};
 }
 
+// The document now as a state of the history. In a document read back
+// from its file, which holds no selection, a position is reached with
+// the selection the file gave (none) or the one a step gives back: the
+// selection is not held there.
+Snapshot Player::heldState() const
+{
+    Snapshot state = snapshotOf(art());
+    if (reopenedInFile_) state.selection = unknownSelection;
+    return state;
+}
+
 // The state the history shows at its current index.
 void Player::remember()
 {
     const std::int64_t i = index();
     if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
-    states_[std::size_t(i)] = snapshotOf(art());
+    states_[std::size_t(i)] = heldState();
 }
 
 // A new step: the states it can no longer be redone to go.
@@ -63,12 +74,12 @@ void Player::recorded(std::int64_t from)
     // the document now is known.
     if (index() >= limit() || from > index()) {
         states_.assign(std::size_t(index()) + 1, std::nullopt);
-        states_.back() = snapshotOf(art());
+        states_.back() = heldState();
         return;
     }
     states_.resize(std::size_t(from) + 1);
     states_.resize(std::size_t(index()) + 1);
-    states_.back() = snapshotOf(art());
+    states_.back() = heldState();
 }
 
 Player::Mark Player::mark()
@@ -225,11 +236,17 @@ void Player::play(const Step& s)
                     editor_.settle();
                 }))
                 return;
+            // Landed without a step (put down where it was lifted), the
+            // document is the one before the lift.
+            if (appendedSince(landing) == 0 && !editor_.tools().transformTool.isActive())
+                if (const auto* lifted = stateAt(index()))
+                    if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted); !d.empty())
+                        return fail(6, "the Transform landed for the save without a step: " + d);
             followedIfAppended(landing);
             if (fault_) return;
         }
         const bool saves = options_.saveAndReopen && !editor_.tools().transformTool.isActive();
-        if (saves) saveAndReopen(&s.p);
+        if (saves) saveAndReopen(&s.p, true);
         tallied(s, met, saves, false, false);
         return;
     }

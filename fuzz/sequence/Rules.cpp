@@ -193,7 +193,8 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held)
     if (!(got.slices == want.slices))
         return firstDifference(
             "slices", JsonCodec<SliceList>::write(got.slices).dump(), JsonCodec<SliceList>::write(want.slices).dump());
-    if (got.selection != want.selection) return "selection: got " + got.selection + ", want " + want.selection;
+    if (got.selection != want.selection && want.selection != unknownSelection)
+        return "selection: got " + got.selection + ", want " + want.selection;
     if (held == Held::exactly && got.symmetry != want.symmetry)
         return "symmetry: got " + got.symmetry + ", want " + want.symmetry;
     if (got.order != want.order) return firstDifference("layers and frames", got.order, want.order);
@@ -403,14 +404,14 @@ void Player::followed(const Mark& m)
     for (std::int64_t j = 0; j < survived; ++j)
         next.push_back(j == 0 && survived == k && m.index < std::int64_t(states_.size()) ? states_[std::size_t(m.index)]
                                                                                          : std::nullopt);
-    next.push_back(snapshotOf(art()));
+    next.push_back(heldState());
     const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
     talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
     talliedTotal(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
     if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
         // Steps taken back as well as pruned: only the document now is known.
         next.assign(std::size_t(index()) + 1, std::nullopt);
-        next.back() = snapshotOf(art());
+        next.back() = heldState();
     }
     states_ = std::move(next);
 }
@@ -440,7 +441,7 @@ void Player::heldOverTheLandedEdit(const Step& s, const Reading& r, std::int64_t
     // undo reached, within the list.
     if (landed >= 0 && !stateAt(landed)) {
         if (std::int64_t(states_.size()) <= landed) states_.resize(std::size_t(landed) + 1);
-        states_[std::size_t(landed)] = snapshotOf(art());
+        states_[std::size_t(landed)] = heldState();
     }
     if (picture)
         if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), mergeSlack(s.kind), art().width);
@@ -479,14 +480,34 @@ std::string Player::linkedBeyond(const Step& s, const Reading& r) const
             || groups[std::size_t(in)] != groups[std::size_t(*inside.begin())])
             return {};
     counted();
+    const Uuid layerId = a.layers[std::size_t(layer)].id;
+    // A shared copy tied, through copies of copies, to a cel of the
+    // link takes what is drawn there, whatever group it shows.
+    std::map<Uuid, const Trace*> byId;
+    for (const Frame& f : a.frames)
+        if (const Trace* cel = f.trace(layerId)) byId[cel->id] = cel;
+    const auto rootOf = [&](const Trace* cel) {
+        for (std::size_t hops = 0; cel && cel->isShared && cel->sharedSourceID && hops < byId.size(); ++hops) {
+            const auto source = byId.find(*cel->sharedSourceID);
+            if (source == byId.end()) break;
+            cel = source->second;
+        }
+        return cel;
+    };
     for (const int in : inside)
-        for (const int out : outside)
-            if (in >= 0 && out >= 0 && std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
-                && groups[std::size_t(in)] == groups[std::size_t(out)])
+        for (const int out : outside) {
+            const Trace* inCel = a.frames[std::size_t(in)].trace(layerId);
+            const Trace* outCel = a.frames[std::size_t(out)].trace(layerId);
+            const bool tied = inCel && outCel && outCel->isShared && rootOf(outCel) == inCel;
+            if (tied
+                || (std::size_t(std::max(in, out)) < groups.size() && groups[std::size_t(in)]
+                    && groups[std::size_t(in)] == groups[std::size_t(out)]))
                 return "after " + std::string(kindNames[std::size_t(s.kind)]) + ", the cel of layer "
                     + std::to_string(layer) + " in frame " + std::to_string(out)
-                    + " still shows one picture with the one in frame " + std::to_string(in)
-                    + ": a stroke there would reach it";
+                    + (tied ? " is still a copy of the one in frame "
+                            : " still shows one picture with the one in frame ")
+                    + std::to_string(in) + ": a stroke there would reach it";
+        }
     return {};
 }
 

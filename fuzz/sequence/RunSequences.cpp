@@ -6,7 +6,8 @@
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// SWITCHES turn on the switches of known faults (none is open now).
+// SWITCHES turn on the switches of known faults (--redo-tail-cel-ids,
+// --locked-palette-after-reopen).
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -89,7 +90,9 @@ void say(const std::string& text)
 
 // The switches of known faults the command line turns on.
 es::KnownFaults known;
-const std::vector<std::pair<const char*, bool es::KnownFaults::*>> switches {};
+const std::vector<std::pair<const char*, bool es::KnownFaults::*>> switches {
+    {"--redo-tail-cel-ids", &es::KnownFaults::redoTailCelIds},
+    {"--locked-palette-after-reopen", &es::KnownFaults::lockedPaletteAfterReopen}};
 
 int playGiven(const es::Bytes& input)
 {

@@ -78,6 +78,9 @@ std::string describeLaterStep(const Step& s, const Reading& r)
             + pt(r.x(p[2]), r.y(p[1] / 2));
     case Kind::sliceTool:
         return " dragged from " + pt(r.x(p[0]), r.y(p[1])) + " to " + pt(r.x(p[2]), r.y(p[3]));
+    case Kind::alignLinkedCel:
+        return std::string(" of the ") + std::to_string(p[1]) + "th linked cel of layer "
+            + std::to_string(r.layer(p[0])) + ", " + alignNames[p[2] % 6];
     case Kind::swatchTool:
         return std::string(" ") + ((p[3] & 1) ? "dragged" : "clicked") + " from " + pt(r.x(p[0]), r.y(p[1])) + " to "
             + pt(r.x(p[2]), r.y(p[1]));
@@ -256,7 +259,8 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::rasterizeEffects:
     case Kind::convertToTilemap:
         d += " of layer " + std::to_string(r.layer(p[0]));
-        if (s.kind == Kind::convertToTilemap) d += ", tiles " + tileSize(p[1], p[2]);
+        if (s.kind == Kind::convertToTilemap)
+            d += ", tiles " + ((p[3] & 1) ? std::string("4 x 4") : tileSize(p[1], p[2]));
         break;
     case Kind::addTilemapLayer:
         d += ", tiles " + tileSize(p[1], p[2]);
@@ -324,6 +328,7 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::strokeWithSettings:
     case Kind::sliceTool:
     case Kind::swatchTool:
+    case Kind::alignLinkedCel:
     case Kind::canvasScaleWhole:
     case Kind::paletteManagement:
     case Kind::transformTurned:

@@ -161,8 +161,12 @@ void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out);
 // holds, and so does this one for any other content: not a JSON object with
 // a "slices" list. A slice of the list that does not read is left out alone,
 // and `unread` gets a line for the user naming each one (by its name when
-// that reads, else by its place in the list). Slices beyond a document's
-// bounds (a chunk longer than maxSliceChunkBytes, more than maxSliceCount
+// that reads, else by its place in the list). A list the JSON parser refuses
+// as a whole (a byte or word JSON does not allow in one slice, a cut) keeps
+// every slice that reads on its own, those before a cut included, and
+// `unread` names the damaged ones and the cut; of a key given more than
+// once, the last list is read, as the parser keeps it, and `unread` says so.
+// Slices beyond a document's bounds (a chunk longer than maxSliceChunkBytes, more than maxSliceCount
 // slices, more JSON than they can build, a slice too far off the canvas for
 // isStorableSlice) throw FileFormatError naming what is wrong: a document
 // opened without them would lose them at its next save.

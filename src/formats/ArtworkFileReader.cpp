@@ -4,6 +4,7 @@
 #include "formats/ArtworkFileFormat.h"
 
 #include "base/JsonStop.h"
+#include "base/JsonTextWalk.h"
 #include "formats/ArtworkCelReader.h"
 #include "formats/ArtworkJsonKeys.h"
 #include "formats/BigEndian.h"
@@ -1224,16 +1225,141 @@ std::string unreadSliceNote(const Json& element, std::size_t index)
     return "Slice " + std::to_string(index + 1) + " of the file couldn’t be read and was left out.";
 }
 
+// A walk of damaged JSON by its brackets, strings and commas alone, so that
+// what stands around a fault (a bad byte, a word JSON does not know, a
+// number no double holds, a cut) can still be told apart. It never decides
+// what a value is: each piece it finds goes to the parser on its own.
+class LooseJsonWalk {
+public:
+    explicit LooseJsonWalk(std::string_view text)
+        : text_(text)
+    {
+    }
+
+    // The values of every member named `key` of the outermost object, in
+    // file order (the parser keeps the last); none when the text is no
+    // object. A value the text ends in runs to its end.
+    std::vector<std::string_view> members(std::string_view key)
+    {
+        std::vector<std::string_view> found;
+        at_ = 0;
+        skipSpace();
+        if (!eat('{')) return found;
+        for (;;) {
+            skipSpace();
+            if (peek() != '"') return found;
+            const std::size_t start = at_ + 1;
+            if (!string()) return found;
+            const std::string_view name = text_.substr(start, at_ - 1 - start);
+            skipSpace();
+            if (!eat(':')) return found;
+            skipSpace();
+            const std::size_t valueStart = at_;
+            const bool ended = value();
+            if (name == key) found.push_back(text_.substr(valueStart, at_ - valueStart));
+            if (!ended || !eat(',')) return found;
+        }
+    }
+
+    // The elements of the array the text begins with ('['). `closed` tells
+    // whether its ']' was found: when not, the last element is the text's
+    // end (empty when the text ends after a comma).
+    struct Elements {
+        std::vector<std::string_view> items;
+        bool closed = false;
+    };
+    Elements elements(std::size_t most)
+    {
+        Elements out;
+        at_ = 0;
+        skipSpace();
+        if (!eat('[')) return out;
+        skipSpace();
+        if (eat(']')) {
+            out.closed = true;
+            return out;
+        }
+        for (;;) {
+            skipSpace();
+            const std::size_t start = at_;
+            const bool ended = value();
+            out.items.push_back(text_.substr(start, at_ - start));
+            if (!ended || out.items.size() > most) return out;
+            if (eat(']')) {
+                out.closed = true;
+                return out;
+            }
+            eat(',');
+        }
+    }
+
+private:
+    char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    bool eat(char c)
+    {
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+    void skipSpace()
+    {
+        while (at_ < text_.size() && jsonText::isSpace(text_[at_])) ++at_;
+    }
+    // From a '"' past its closing quote; false at the text's end.
+    bool string()
+    {
+        for (++at_; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '\\') {
+                ++at_;
+            } else if (text_[at_] == '"') {
+                ++at_;
+                return true;
+            }
+        }
+        at_ = text_.size();
+        return false;
+    }
+    // One value, up to the ',' or closing bracket after it (not taken);
+    // false when the text ends first.
+    bool value()
+    {
+        std::size_t depth = 0;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '"') {
+                if (!string()) return false;
+                continue;
+            }
+            if (c == '[' || c == '{') {
+                ++depth;
+            } else if (c == ']' || c == '}') {
+                if (depth == 0) break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+            ++at_;
+        }
+        return at_ < text_.size();
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
 } // namespace
 
 std::optional<std::vector<Slice>> decodeMetadata(
     std::span<const std::uint8_t> payload, const JsonLimits& limits, std::vector<std::string>* unread)
 {
-    // Whatever another writer keeps here, or a damaged chunk, is passed
-    // over: the chunk is one that every reader may skip. Only the list of
-    // slices is parsed; the rest is walked past, neither built nor checked.
+    // Whatever another writer keeps here, or a damaged chunk that holds no
+    // list of slices, is passed over: the chunk is one that every reader may
+    // skip. Only the list of slices is parsed; the rest is walked past,
+    // neither built nor checked.
     // A slice that does not read is left out alone, told in `unread`: the
-    // others open, and are saved again.
+    // others open, and are saved again. So is a list damaged as a whole (a
+    // byte JSON does not allow, a cut): the slices around the damage are
+    // read one by one, and the note names what was lost.
     // Slices beyond what a document holds (too many, or one too far off the
     // canvas) are refused, not passed over: the document would open without
     // them and lose them at its next save.
@@ -1244,44 +1370,87 @@ std::optional<std::vector<Slice>> decodeMetadata(
     if (payload.size() > bounds->bytes)
         throw refuse("take " + std::to_string(payload.size()) + " bytes, more than such a record can be ("
             + std::to_string(bounds->bytes) + " bytes)");
-    try {
-        const auto listText = outermostMember(
-            std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), metadataSlicesKey);
-        if (!listText) return std::nullopt;
-        // A slice at a time: the list is never held as JSON values, which
-        // take many times the memory of the slices they make.
-        // A list that is no list of slices is passed over, though only once
-        // it is known to be no longer than a document's.
-        std::vector<Slice> slices;
-        std::vector<std::string> notes;
-        const std::string path(metadataSlicesKey);
-        parseJsonArrayKeeping(*listText, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits),
-            [&](Json& element, std::size_t index) {
-                if (index >= fileLimits::maxSliceCount)
-                    throw refuse("are more than a document holds (" + std::to_string(fileLimits::maxSliceCount) + ")");
-                std::optional<Slice> slice;
-                try {
-                    slice = readJson<Slice>(element, path + "[" + std::to_string(index) + "]");
-                } catch (const JsonError&) {
-                    notes.push_back(unreadSliceNote(element, index));
-                    return;
-                }
-                // A slice of ours whose numbers no canvas can hold: passed
-                // over, the file would lose every slice at its next save.
-                if (!isStorableSlice(*slice))
-                    throw refuse("hold the slice \"" + slice->name + "\", which lies too far off the canvas (more than "
-                        + std::to_string(std::int64_t(fileLimits::maxSliceCoordinate)) + " from its origin)");
-                slices.push_back(std::move(*slice));
-            });
-        if (unread) *unread = std::move(notes);
-        return slices;
-    } catch (const JsonError& e) {
+    const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
+    const JsonLimits elementLimits = recordLimits(ChunkKind::meta, limits);
+    const std::string path(metadataSlicesKey);
+    std::vector<Slice> slices;
+    std::vector<std::string> notes;
+    const auto refusedForSize = [&](const JsonError& e) {
         // Refused for what it would build (the parser's limits), not for
         // its syntax: more than a document's slices can be.
-        if (std::string_view(e.what()).starts_with("JSON refused"))
-            throw refuse(std::string("build more than a document's slices can: ") + e.what());
-        return std::nullopt;
+        return std::string_view(e.what()).starts_with("JSON refused");
+    };
+    // One element of the list, parsed; a slice that does not read is noted.
+    const auto take = [&](Json& element, std::size_t index) {
+        if (index >= fileLimits::maxSliceCount)
+            throw refuse("are more than a document holds (" + std::to_string(fileLimits::maxSliceCount) + ")");
+        std::optional<Slice> slice;
+        try {
+            slice = readJson<Slice>(element, path + "[" + std::to_string(index) + "]");
+        } catch (const JsonError&) {
+            notes.push_back(unreadSliceNote(element, index));
+            return;
+        }
+        // A slice of ours whose numbers no canvas can hold: passed
+        // over, the file would lose every slice at its next save.
+        if (!isStorableSlice(*slice))
+            throw refuse("hold the slice \"" + slice->name + "\", which lies too far off the canvas (more than "
+                + std::to_string(std::int64_t(fileLimits::maxSliceCoordinate)) + " from its origin)");
+        slices.push_back(std::move(*slice));
+    };
+
+    // The list, as the parser would keep it: the last of the outermost
+    // object's "slices". The walk finds it in a text the parser refuses too.
+    LooseJsonWalk walk(text);
+    const std::vector<std::string_view> lists = walk.members(metadataSlicesKey);
+    const std::optional<std::string_view> listText
+        = lists.empty() ? outermostMember(text, metadataSlicesKey) : std::optional(lists.back());
+    if (!listText) return std::nullopt;
+    std::size_t open = 0;
+    while (open < listText->size() && jsonText::isSpace((*listText)[open])) ++open;
+    // A "slices" that is no list is another writer's.
+    if (open >= listText->size() || (*listText)[open] != '[') return std::nullopt;
+    // A list given again as it was loses nothing; another one does.
+    const bool listedAgain
+        = std::any_of(lists.begin(), lists.end(), [&](std::string_view list) { return list != lists.back(); });
+    if (listedAgain)
+        notes.push_back("The file lists its slices " + std::to_string(lists.size())
+            + " times; only the last list was read, and the slices of the others were left out.");
+
+    try {
+        // A slice at a time: the list is never held as JSON values, which
+        // take many times the memory of the slices they make.
+        parseJsonArrayKeeping(*listText, metadataJsonKeys(), elementLimits, take);
+    } catch (const JsonError& e) {
+        if (refusedForSize(e)) throw refuse(std::string("build more than a document's slices can: ") + e.what());
+        // Damaged as a list: each element on its own, so that one fault
+        // loses only the slice it lies in, and a cut those after it.
+        slices.clear();
+        notes.resize(listedAgain ? 1 : 0);
+        const auto elements = LooseJsonWalk(listText->substr(open)).elements(fileLimits::maxSliceCount);
+        for (std::size_t index = 0; index < elements.items.size(); ++index) {
+            const std::string_view item = elements.items[index];
+            const bool last = index + 1 == elements.items.size();
+            if (last && !elements.closed && item.find_first_not_of(" \t\r\n") == std::string_view::npos) break;
+            try {
+                Json element = parseJsonKeeping(item, metadataJsonKeys(), elementLimits);
+                take(element, index);
+            } catch (const JsonError& fault) {
+                if (refusedForSize(fault))
+                    throw refuse(std::string("build more than a document's slices can: ") + fault.what());
+                if (last && !elements.closed) break;
+                notes.push_back("Slice " + std::to_string(index + 1) + " of the file is damaged and was left out.");
+            }
+        }
+        if (!elements.closed) {
+            const std::size_t kept = slices.size();
+            notes.push_back(std::string("The file’s list of slices is cut short: ")
+                + (kept == 0 ? std::string("no slice") : std::to_string(kept) + (kept == 1 ? " slice" : " slices"))
+                + " could be read, and any after " + (kept == 0 ? "the cut" : "them") + " were left out.");
+        }
     }
+    if (unread) *unread = std::move(notes);
+    return slices;
 }
 
 namespace {

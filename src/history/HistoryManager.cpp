@@ -181,11 +181,11 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     const bool runStartKnown
         = merges && coalescingBase_ && coalescingBase_->entry == entries_[std::size_t(currentIndex_ - 1)].id;
     // A run whose start is not known (a restored step, one undone past)
-    // cannot be judged whole: this step starts a run of its own.
-    if (merges && judgeable && !runStartKnown) {
-        coalescingClosed_ = true;
-        merges = false;
-    }
+    // cannot be judged whole: this step starts a run of its own (the run
+    // is closed once the step is judged: a judgement that runs out of
+    // memory leaves the history as it was).
+    const bool closesRun = merges && judgeable && !runStartKnown;
+    if (closesRun) merges = false;
     const Artwork* judgedFrom = !judgeable ? nullptr : merges ? &coalescingBase_->before : &*settledDocument_;
     const bool judged = judgedFrom != nullptr;
     // The run's start, for the merges to come.
@@ -221,17 +221,20 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
             keeping = payload ? StepKeeping::byPayload : StepKeeping::passedOver;
         }
     }
-    if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
+    const bool noOp = payload && payload->is<HistoryPayload::NoOp>();
+    if (!noOp) ++editCount_;
     // A no-op step leaves a held growth to the gesture, which takes it back.
-    if (heldGrowth_ && !(payload && payload->is<HistoryPayload::NoOp>())) {
-        std::optional<HeldGrowth> held = std::exchange(heldGrowth_, std::nullopt);
+    // A step refused leaves it held, as it found it.
+    std::optional<HeldGrowth> held;
+    if (heldGrowth_ && !noOp) {
+        held = std::exchange(heldGrowth_, std::nullopt);
         // The step's deltas address the grown cel: its undo shrinks it back.
         if (payload
             && (payload->is<HistoryPayload::BoundingBox>() || payload->is<HistoryPayload::TiledDeltas>()
                 || payload->is<HistoryPayload::Tilemap>()))
             payload = payload->withCelGrowth(held->growth);
-        std::tie(undo, redo) = withCelGrowth(std::move(undo), std::move(redo), held->growth, held->target,
-            std::move(held->getArtwork), std::move(held->updateArtwork));
+        std::tie(undo, redo) = withCelGrowth(
+            std::move(undo), std::move(redo), held->growth, held->target, held->getArtwork, held->updateArtwork);
     }
     const std::int64_t recordedTotal = actionsRecordedTotal_;
     stepLeaves_ = settledBefore ? &*settledBefore : nullptr;
@@ -239,8 +242,18 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
         const Artwork*& at;
         ~Leaves() { at = nullptr; }
     } leaves {stepLeaves_};
-    recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
-        std::move(undo), std::move(redo), keeping, judged && merges);
+    if (closesRun) coalescingClosed_ = true;
+    try {
+        recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey),
+            std::move(payload), std::move(undo), std::move(redo), keeping, judged && merges);
+    } catch (...) {
+        // Refused before it changed anything: the run, the count of edits
+        // and a held growth stay as they were.
+        if (closesRun) coalescingClosed_ = false;
+        if (!noOp) --editCount_;
+        if (held) heldGrowth_ = std::move(held);
+        throw;
+    }
     // Appended as the newest step, and not folded into the one before it.
     if (startsRun && actionsRecordedTotal_ != recordedTotal && !entries_.empty() && entries_.back().coalescingKey
         && *entries_.back().coalescingKey == startsRun->key) {
@@ -303,13 +316,27 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         return;
     }
 
-    dropTail(currentIndex_);
+    // All or nothing: what can run out of memory (the document the step
+    // leaves, the base snapshot its count calls for) is made before the
+    // first change, so that a step refused leaves the history as it was
+    // (the redo tail, the oldest step, the counters), and a step recorded is
+    // recorded whole.
+    std::optional<Artwork> leaves;
+    if (stepLeaves_)
+        leaves = *stepLeaves_;
+    else if (document_)
+        leaves = documentNow(*this, document_);
+    const auto settle = [&] {
+        if (leaves) settledDocument_ = std::move(leaves);
+    };
 
     // Merge into the last applied step when it carries the same key.
-    if (coalescingKey && currentIndex_ >= 1 && !coalescingClosed_) {
+    if (coalescingKey && currentIndex_ >= 1 && !coalescingClosed_
+        && entries_[static_cast<std::size_t>(currentIndex_ - 1)].coalescingKey == coalescingKey) {
+        dropTail(currentIndex_);
         const std::int64_t position = currentIndex_ - 1;
         HistoryEntry& last = entries_[static_cast<std::size_t>(position)];
-        if (last.coalescingKey && *last.coalescingKey == *coalescingKey) {
+        {
             // The step now ends somewhere else than where it ended.
             moveMarks([this](std::int64_t at) { return at == currentIndex_ ? std::nullopt : std::optional(at); });
             last.redoAction = std::move(redo);
@@ -337,12 +364,25 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
                     diskStore_->recordEntrySize(position, twin.payload.estimatedByteSize());
                 }
             }
-            settleDocument();
+            settle();
             return;
         }
     }
 
-    // Append.
+    // Append. The count calls for a base snapshot of the document as the
+    // step leaves it every baseSnapshotFrequency steps (only a history that
+    // follows its document knows what it holds).
+    const std::int64_t snapshotEvery = settings_.baseSnapshotFrequency();
+    std::optional<HeldSnapshot> snapshot;
+    if (snapshotEvery >= 1 && (baseSnapshotCounter_ + 1) % snapshotEvery == 0 && leaves) {
+        snapshot = HeldSnapshot {std::make_shared<PositionMark>(), basesnapshot::make(*leaves)};
+        snapshots_.reserve(snapshots_.size() + 1);
+        marks_.reserve(marks_.size() + 1);
+    }
+    entries_.reserve(entries_.size() + 1);
+    serializablePayloads_.reserve(std::max(serializablePayloads_.size(), entries_.size()) + 1);
+    dropTail(currentIndex_);
+
     const std::int64_t priority = historyPriority(category);
     HistoryEntry entry;
     entry.id = Uuid::random();
@@ -377,10 +417,24 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     } catch (const std::bad_alloc&) {
     }
 
-    settleDocument();
-    countTowardBaseSnapshot();
-    enforceDiskBudget();
-    enforceMemoryBudget();
+    settle();
+    std::erase_if(snapshots_, [](const HeldSnapshot& s) { return !s.at->index_; });
+    if (snapshotEvery >= 1) {
+        setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, baseSnapshotCounter_ + 1);
+        if (snapshot) {
+            std::erase_if(snapshots_, [this](const HeldSnapshot& s) { return *s.at->index_ == currentIndex_; });
+            snapshot->at->index_ = currentIndex_;
+            std::erase_if(marks_, [](const std::weak_ptr<PositionMark>& m) { return m.expired(); });
+            marks_.push_back(snapshot->at);
+            snapshots_.push_back(std::move(*snapshot));
+        }
+    }
+    // Short of memory, the budgets wait for the next step, as pruning does.
+    try {
+        enforceDiskBudget();
+        enforceMemoryBudget();
+    } catch (const std::bad_alloc&) {
+    }
     setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
     if (onActionRecorded_) onActionRecorded_(currentIndex_);
 }

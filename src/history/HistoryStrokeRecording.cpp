@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -84,6 +85,15 @@ struct HistoryManager::PendingStroke {
     PositionCheck check;
     std::shared_ptr<StrokeRecording> handle;
     std::optional<HeldGrowth> growth;
+    // The step made of the prepared data, kept until it is recorded: a step
+    // refused for want of memory stays first in the queue, to land whole at
+    // the next flush.
+    struct Made {
+        HistoryPayload payload;
+        Action undo;
+        Action redo;
+    };
+    std::optional<Made> made;
 };
 
 void HistoryManager::recordStroke(std::string actionName, std::string iconName, std::vector<ChangedPixel> changedPixels,
@@ -131,7 +141,13 @@ void HistoryManager::drainReadyStrokes()
     while (!pendingStrokes_.empty() && pendingStrokes_.front()->task->isDone()) {
         auto stroke = std::move(pendingStrokes_.front());
         pendingStrokes_.pop_front();
-        recordPrepared(*stroke);
+        try {
+            recordPrepared(*stroke);
+        } catch (const std::bad_alloc&) {
+            // Short of memory, it lands at the next flush.
+            pendingStrokes_.push_front(std::move(stroke));
+            return;
+        }
     }
 }
 
@@ -142,50 +158,63 @@ void HistoryManager::flushPendingStrokes()
         auto stroke = std::move(pendingStrokes_.front());
         pendingStrokes_.pop_front();
         stroke->task->wait();
-        recordPrepared(*stroke);
+        try {
+            recordPrepared(*stroke);
+        } catch (...) {
+            pendingStrokes_.push_front(std::move(stroke));
+            throw;
+        }
     }
 }
 
 void HistoryManager::recordPrepared(PendingStroke& stroke)
 {
-    stroke.handle->finished_ = true;
-    auto prepared = stroke.task->takeResult();
-    if (!prepared) return;
-    auto get = std::move(stroke.getArtwork);
-    auto update = std::move(stroke.updateArtwork);
-    const PositionCheck check = stroke.check;
-    // A stroke past the edge of its cel grew it first: the step says so,
-    // and its undo gives the cel back its place and size.
-    const auto land = [&](HistoryPayload payload, Action undo, Action redo) {
-        if (stroke.growth) {
-            payload = payload.withCelGrowth(stroke.growth->growth);
-            std::tie(undo, redo) = withCelGrowth(
-                std::move(undo), std::move(redo), stroke.growth->growth, stroke.growth->target, get, update);
+    if (!stroke.made) {
+        auto prepared = stroke.task->takeResult();
+        if (!prepared) {
+            stroke.handle->finished_ = true;
+            return;
         }
-        recordStep(std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange,
-            std::nullopt, std::move(payload), std::move(undo), std::move(redo));
-    };
-    if (auto* bbox = std::get_if<PreparedStrokePayload::BBox>(&prepared->kind)) {
-        const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox->undo), std::move(bbox->redo)});
-        const auto* data = payload.get<HistoryPayload::BoundingBox>();
-        land(
-            payload, [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
-            [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->redo, update, &check); });
-        return;
+        const GetArtwork get = stroke.getArtwork;
+        const UpdateArtwork update = stroke.updateArtwork;
+        const PositionCheck check = stroke.check;
+        // A stroke past the edge of its cel grew it first: the step says so,
+        // and its undo gives the cel back its place and size.
+        const auto make = [&](HistoryPayload payload, Action undo, Action redo) {
+            if (stroke.growth) {
+                payload = payload.withCelGrowth(stroke.growth->growth);
+                std::tie(undo, redo) = withCelGrowth(
+                    std::move(undo), std::move(redo), stroke.growth->growth, stroke.growth->target, get, update);
+            }
+            stroke.made = PendingStroke::Made {std::move(payload), std::move(undo), std::move(redo)};
+        };
+        if (auto* bbox = std::get_if<PreparedStrokePayload::BBox>(&prepared->kind)) {
+            const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox->undo), std::move(bbox->redo)});
+            const auto* data = payload.get<HistoryPayload::BoundingBox>();
+            make(
+                payload,
+                [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
+                [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->redo, update, &check); });
+        } else {
+            auto& tiled = std::get<PreparedStrokePayload::Tiled>(prepared->kind);
+            const HistoryPayload payload(HistoryPayload::TiledDeltas {std::move(tiled.undo), std::move(tiled.redo)});
+            const auto* data = payload.get<HistoryPayload::TiledDeltas>();
+            const std::int64_t layerIndex = prepared->layerIndex;
+            const std::int64_t frameIndex = prepared->frameIndex;
+            make(
+                payload,
+                [payload, data, get, update, check, layerIndex, frameIndex] {
+                    applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);
+                },
+                [payload, data, get, update, check, layerIndex, frameIndex] {
+                    applyStrokeTiles(get, layerIndex, frameIndex, data->redo, update, &check);
+                });
+        }
     }
-    auto& tiled = std::get<PreparedStrokePayload::Tiled>(prepared->kind);
-    const HistoryPayload payload(HistoryPayload::TiledDeltas {std::move(tiled.undo), std::move(tiled.redo)});
-    const auto* data = payload.get<HistoryPayload::TiledDeltas>();
-    const std::int64_t layerIndex = prepared->layerIndex;
-    const std::int64_t frameIndex = prepared->frameIndex;
-    land(
-        payload,
-        [payload, data, get, update, check, layerIndex, frameIndex] {
-            applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);
-        },
-        [payload, data, get, update, check, layerIndex, frameIndex] {
-            applyStrokeTiles(get, layerIndex, frameIndex, data->redo, update, &check);
-        });
+    const PendingStroke::Made& made = *stroke.made;
+    recordStep(stroke.actionName, stroke.iconName, HistoryActionCategory::pixelChange, std::nullopt, made.payload,
+        made.undo, made.redo);
+    stroke.handle->finished_ = true;
 }
 
 void HistoryManager::recordShape(std::string actionName, std::string iconName,

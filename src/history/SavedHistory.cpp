@@ -3,11 +3,13 @@
 #include "base/AtomicFile.h"
 #include "history/HistoryRestore.h"
 #include "platform/Digest.h"
+#include "platform/compression/Lzfse.h"
 #include "settings/AppSettings.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 namespace ferno {
@@ -136,6 +138,71 @@ std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
     return std::dynamic_pointer_cast<HistoryDiskStore>(manager.diskStore());
 }
 
+// Whether the saved history file already holds these steps (their ids, the
+// base snapshots aside, which are made again from them), at this position,
+// for these bytes of the artwork file. Told by its header and the heads of
+// its records: no payload is read. False for a file that does not read so far.
+bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std::int64_t prunedCount,
+    const std::optional<std::string>& fileDigest, const Artwork& artwork, std::size_t maxHeaderBytes)
+{
+    if (kept.entries.empty()) return false;
+    try {
+        const std::uint64_t size = fs::file_size(file);
+        std::ifstream in(file, std::ios::binary);
+        const auto read = [&](void* to, std::size_t n) {
+            return n == 0 || bool(in.read(static_cast<char*>(to), static_cast<std::streamsize>(n)));
+        };
+        const auto big = [](const std::uint8_t* b, int n) {
+            std::uint64_t v = 0;
+            for (int i = 0; i < n; ++i) v = (v << 8) | b[i];
+            return v;
+        };
+        std::uint8_t start[10];
+        if (!in || !read(start, sizeof start) || std::memcmp(start, "IXHS", 4) != 0) return false;
+        const std::uint64_t headerLength = big(start + 6, 4);
+        if (headerLength > maxHeaderBytes) return false;
+        HistoryFileFormat::Bytes compressed(static_cast<std::size_t>(headerLength));
+        if (!read(compressed.data(), compressed.size())) return false;
+        const auto text = lzfse::decode(compressed, maxHeaderBytes);
+        const HistoryFileFormat::Header header = HistoryFileFormat::decodeHeader(
+            parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+        if (header.currentIndex.value_or(header.entryCount) != kept.currentIndex
+            || header.prunedCount.value_or(0) != prunedCount)
+            return false;
+        // Made for these bytes of the artwork file, or, where the file does
+        // not say, for this content.
+        if (header.documentDigest ? header.documentDigest != fileDigest
+                                  : header.contentDigest != SavedHistory::contentDigest(artwork))
+            return false;
+        std::vector<Uuid> want;
+        for (const auto& entry : kept.entries)
+            if (!entry.payload.is<HistoryPayload::BaseSnapshot>()) want.push_back(entry.id);
+        std::size_t at = 0;
+        for (;;) {
+            std::uint8_t type = 0;
+            if (!in.read(reinterpret_cast<char*>(&type), 1)) return in.eof() && at == want.size();
+            Uuid::Bytes id {};
+            if (!read(id.data(), id.size())) return false;
+            // The names, category and priority, key, timestamp, payload length.
+            std::uint8_t length[2];
+            for (int field = 0; field < 3; ++field) {
+                if (!read(length, 2)) return false;
+                in.seekg(static_cast<std::streamoff>(big(length, 2)) + (field == 1 ? 2 : 0), std::ios::cur);
+            }
+            std::uint8_t tail[12];
+            if (!read(tail, sizeof tail)) return false;
+            in.seekg(static_cast<std::streamoff>(big(tail + 8, 4)), std::ios::cur);
+            // A payload cut short is no history the file holds.
+            if (!in || static_cast<std::uint64_t>(in.tellg()) > size) return false;
+            if (type == HistoryPayload::baseSnapshotType) continue;
+            if (at >= want.size() || Uuid(id) != want[at]) return false;
+            ++at;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 HistoryFileFormat::ReadLimits SavedHistory::readLimits(
@@ -186,6 +253,14 @@ bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
     if (!store) return false;
     manager.flushPendingStrokes();
     auto kept = HistoryRestore::withBaseSnapshots(HistoryRestore::keptSteps(manager), manager);
+    // Nothing recorded, pruned or moved since the file was written, and the
+    // artwork file's bytes the same (a clean close, a save of an unchanged
+    // document): the file is left byte for byte. Written again, a history of
+    // an earlier version would hold its steps in this version's forms, which
+    // that version cannot read.
+    if (fileHolds(store->historyFilePath(), kept, prunedStart(manager, kept), store->fileDigest(), artwork,
+            readLimits(artwork, settingRanges::undoLimit.upper).maxHeaderBytes))
+        return false;
     // With nothing to bring back and nothing to tell, no file.
     if (kept.entries.empty() && kept.notKept.empty()) {
         HistoryDiskStore::deleteHistoryFile(store->documentID());

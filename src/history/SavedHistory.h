@@ -38,7 +38,11 @@ public:
 
     // Writes the storable steps of the history to the document's saved
     // history file; with none, deletes an older file so a later opening does
-    // not bring back a stale history. Does nothing without a spill store.
+    // not bring back a stale history. Does nothing without a spill store,
+    // nor when the file already holds this history: the same steps (the
+    // base snapshots aside), the same position and pruned count, written for
+    // the artwork file's bytes as they are (told by its header and record
+    // heads), so a close or save that recorded no step leaves it as it is.
     // Errors are dropped: true only when the file was written.
     static bool saveHistory(HistoryManager& manager, const Artwork& artwork);
 

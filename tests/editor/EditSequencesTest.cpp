@@ -1189,6 +1189,19 @@ std::vector<FaultRow> mendedRows()
                 kind("symmetry"), 0x15, 0x0f, 0xc5, 0xd3, kind("transformLeftPending"), 0x15, 0xc5, 0x84, 0x14,
                 kind("mergeDownOverMode"), 0x7d, 0xb5, 0xf3, 0xe0}),
             6},
+        // An undo limit of 5 with base snapshots every 3; Add Effect and
+        // five Hide Layer, saved and reopened; in the document read back
+        // from its file (its pictures tiles until read flat) the Outline's
+        // width dragged with large allocations failing: the step was
+        // appended and the oldest pruned, then the base snapshot its count
+        // called for ran out of memory, and the refusal could not see the
+        // step at the full limit and kept it. Recording is all or nothing.
+        {"a step recorded halfway when memory runs out, in a document read from its file",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0, kind("addEffect"), 0, 0, 0, 0,
+                kind("hideLayer"), 0, 0, 0, 0, kind("hideLayer"), 0, 0, 0, 0, kind("hideLayer"), 0, 0, 0, 0,
+                kind("hideLayer"), 0, 0, 0, 0, kind("hideLayer"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 1,
+                kind("effectEdited") | 0x80, 0, 0, 0, 0}),
+            7},
         // Generate Palette from Canvas in a document holding no palette:
         // its undo took the active choice back but left the generated
         // palette in the document's list.
@@ -1225,7 +1238,26 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
+    es::KnownFaults redoTail;
+    redoTail.redoTailCelIds = true;
+    es::KnownFaults lockedPalette;
+    lockedPalette.lockedPaletteAfterReopen = true;
     return {
+        // Add Frame, a pencil stroke in it (which makes its cel), undo; saved
+        // and reopened: the stroke of the saved redo tail, redone, gives the
+        // cel an id of its own, not the live one.
+        {{"a stroke of the saved redo tail that made its cel, redone after reopening",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0, kind("undo"), 0,
+                 0, 0, 0}),
+             4},
+            redoTail},
+        // Saved and reopened, the sequence goes on in the document read back
+        // from its file: a swatch removed from the built-in Kiln32 (a locked
+        // palette, so the document takes a copy), undone, leaves the copy.
+        {{"an edit of a locked palette undone in a document read back from its file",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+             1},
+            lockedPalette},
         // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
         // the cels' pictures are not the ones before it.
         {{"Generate Palette from Canvas in an Indexed document, undone",
@@ -1241,6 +1273,15 @@ std::vector<KnownRow> knownRows()
                  0}),
              1},
             {.lockedPaletteEditAfterGenerate = true}},
+        // A swatch removed from the built-in Sweetie 16 (the document takes
+        // an editable copy), saved and reopened, Generate Palette from
+        // Canvas in the document read back: undone, the document's palette
+        // is Kiln32, not the copy.
+        {{"Generate Palette from Canvas undone in a document read back from its file",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                 kind("paletteManagement"), 0, 0, 0, 0}),
+             1},
+            {.generatePaletteAfterReopen = true}},
     };
 }
 

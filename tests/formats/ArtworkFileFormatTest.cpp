@@ -708,7 +708,6 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
     } others[] = {
         {"empty", ""},
         {"not JSON", ""},
-        {"cut off", good.substr(0, good.size() - 3)},
         {"an array", "[1,2]"},
         {"another writer's object", R"({"author":"someone","tool":{"version":3}})"},
         {"slices not a list", R"({"slices":{"a":1}})"},
@@ -725,6 +724,15 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
         ASSERT_EQ(b.slices.size(), 1u);
         EXPECT_EQ(b.slices[0].name, "Kept");
     }
+    // A list cut short is a list of slices all the same: it replaces an
+    // earlier one with what it holds before the cut, and says it was cut.
+    std::vector<std::string> cutNotes;
+    const Artwork cutOff = aff::decodeStream(
+        streamHead + chunk("META", text(good)) + head + chunk("META", text(good.substr(0, good.size() - 3))), {},
+        &cutNotes);
+    EXPECT_TRUE(cutOff.slices.empty());
+    ASSERT_EQ(cutNotes.size(), 1u);
+    EXPECT_NE(cutNotes[0].find("cut short"), std::string::npos) << cutNotes[0];
     // A later chunk of slices replaces an earlier one, as a later header does.
     const std::string other = dumpJson(Json {{"slices", Json::array()}});
     EXPECT_TRUE(

@@ -176,6 +176,9 @@ bool EffectEditSession::write(const LayerEffect& value)
         CommandFrame(*session).announce(aspect::effects);
         return false;
     }
+    // The write and its step in one frame: a step refused for want of
+    // memory takes the write back with it.
+    CommandFrame frame(*session);
     if (!writeLive(value)) return false;
 
     if (!inGesture_) ++gesture_;
@@ -187,7 +190,7 @@ bool EffectEditSession::write(const LayerEffect& value)
     const Uuid layer = layerID_;
     const Uuid at = *frameID;
     const std::int64_t recorded = session->history().actionsRecordedTotal();
-    CommandFrame(*session).record(
+    frame.record(
         step, [layer, at, before = *before](EditorSession& s) { applyEffectInCel(s, layer, at, before); },
         [layer, at, after](EditorSession& s) { applyEffectInCel(s, layer, at, after); });
     noteOwnStep(recorded);

@@ -1,0 +1,255 @@
+// A step recorded on a document read from its file, whose pictures stay
+// tiles until something reads them flat: the history reads them when it
+// records (judging the step, taking the base snapshot its count calls for),
+// and that memory may not be there. Recording is all or nothing: the step is
+// refused with the document and the history as they were, or recorded whole
+// (its counters, its snapshot, the oldest step pruned), and a save and reopen
+// undoes it as the live history does. Each allocation of the recording
+// fails in turn (of a lasso, those of its release).
+
+#include "DocumentCanvasHost.h"
+#include "EditorTestSupport.h"
+#include "ReopenedDocumentTestSupport.h"
+
+#include "base/AllocationFaults.h"
+#include "commands/LayerEffectCommand.h"
+#include "commands/LayerRowCommands.h"
+#include "commands/TimelineToolbarCommands.h"
+#include "documents/EditWithinMemory.h"
+#include "editor/EffectPanelManager.h"
+#include "formats/ArtworkFileCodec.h"
+#include "history/HistoryManager.h"
+#include "panels/effects/EffectEditSession.h"
+#include "tools/ToolManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+namespace {
+
+using namespace editortest;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t limit = 3;
+constexpr std::int64_t snapshotsEvery = 3;
+
+// What the history holds, to tell a step refused from one recorded whole.
+struct Held {
+    std::vector<Uuid> ids;
+    std::int64_t index = 0;
+    std::int64_t recorded = 0;
+    std::int64_t counter = 0;
+    std::int64_t pruned = 0;
+    std::vector<std::int64_t> snapshots;
+    friend bool operator==(const Held&, const Held&) = default;
+};
+
+Held heldBy(const HistoryManager& history)
+{
+    Held held;
+    for (const HistoryEntry& entry : history.entries()) held.ids.push_back(entry.id);
+    held.index = history.currentIndex();
+    held.recorded = history.actionsRecordedTotal();
+    held.counter = history.baseSnapshotCounter();
+    held.pruned = history.totalPrunedCount();
+    for (const auto& snapshot : history.baseSnapshots()) held.snapshots.push_back(snapshot.index);
+    return held;
+}
+
+// The document as stored, without the selection, which the file does not
+// keep.
+std::string filed(const Artwork& artwork)
+{
+    Artwork kept = artwork;
+    kept.selection.reset();
+    return stored(kept);
+}
+
+// A painted document with an Outline on its upper layer, saved with a full
+// history (the limit's worth of steps); opened again, as a person opens it,
+// for the step under test.
+struct Reopened {
+    EditorTestEnvironment env;
+    fs::path path = env.documents.file("full.frn");
+    std::shared_ptr<DocumentState> state;
+    std::shared_ptr<EditorSession> session;
+    EffectPanelManager effects;
+
+    Reopened()
+    {
+        AppSettings& settings = *env.documents.settings;
+        settings.setPersistSessionHistory(true);
+        settings.setMaxHistoryActions(limit);
+        settings.setBaseSnapshotFrequency(snapshotsEvery);
+        doctest::writeBytes(path, ArtworkFileCodec::standard().encode(paintedArtwork()));
+        {
+            auto first = open();
+            auto s = EditorSession::make(first, env.services());
+            EXPECT_TRUE(addLayerEffect(*s, LayerEffectType::outline, 1).added);
+            for (int i = 0; i < 4; ++i) toggleLayerVisibility(*s, 0);
+            first->write();
+        }
+        state = open();
+        session = EditorSession::make(state, env.services());
+        env.focused = session->id();
+        // Two steps more, so that the one under test is the third since
+        // the opening: its count calls for a base snapshot.
+        for (int i = 0; i < 2; ++i) toggleLayerVisibility(*session, 0);
+    }
+    ~Reopened() { effects.close(); }
+    std::shared_ptr<DocumentState> open()
+    {
+        auto opened = env.documents.makeState(false);
+        opened->load(path);
+        env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        return opened;
+    }
+    HistoryManager& history() const { return state->historyManager(); }
+    void settle()
+    {
+        env.documents.scheduler.advance(1);
+        history().flushPendingStrokes();
+    }
+    // The Outline's settings panel opened from its row and its width
+    // dragged from 1 to 3.
+    void dragOutlineWidth()
+    {
+        EffectRowPlace place;
+        place.layerIndex = 1;
+        place.effectIndex = 0;
+        place.rowFrame = Rect {{10, 20}, {200, 28}};
+        place.side = DockingSide::right;
+        toggleEffectPresentation(*session, effects, place);
+        const auto& shown = effects.presentation.get();
+        const auto edit = shown ? std::dynamic_pointer_cast<EffectEditSession>(shown->edit) : nullptr;
+        ASSERT_TRUE(edit);
+        edit->beginGesture();
+        for (std::int64_t width : {2, 3}) {
+            LayerEffect outline = edit->effect();
+            outline.outlineThickness = width;
+            edit->write(outline);
+        }
+        edit->endGesture();
+        effects.close();
+    }
+    // The lasso pressed and dragged round; its release records the step.
+    std::optional<DocumentCanvas> canvas;
+    void lassoDragged()
+    {
+        session->toolManager().setCurrentTool(session->toolManager().lassoSelectTool);
+        canvas.emplace(env, *session);
+        canvas->input.mouseDown(pointerAt(2.5, 2.5));
+        for (const auto& [x, y] : {std::pair {9.5, 2.5}, {9.5, 8.5}, {2.5, 8.5}})
+            canvas->input.mouseDragged(pointerAt(x, y));
+    }
+    void lassoReleased()
+    {
+        canvas->input.mouseUp(pointerAt(2.5, 8.5));
+        settle();
+    }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(Reopened&)> edit;
+    // What comes before the recording, with memory.
+    std::function<void(Reopened&)> before = [](Reopened&) {};
+};
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all {
+        {"an Outline width dragged", [](Reopened& r) { r.dragOutlineWidth(); }},
+        {"Add Effect", [](Reopened& r) { addLayerEffect(*r.session, LayerEffectType::dropShadow, 1); }},
+        {"a lasso", [](Reopened& r) { r.lassoReleased(); }, [](Reopened& r) { r.lassoDragged(); }},
+        {"Add Label", [](Reopened& r) { addLabel(*r.session); }},
+    };
+    return all;
+}
+
+TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtAll)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        std::size_t allocations = 0;
+        {
+            Reopened r;
+            ASSERT_EQ(r.history().entryCount(), limit);
+            c.before(r);
+            const Held before = heldBy(r.history());
+            const std::size_t from = allocationFaults::checkedCount();
+            c.edit(r);
+            allocations = allocationFaults::checkedCount() - from;
+            // With memory, the step is recorded at the full limit.
+            const Held after = heldBy(r.history());
+            ASSERT_EQ(after.recorded, before.recorded + 1);
+            EXPECT_EQ(after.ids.size(), std::size_t(limit));
+        }
+        ASSERT_GT(allocations, 0u);
+        for (std::size_t k = 1; k <= allocations; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+            Reopened r;
+            c.before(r);
+            const Held before = heldBy(r.history());
+            // Read from another opening: reading the pictures here would
+            // build them flat before the step does.
+            const std::string document = stored(r.open()->document().artwork);
+            {
+                const allocationFaults::NthScope fails(k);
+                try {
+                    c.edit(r);
+                } catch (...) {
+                    ASSERT_TRUE(refuseEditWithoutMemory(std::current_exception())) << "only the memory error comes out";
+                }
+            }
+            r.settle();
+            const Held after = heldBy(r.history());
+            const std::string edited = stored(r.state->document().artwork);
+            std::string names;
+            for (const HistoryEntry& entry : r.history().entries()) names += entry.actionName + "; ";
+            SCOPED_TRACE("history: " + names);
+            if (after.recorded == before.recorded) {
+                // Refused: the document and its history as they were.
+                EXPECT_EQ(edited, document);
+                EXPECT_EQ(after, before);
+            } else {
+                // Recorded whole: counted, the oldest step pruned, the
+                // snapshot the count calls for taken where the step ends.
+                EXPECT_EQ(after.recorded, before.recorded + 1);
+                EXPECT_EQ(after.counter, before.counter + 1);
+                EXPECT_EQ(after.pruned, before.pruned + 1);
+                ASSERT_EQ(after.ids.size(), std::size_t(limit));
+                EXPECT_EQ(after.index, limit);
+                EXPECT_EQ(std::vector<Uuid>(after.ids.begin(), after.ids.end() - 1),
+                    std::vector<Uuid>(before.ids.begin() + 1, before.ids.end()));
+                if (after.counter % snapshotsEvery == 0) {
+                    EXPECT_NE(std::find(after.snapshots.begin(), after.snapshots.end(), after.index),
+                        after.snapshots.end());
+                }
+            }
+            // Saved and opened again, the history undoes the last step as
+            // the live one does.
+            r.state->write();
+            auto reopened = r.open();
+            EXPECT_EQ(stored(reopened->document().artwork), filed(r.state->document().artwork));
+            ASSERT_EQ(reopened->historyManager().currentIndex(), r.history().currentIndex());
+            r.history().undo();
+            r.settle();
+            reopened->historyManager().undo();
+            if (after.recorded != before.recorded) {
+                EXPECT_EQ(stored(r.state->document().artwork), document);
+            }
+            EXPECT_EQ(stored(reopened->document().artwork), filed(r.state->document().artwork));
+        }
+    }
+}
+
+} // namespace
+} // namespace ferno
