@@ -343,6 +343,7 @@ void Player::perform(const Step& s, const Reading& r)
     case Kind::lockedPaletteEdit:
     case Kind::rightStrokeOnTextLayer:
     case Kind::mergeDownOverMode:
+    case Kind::importHistory:
     case Kind::count:
         return;
     }

@@ -4,6 +4,18 @@
 
 namespace ferno::editsequence::detail {
 
+std::optional<std::uint64_t> lowerFileBound(const Header& h)
+{
+    if (!(h.flags & 1) || !(h.b & 0x80)) return std::nullopt;
+    const Artwork start = startArtwork(h);
+    std::uint64_t bytes = std::uint64_t(4) << 10;
+    for (; bytes < (std::uint64_t(1) << 32); bytes *= 2) {
+        const fileLimits::LoweredPixelMemoryBudget trying(bytes);
+        if (!artworkFileFormat::fileBoundBreak(start)) break;
+    }
+    return bytes + bytes / 2;
+}
+
 Artwork startArtwork(const Header& h)
 {
     Artwork art = Artwork::make(h.width, h.height);

@@ -20,10 +20,12 @@ private:
     // The history before a step, to follow what the step made of it.
     struct Mark {
         std::vector<Uuid> ids;
+        std::vector<std::int64_t> held; // the steps each holds, those folded into it included
         std::int64_t index = 0;
         std::int64_t recorded = 0;
         std::int64_t pruned = 0;
     };
+    static std::int64_t stepsHeld(const HistoryEntry& entry) { return entry.folded ? entry.folded->steps : 1; }
     std::int64_t appendedSince(const Mark& m) { return editor_.history().actionsRecordedTotal() - m.recorded; }
     std::int64_t limit() const { return std::max<std::int64_t>(1, editor_.settings->maxHistoryActions()); }
     template <class F> bool guarded(F&& f)
@@ -49,6 +51,7 @@ private:
     Snapshot heldState() const;
     void remember();
     void recorded(std::int64_t from);
+    static const std::string& firstStepName(const HistoryEntry& entry);
     Mark mark();
     std::int64_t newEntries(const Mark& m);
     void followedIfAppended(const Mark& m);
@@ -62,6 +65,7 @@ private:
     void tallied(const Step& s, bool recordedAStep);
 
     // Rules.cpp: the rules held after a step and at the end.
+    bool prunedCountHolds(std::int64_t steps, const HistoryManager* of = nullptr, const char* where = "");
     void followed(const Mark& m);
     void heldOverTheLandedEdit(const Step& s, const Reading& r, std::int64_t from, const RouteState& routeState);
     std::string linkedBeyond(const Step& s, const Reading& r) const;
@@ -73,8 +77,10 @@ private:
     void perform(const Step& s, const Reading& r);
 
     // LayerSteps.cpp: layers: the Layers panel, the Layer menu, merges and flattens.
-    int groupMembers(std::uint8_t v) const;
+    int flattenedGroup(std::uint8_t v) const;
     bool flattensAsShown(std::uint8_t v) const;
+    void setFlattenedModes(const Step& s);
+    bool membersInSeveralModes(std::uint8_t v) const;
     bool flattensTextAsShown(std::uint8_t v) const;
     void mergeDownOverMode(const Step& s, const Reading& r);
     void rightStrokeOnTextLayer(const Step& s, const Reading& r);
@@ -101,6 +107,7 @@ private:
     void performEffectStep(const Step& s, const Reading& r);
 
     // HistorySteps.cpp: history and files: undo, redo, save and reopen.
+    void importHistory(const Step& s, const Reading& r);
     void undoOrRedo(const Step& s, const Reading& r);
     void undoOrRedoOverPending(const Step& s, const Reading& r);
     void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr, bool goesOn = false);
@@ -115,6 +122,7 @@ private:
     const Bytes& input_;
     Options options_;
     Header header_;
+    std::optional<std::uint64_t> lowered_;
     Editor editor_;
     std::vector<std::optional<Snapshot>> states_;
     bool foldedWithoutMemory_ = false;

@@ -62,8 +62,11 @@
 #include "editor/EffectPanelManager.h"
 #include "editor/SessionReceivers.h"
 #include "formats/ArtworkFileCodec.h"
+#include "formats/ArtworkFileFormat.h"
+#include "formats/FileLimits.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryRestore.h"
+#include "history/SavedHistory.h"
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
 #include "model/Artwork.h"
@@ -173,6 +176,10 @@ constexpr std::array<BlendMode, 6> blendModes {BlendMode::multiply, BlendMode::s
 
 constexpr std::array<const char*, 6> blendModeNames {"Multiply", "Screen", "Normal", "Difference", "Add", "Darken"};
 
+// The records another document differs in, given this one's history.
+constexpr std::array<const char*, 8> foreignRecordNames {"a layer's opacity", "a layer's name", "a layer's blend mode",
+    "a layer's visibility", "a frame's duration", "a label", "a slice", "a palette colour"};
+
 // A mode other than Normal, for the base of a merge.
 constexpr std::size_t baseModeOf(std::uint8_t v)
 {
@@ -261,6 +268,13 @@ Header headerOf(const Bytes& input);
 bool startsWithText(const Header& h);
 
 bool startsWithTilemap(const Header& h);
+
+// A quarter of the sequences play their steps under a file bound lowered
+// to a little more than the starting document takes, so the steps that grow
+// a document reach it from every route (a command, a tool, a panel), and
+// each is refused whole or leaves a document a save writes. Saves, reopens
+// and the walks at the end read and write under the machine's own bound.
+std::optional<std::uint64_t> lowerFileBound(const Header& h);
 
 constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, PixelColor {20, 20, 220, 255},
     PixelColor {20, 200, 40, 255}, PixelColor {90, 90, 90, 255}, PixelColor {250, 200, 0, 255},

@@ -49,7 +49,8 @@ std::string describeTally(const Tally& tally)
         + " given to another document, refused\n";
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
-        + n(tally.reopenedPastTheLimit) + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
+        + n(tally.reopenedPastTheLimit) + ", pruned counts held with folds " + n(tally.prunedCountsWithFolds)
+        + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -81,7 +82,7 @@ std::string writeTally(const Tally& tally)
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
         {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
-        {"reopenedAndEdited", tally.reopenedAndEdited}};
+        {"reopenedAndEdited", tally.reopenedAndEdited}, {"prunedCountsWithFolds", tally.prunedCountsWithFolds}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -102,7 +103,8 @@ Tally readTally(const std::string& text)
         {"damagedReopensNoted", &tally.damagedReopensNoted}, {"foreignReopensRefused", &tally.foreignReopensRefused},
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
-        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited}};
+        {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited},
+        {"prunedCountsWithFolds", &tally.prunedCountsWithFolds}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -143,6 +145,7 @@ void addTally(Tally& into, const Tally& from)
     into.reopenedWithSnapshots += from.reopenedWithSnapshots;
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
     into.reopenedAndEdited += from.reopenedAndEdited;
+    into.prunedCountsWithFolds += from.prunedCountsWithFolds;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;
@@ -162,8 +165,10 @@ std::vector<std::string> describe(const Bytes& input, const Options& options)
     std::vector<std::string> lines;
     lines.push_back("start: " + std::to_string(h.width) + " x " + std::to_string(h.height) + ", "
         + std::to_string(h.frames) + " frames, " + std::to_string(h.layers) + " layers"
-        + ((h.flags & 0x3e) ? ", cels off the corner" : "") + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "")
-        + (startsWithTilemap(h) ? ", a tilemap layer" : "") + (startsWithText(h) ? ", a text layer" : ""));
+        + ((h.flags & 0x3e) ? ", cels off the corner" : "")
+        + ((h.flags & 1) && (h.b & 0x80) ? ", the file bound lowered" : "")
+        + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "") + (startsWithTilemap(h) ? ", a tilemap layer" : "")
+        + (startsWithText(h) ? ", a text layer" : ""));
     // The parameters are read against the document as the steps leave it,
     // so the steps are played to describe them (up to a fault).
     Player player(input, options);
@@ -220,23 +225,24 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // An edit of a locked palette and a right-button stroke on a
             // text layer take one roll each of those likewise.
             // The newest kinds, from the same roll.
-            constexpr auto newest = std::uint8_t(Kind::alignLinkedCel) + 1 - std::uint8_t(Kind::groupSelectedRows);
+            constexpr auto newest = std::uint8_t(Kind::importHistory) + 1 - std::uint8_t(Kind::groupSelectedRows);
             const auto drawnNewest = std::uint8_t(std::uint8_t(Kind::groupSelectedRows) + drawnRoll / 4096 % newest);
             // The kinds after those take one in 32 of the steps drawn from
             // the oldest kinds, from the same roll's high bits.
-            constexpr auto afterAlignCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::alignLinkedCel) - 1;
-            const bool afterAlign = (drawnRoll >> 40) % 32 == 0;
-            const auto drawnAfterAlign
-                = std::uint8_t(std::uint8_t(Kind::alignLinkedCel) + 1 + (drawnRoll >> 48) % afterAlignCount);
+            constexpr auto afterImportCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::importHistory) - 1;
+            const bool afterImport = (drawnRoll >> 40) % 32 == 0;
+            const auto drawnAfterImport
+                = std::uint8_t(std::uint8_t(Kind::importHistory) + 1 + (drawnRoll >> 48) % afterImportCount);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
                 : roll == 29 ? std::uint8_t(Kind::lockedPaletteEdit)
                 : roll == 30 ? std::uint8_t(Kind::rightStrokeOnTextLayer)
                 : roll == 31 ? std::uint8_t(Kind::mergeDownOverMode)
+                : roll == 32 ? std::uint8_t(Kind::importHistory)
                 : roll < 45  ? drawnNewer
                 : roll < 48  ? drawnNewest
-                : afterAlign ? drawnAfterAlign
+                : afterImport ? drawnAfterImport
                              : drawn;
         }
         // One step in twenty with large allocations failing.

@@ -15,7 +15,9 @@
 //   4. a history saved with the document and reopened undoes through the
 //      same states as the live one; damaged, or given to another document,
 //      it comes back whole, or is refused or cut with a note, and what
-//      comes back undoes through those states too;
+//      comes back undoes through those states too; live and reopened, the
+//      history counts as pruned every step it no longer lists (cut from its
+//      start or folded into a neighbour), and a folded step is named so;
 //   5. the commands that keep the picture keep every frame's composite, or
 //      refuse and change nothing;
 //   6. nothing throws past a command; a step that records nothing changes
@@ -151,6 +153,7 @@
     X(sliceTool)                                                                                                       \
     X(swatchTool)                                                                                                      \
     X(alignLinkedCel)                                                                                                  \
+    X(importHistory)                                                                                                   \
     X(paletteManagement)                                                                                               \
     X(transformTurned)
 
@@ -245,6 +248,9 @@ struct Tally {
     std::uint64_t reopenedPastTheLimit = 0;
     // Sequences that went on editing the document read back from its file.
     std::uint64_t reopenedAndEdited = 0;
+    // The pruned count held to the steps no longer listed while a listed
+    // step held others folded into it, live and reopened.
+    std::uint64_t prunedCountsWithFolds = 0;
 };
 
 // Every step kind, by name, in the order of their kind bytes.

@@ -5,6 +5,138 @@
 
 namespace ferno::editsequence::detail {
 
+// File > Export > History, then the history taken into this document
+// as saved (its pixels read back lazily) and into another with one
+// record other (the same canvas, layers and frames): by File > Import >
+// History, or as that document's saved history without the file's
+// digest. This document's undoes through the live states; the other's
+// is refused, with the import's message or the reopening's note, and
+// changes nothing.
+void Player::importHistory(const Step& s, const Reading& r)
+{
+    Editor& e = editor_;
+    if (!options_.saveAndReopen || e.tools().transformTool.isActive() || e.tools().moveTool.isFloating()) return;
+    std::vector<const char*> met = conditionsMet(s, r);
+    std::erase_if(met, [](const char* c) { return std::string(c) == "allocations failing"; });
+    const bool own = s.p[0] % 4 < 2;
+    const bool imported = s.p[0] % 2 == 0;
+    const std::size_t record = s.p[1] % foreignRecordNames.size();
+    met.push_back(imported ? "imported" : "reopened without the file's digest");
+    met.push_back(own ? "this document" : foreignRecordNames[record]);
+    const fs::path exported = e.home.root / "exported.fernohist";
+    const Artwork document = e.session->document().artwork().artwork;
+    // The export records a stroke still waiting for its step first.
+    const Mark exporting = mark();
+    if (!guarded([&] { SavedHistory::exportHistory(e.history(), document, exported); })) return;
+    followedIfAppended(exporting);
+    if (fault_) return;
+    const HistoryRestore::KeptSteps keptRun = HistoryRestore::keptSteps(e.history());
+    const bool steps = !keptRun.entries.empty();
+    if (steps) met.push_back("steps exported");
+
+    Artwork target = document;
+    if (!own) {
+        ArtworkLayer& layer = target.layers[std::size_t(r.layer(s.p[2]))];
+        switch (record) {
+        case 0:
+            layer.opacity = layer.opacity == 0.4 ? 0.6 : 0.4;
+            break;
+        case 1:
+            layer.name += " 2";
+            break;
+        case 2:
+            layer.blendMode = layer.blendMode == BlendMode::screen ? BlendMode::multiply : BlendMode::screen;
+            break;
+        case 3:
+            layer.isVisible = !layer.isVisible;
+            break;
+        case 4:
+            target.frames[std::size_t(r.frame(s.p[2]))].duration += 10;
+            break;
+        case 5: {
+            Cycle label;
+            label.name = "Other";
+            label.frameRange = {0, 0};
+            target.cycles.push_back(label);
+            break;
+        }
+        case 6: {
+            Slice slice;
+            slice.name = "Other";
+            slice.bounds = Rect {{0, 0}, {1, 1}};
+            target.slices.mutableItems().push_back(slice);
+            break;
+        }
+        default:
+            if (target.palettes.empty() || target.palettes[0].colors.empty())
+                target.backgroundColor = target.backgroundColor == std::vector<std::uint8_t> {1, 2, 3, 255}
+                    ? std::vector<std::uint8_t> {3, 2, 1, 255}
+                    : std::vector<std::uint8_t> {1, 2, 3, 255};
+            else
+                target.palettes[0].colors[0].r ^= 0x10;
+            break;
+        }
+    }
+    const fs::path file = e.home.root / (own ? "own.frn" : "other.frn");
+    const fs::path saved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+    std::error_code ignored;
+    fs::remove(saved, ignored);
+    if (!guarded([&] {
+            writeFileAtomically(file, ArtworkFileCodec::standard().encode(target));
+            if (imported) return;
+            fs::create_directories(saved.parent_path());
+            writeFileAtomically(saved, readFileBytes(exported));
+        }))
+        return;
+    const std::string how = imported ? "imported" : "reopened as its saved history without the file's digest";
+    const auto opened = reopen(file, own ? ", for Import History" : ", another document for Import History");
+    if (!opened) return;
+    HistoryManager& history = opened->historyManager();
+    const Snapshot asOpened = snapshotOf(opened->shownArtwork());
+    bool refused = false;
+    if (imported) {
+        if (history.entryCount() != 0) return fail(4, "opened for Import History with a saved history");
+        try {
+            opened->importHistory(exported);
+        } catch (const HistoryFileError& error) {
+            refused = true;
+            if (own)
+                return fail(4, std::string("this document's own history refused by Import History: ") + error.what());
+            if (std::string(error.what()) != HistoryFileError::recordedOnOtherContent().what())
+                return fail(4, std::string("another document's history refused with \"") + error.what() + "\"");
+        } catch (const std::exception& error) {
+            return fail(4, std::string("Import History threw ") + error.what());
+        }
+    } else {
+        refused = history.leftOutSteps() == std::vector<std::string> {"the saved steps, recorded on another document"};
+        if (own && refused)
+            return fail(4, "this document's own history refused on reopening without the file's digest");
+    }
+    if (!own) {
+        if (history.entryCount() != 0)
+            return fail(4,
+                "another document, with " + std::string(foreignRecordNames[record])
+                    + " other, took this one's history (" + how + "): " + std::to_string(history.entryCount())
+                    + " steps");
+        if (steps && !refused) return fail(4, std::string("another document's history ") + how + " with no note");
+        if (const std::string d = differs(snapshotOf(opened->shownArtwork()), asOpened); !d.empty())
+            return fail(4, "another document's history refused (" + how + ") changed it: " + d);
+        if (opened->isDirty())
+            return fail(4, "another document's history refused (" + how + "), it has changes to save");
+        tallied(s, met, steps, steps, false);
+        return;
+    }
+    std::int64_t keptLive = keptRun.currentIndex;
+    if (const auto count = std::int64_t(keptRun.entries.size()); count > limit())
+        keptLive -= std::min(count - limit(), keptLive);
+    if (history.currentIndex() != keptLive)
+        return fail(4,
+            "this document's history " + how + " holds " + std::to_string(history.currentIndex()) + " steps of the "
+                + std::to_string(keptLive) + " kept");
+    if (!undoesThroughLiveStates(*opened, index(), false, "this document's history " + how)) return;
+    tallied(s, met, steps, false, false);
+}
+
 void Player::undoOrRedo(const Step& s, const Reading& r)
 {
     if (editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating())
@@ -129,10 +261,12 @@ void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage, bool goesO
     std::string names;
     for (const std::string& name : keptRun.notKept) names += (names.empty() ? "\"" : ", \"") + name + "\"";
     std::int64_t keptLive = keptRun.currentIndex;
+    std::int64_t cut = 0;
     // A limit lowered since the last step: the reopened history holds the
     // newest kept steps it holds that reach the position.
     if (const auto count = std::int64_t(keptRun.entries.size()); count > limit()) {
-        keptLive -= std::min(count - limit(), keptLive);
+        cut = std::min(count - limit(), keptLive);
+        keptLive -= cut;
         talliedTotal(&Tally::reopenedPastTheLimit);
     }
     if (!editor_.history().baseSnapshots().empty()) talliedTotal(&Tally::reopenedWithSnapshots);
@@ -155,6 +289,18 @@ void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage, bool goesO
         return fail(4,
             "the reopened history holds " + std::to_string(kept) + " steps of the " + std::to_string(keptLive)
                 + " kept of " + std::to_string(live));
+    // Pruned as live, and the steps before those that came back; each
+    // folded step as it was saved.
+    const std::int64_t reopenedSteps
+        = editor_.history().totalPrunedCount() + keptRun.from + cut + std::int64_t(history.entries().size());
+    if (!prunedCountHolds(reopenedSteps, &history, "reopened: ")) return;
+    for (std::size_t i = 0; i < history.entries().size() && cut + std::int64_t(i) < std::ssize(keptRun.entries); ++i) {
+        const SerializableHistoryEntry& saved = keptRun.entries[std::size_t(cut) + i];
+        if (history.entries()[i].folded != saved.folded || history.entries()[i].actionName != saved.actionName)
+            return fail(4,
+                "reopened, step " + std::to_string(i) + " is \"" + history.entries()[i].actionName + "\", saved \""
+                    + saved.actionName + "\"");
+    }
     // The note names what the live history could not keep, and only that.
     std::string noted;
     for (const std::string& name : history.leftOutSteps()) noted += (noted.empty() ? "\"" : ", \"") + name + "\"";

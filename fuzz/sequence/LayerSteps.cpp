@@ -5,47 +5,84 @@
 
 namespace ferno::editsequence::detail {
 
-// Flatten Group draws its layers' cels over one another by their
-// opacity alone: the picture stays where that is how they show, plain
-// pixel layers in Normal mode without effects or masks.
-// The layers (not groups) inside the group the step takes.
-int Player::groupMembers(std::uint8_t v) const
+// The group a Flatten Group step takes, else -1.
+int Player::flattenedGroup(std::uint8_t v) const
 {
-    const Artwork& a = art();
-    const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
-    if (g < 0) return 0;
-    int n = 0;
-    for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id)) n += a.layers[std::size_t(i)].isGroup ? 0 : 1;
-    return n;
+    return nthLayer(art(), v, [](const ArtworkLayer& l) { return l.isGroup; });
 }
 
+// Flatten Group keeps the picture or is refused, but for a group with
+// a layer outside it lying between its members (one taken out of it):
+// the merged layer takes the lowest member's place, under that layer.
 bool Player::flattensAsShown(std::uint8_t v) const
 {
     const Artwork& a = art();
-    const int g = nthLayer(a, v, [](const ArtworkLayer& l) { return l.isGroup; });
+    const int g = flattenedGroup(v);
     if (g < 0) return false;
-    // The merged layer takes the group's opacity and mode, which the
-    // stack draws no member with.
-    const ArtworkLayer& group = a.layers[std::size_t(g)];
-    if (group.opacity != 1.0 || group.blendMode != BlendMode::normal) return false;
-    // The merged layer takes the lowest member's place: a layer outside
-    // the group lying between its members (one taken out of it) would
-    // then lie over all of them.
-    const std::vector<int> members = a.descendantIndices(group.id);
+    const std::vector<int> members = a.descendantIndices(a.layers[std::size_t(g)].id);
     if (members.empty()) return false;
     const auto [low, high] = std::ranges::minmax(members);
     for (int k = low + 1; k < high; ++k)
         if (!a.layers[std::size_t(k)].isGroup && std::ranges::find(members, k) == members.end()) return false;
-    for (const int i : members) {
-        const ArtworkLayer& l = a.layers[std::size_t(i)];
-        if (l.isGroup) continue;
-        if (l.blendMode != BlendMode::normal || !l.effects.empty() || l.isMask || l.maskLayerID || l.isText
-            || l.isTilemap || l.isReference)
-            return false;
-        for (const Frame& frame : a.frames)
-            if (const Trace* cel = frame.trace(l.id); cel && cel->effects && !cel->effects->empty()) return false;
-    }
     return true;
+}
+
+// Before a Flatten Group, in the Layers panel, each a step of its own:
+// with bit 3 of its second value and no group yet, two layers grouped;
+// with its low bits, the group's layers set to blend modes of their own
+// (and, with bit 2, the group too).
+void Player::setFlattenedModes(const Step& s)
+{
+    if ((s.p[1] & 8) && flattenedGroup(s.p[0]) < 0 && art().layers.size() >= 2) {
+        const int a = int(s.p[0] % (art().layers.size() - 1));
+        const Mark grouped = mark();
+        if (!guarded([&] {
+                editor_.layers->selectLayer(a, ModifierFlags {});
+                editor_.settle();
+                editor_.layers->selectLayer(a + 1, ModifierFlags {ModifierFlags::shift});
+                editor_.settle();
+                editor_.layers->newGroup();
+                editor_.settle();
+            }))
+            return;
+        followedIfAppended(grouped);
+        if (fault_) return;
+    }
+    if (!(s.p[1] & 3)) return;
+    const int g = flattenedGroup(s.p[0]);
+    if (g < 0) return;
+    std::vector<Uuid> targets;
+    for (const int i : art().descendantIndices(art().layers[std::size_t(g)].id))
+        if (!art().layers[std::size_t(i)].isGroup) targets.push_back(art().layers[std::size_t(i)].id);
+    if (s.p[1] & 4) targets.push_back(art().layers[std::size_t(g)].id);
+    for (std::size_t k = 0; k < targets.size() && !fault_; ++k) {
+        const std::optional<std::size_t> at = art().layerIndex(targets[k]);
+        if (!at) continue;
+        const BlendMode mode = blendModes[(s.p[2] + k * (1 + s.p[3] % 5)) % blendModes.size()];
+        const Mark chose = mark();
+        if (!guarded([&] {
+                editor_.layers->selectLayer(int(*at), ModifierFlags {});
+                editor_.settle();
+                editor_.layers->setBlendModeOfTargets(mode);
+                editor_.settle();
+            }))
+            return;
+        followedIfAppended(chose);
+    }
+}
+
+// Whether the group a Flatten Group takes has shown layers in two
+// blend modes or more.
+bool Player::membersInSeveralModes(std::uint8_t v) const
+{
+    const Artwork& a = art();
+    const int g = flattenedGroup(v);
+    if (g < 0) return false;
+    std::set<BlendMode> modes;
+    for (const int i : a.descendantIndices(a.layers[std::size_t(g)].id))
+        if (!a.layers[std::size_t(i)].isGroup && !a.layers[std::size_t(i)].isMask && a.isLayerEffectivelyVisible(i))
+            modes.insert(a.layers[std::size_t(i)].blendMode);
+    return modes.size() >= 2;
 }
 
 // Flatten Text cuts the text's pixels past the canvas: what an effect
@@ -304,8 +341,8 @@ void Player::panelCommandOverPending(const Step& s, const Reading& r)
     // The landed Transform is a step of its own, before the command's.
     const auto& entries = e.history().entries();
     const std::int64_t landed
-        = transformPending && to > lifted && entries[std::size_t(lifted)].actionName == "Transform" ? lifted + 1
-                                                                                                    : lifted;
+        = transformPending && to > lifted && firstStepName(entries[std::size_t(lifted)]) == "Transform" ? lifted + 1
+                                                                                                        : lifted;
     // A piece of which no pixel lands (a handle's drag scaled it too
     // thin) is put back as it was, with its warning: nothing to record.
     const bool putBack = std::find(e.host->warnings.begin() + std::ptrdiff_t(toolWarningsBefore),

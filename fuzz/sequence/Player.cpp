@@ -9,6 +9,7 @@ Player::Player(const Bytes& input, const Options& options)
     : input_(input)
     , options_(options)
     , header_(headerOf(input))
+    , lowered_(lowerFileBound(header_))
     , editor_(startArtwork(header_))
 {
     editor_.tools().setForegroundColor(colours[4]);
@@ -82,10 +83,20 @@ void Player::recorded(std::int64_t from)
     states_.back() = heldState();
 }
 
+// The name of the first step an entry takes back (pruning may have
+// folded later ones into it).
+const std::string& Player::firstStepName(const HistoryEntry& entry)
+{
+    return entry.folded && !entry.folded->names.empty() ? entry.folded->names.front() : entry.actionName;
+}
+
 Player::Mark Player::mark()
 {
     Mark m;
-    for (const HistoryEntry& entry : editor_.history().entries()) m.ids.push_back(entry.id);
+    for (const HistoryEntry& entry : editor_.history().entries()) {
+        m.ids.push_back(entry.id);
+        m.held.push_back(stepsHeld(entry));
+    }
     m.index = index();
     m.recorded = editor_.history().actionsRecordedTotal();
     m.pruned = editor_.history().totalPrunedCount();
@@ -140,7 +151,7 @@ const std::optional<Snapshot>* Player::stateAt(std::int64_t i) const
 std::int64_t Player::landedAt(std::int64_t from, std::int64_t to)
 {
     if (to <= from) return from;
-    const std::string& first = editor_.history().entries()[std::size_t(from)].actionName;
+    const std::string& first = firstStepName(editor_.history().entries()[std::size_t(from)]);
     return first == "Transform" || first == "Move" ? from + 1 : from;
 }
 
@@ -172,6 +183,8 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
         return l >= 0 && l < int(a.layers.size()) && a.layers[std::size_t(l)].blendMode != BlendMode::normal;
     };
     if (nonNormal(layer) || nonNormal(layer - 1)) met.push_back("non-Normal mode on it or the layer below");
+    if (s.kind == Kind::flattenGroup && membersInSeveralModes(s.p[0]))
+        met.push_back("group's shown layers in several blend modes");
     bool linked = false, pastTheCanvas = false, ownEffects = false;
     for (const Frame& frame : a.frames)
         for (const auto& [id, cel] : frame.traces) {
@@ -217,6 +230,9 @@ void Player::tallied(const Step& s, const std::vector<const char*>& met, bool di
 
 void Player::play(const Step& s)
 {
+    std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
+    // Files are read and written under the machine's own bound.
+    if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory) bound.emplace(*lowered_);
     const Reading r(art());
     lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
     if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
@@ -224,6 +240,7 @@ void Player::play(const Step& s)
     if (s.kind == Kind::lockedPaletteEdit) return editLockedPalette(s, r);
     if (s.kind == Kind::rightStrokeOnTextLayer) return rightStrokeOnTextLayer(s, r);
     if (s.kind == Kind::mergeDownOverMode) return mergeDownOverMode(s, r);
+    if (s.kind == Kind::importHistory) return importHistory(s, r);
     if (s.kind == Kind::saveAndReopen) {
         // Done when saved, reopened and held to rules 3 and 4.
         const std::vector<const char*> met = conditionsMet(s, r);
@@ -272,6 +289,10 @@ void Player::play(const Step& s)
         if (!guarded([&] { pickStamp(s); })) return;
         stampModeOff.tools = &editor_.tools();
     }
+    if (s.kind == Kind::flattenGroup) {
+        setFlattenedModes(s);
+        if (fault_) return;
+    }
     const Snapshot before = snapshotOf(art());
     const std::vector<const char*> met = conditionsMet(s, r);
     const std::uint64_t warningsBefore = editor_.warningsPosted;
@@ -307,7 +328,6 @@ void Player::play(const Step& s)
         || (s.kind == Kind::flattenTextLayer && flattensTextAsShown(s.p[0]))
         || (s.kind == Kind::colorMode && colorModes[s.p[0] % colorModes.size()] == ColorMode::rgba);
     const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
-    const int flattenedLayers = s.kind == Kind::flattenGroup ? groupMembers(s.p[0]) : 0;
     const std::int64_t from = index();
     const std::int64_t recordedTotal = editor_.history().actionsRecordedTotal();
     const Mark marked = mark();
@@ -374,6 +394,10 @@ void Player::play(const Step& s)
         return;
     }
     followed(marked);
+    // Every document a step makes, a save writes.
+    if (bound)
+        if (const std::optional<std::string> reason = artworkFileFormat::fileBoundBreak(art()))
+            return fail(3, "the step made a document no save writes: " + *reason);
     // A lifted Transform shows its pixels before it records.
     if (pending) states_.back().reset();
     // Folded while memory ran out, a pair of steps may have found no
@@ -448,11 +472,8 @@ void Player::play(const Step& s)
         // layers below: 8-bit compositing is not associative, so where
         // translucent pixels of the merged layers lie over translucent
         // pixels below, a channel may round one level apart.
-        // Flatten Group cuts each layer's opacity to whole levels where
-        // the picture rounds at each layer: a level apart per layer.
-        const int slack = s.kind == Kind::flattenGroup ? std::max(2, flattenedLayers + 1) : mergeSlack(s.kind);
-        if (const std::string d = picturesDiffer(
-                picturesOf(art()), picturesBefore, slack, art().width, [&](int f) { return heldFrame(s.kind, f); });
+        if (const std::string d = picturesDiffer(picturesOf(art()), picturesBefore, mergeSlack(s.kind), art().width,
+                [&](int f) { return heldFrame(s.kind, f); });
             !d.empty())
             return fail(5, d);
     }

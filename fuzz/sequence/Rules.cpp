@@ -375,6 +375,35 @@ std::string picturesDiffer(
     return {};
 }
 
+// The history that has had `steps` steps (those listed and those pruned)
+// counts every one it no longer lists as pruned, and names each step
+// that holds others by them ("Pencil Stroke + Add Frame").
+bool Player::prunedCountHolds(std::int64_t steps, const HistoryManager* of, const char* where)
+{
+    const HistoryManager& history = of ? *of : editor_.history();
+    const auto listed = std::int64_t(history.entries().size());
+    counted();
+    if (history.totalPrunedCount() != steps - listed) {
+        fail(4,
+            std::string(where) + "the history lists " + std::to_string(listed) + " of " + std::to_string(steps)
+                + " steps and counts " + std::to_string(history.totalPrunedCount()) + " pruned");
+        return false;
+    }
+    bool folds = false;
+    for (const HistoryEntry& entry : history.entries()) {
+        if (!entry.folded) continue;
+        folds = true;
+        if (entry.folded->steps < 2 || entry.actionName != entry.folded->displayName()) {
+            fail(4,
+                std::string(where) + "a step holding " + std::to_string(entry.folded->steps) + " steps is named \""
+                    + entry.actionName + "\"");
+            return false;
+        }
+    }
+    if (folds) talliedTotal(&Tally::prunedCountsWithFolds);
+    return true;
+}
+
 // Steps were appended since the mark: the states undo and redo reach
 // now. The redo tail went; the limit pruned the oldest steps or folded
 // a step into the one before it, and with each the state before it
@@ -405,9 +434,18 @@ void Player::followed(const Mark& m)
         next.push_back(j == 0 && survived == k && m.index < std::int64_t(states_.size()) ? states_[std::size_t(m.index)]
                                                                                          : std::nullopt);
     next.push_back(heldState());
-    const std::int64_t front = editor_.history().totalPrunedCount() - m.pruned;
-    talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, front)));
-    talliedTotal(&Tally::foldedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - front)));
+    // The steps that took others in since the mark: one fold each at least.
+    std::int64_t folds = 0;
+    for (const HistoryEntry& entry : entries) {
+        const auto at = std::ranges::find(m.ids, entry.id) - m.ids.begin();
+        folds += stepsHeld(entry) > (at < std::ssize(m.ids) ? m.held[std::size_t(at)] : 1) ? 1 : 0;
+    }
+    talliedTotal(&Tally::prunedSteps, std::uint64_t(std::max<std::int64_t>(0, pruned - folds)));
+    talliedTotal(&Tally::foldedSteps, std::uint64_t(folds));
+    const bool appendedOnly = k > 0 && removedNew >= 0 && survived + removedNew == k;
+    // Rule 4: every step recorded and no longer listed, folded or cut, is
+    // counted as pruned.
+    if (appendedOnly && !prunedCountHolds(m.pruned + m.index + k)) return;
     if (removedNew < 0 || survived + removedNew != k || std::int64_t(next.size()) != index() + 1) {
         // Steps taken back as well as pruned: only the document now is known.
         next.assign(std::size_t(index()) + 1, std::nullopt);

@@ -34,9 +34,15 @@ std::string describeLaterStep(const Step& s, const Reading& r)
         return " of layer " + std::to_string(r.layer(p[0]))
             + ((p[1] & 1) ? " from the cel of frame " + std::to_string(r.frame(p[2])) : "");
     case Kind::flattenTextLayer:
-    case Kind::flattenGroup:
     case Kind::convertToNormal:
         return " of the " + std::to_string(p[0]) + "th layer it takes";
+    case Kind::flattenGroup:
+        return " of the " + std::to_string(p[0]) + "th layer it takes"
+            + ((p[1] & 8) ? ", two layers grouped first where there is no group" : "")
+            + ((p[1] & 3)
+                    ? std::string(", its layers") + ((p[1] & 4) ? " and the group" : "") + " set first to modes from "
+                        + blendModeNames[p[2] % blendModes.size()] + " by " + std::to_string(1 + p[3] % 5)
+                    : std::string());
     case Kind::effectRow:
         return std::string(": ") + effectRowNames[p[1] % 5] + " of layer " + std::to_string(r.layer(p[0]))
             + (p[1] % 5 == 2 ? ", effect " + std::to_string(p[2] % 3) : "");
@@ -295,6 +301,13 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::mergeDownOverMode:
         d += " of layer " + std::to_string(r.layer(p[0])) + " (or the next above a pixel layer) into a base in "
             + blendModeNames[baseModeOf(p[1])];
+        break;
+    case Kind::importHistory:
+        d += std::string(" exported, into ")
+            + (p[0] % 4 < 2
+                    ? "this document"
+                    : std::string("another with ") + foreignRecordNames[p[1] % foreignRecordNames.size()] + " other")
+            + (p[0] % 2 == 0 ? " by File > Import > History" : ", as its saved history without the file's digest");
         break;
     case Kind::rightStrokeOnTextLayer:
         d += std::string(" with the ") + ((p[1] & 2) ? "brush" : "pencil") + ((p[1] & 1) ? " erasing" : "")

@@ -103,7 +103,9 @@ bool changesCanvas(Kind k)
 
 int mergeSlack(Kind k)
 {
-    return k == Kind::mergeDown || k == Kind::mergeVisible || k == Kind::mergeSelectedRange ? 1 : 0;
+    return k == Kind::mergeDown || k == Kind::mergeVisible || k == Kind::mergeSelectedRange || k == Kind::flattenGroup
+        ? 1
+        : 0;
 }
 
 bool keepsPicture(Kind k)

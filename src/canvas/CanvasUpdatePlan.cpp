@@ -7,7 +7,7 @@ CanvasUpdateAction planCanvasUpdate(const CanvasChanges& c)
     using A = CanvasUpdateAction;
     if (c.artwork || c.frame || c.layerCount) return A::full;
     if (c.layers) return A::full;
-    if (c.selection) {
+    if (c.selection || c.slices) {
         if (c.onion || c.view || c.mirror || c.toolSize || c.grid || c.tileMode || c.gradientHandle || c.symmetry)
             return A::full;
         return c.transform ? A::full : A::overlayOnly;

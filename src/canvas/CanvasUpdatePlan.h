@@ -18,6 +18,7 @@ struct CanvasChanges {
     bool layerCount = false;
     bool layers = false; // the layer signature
     bool selection = false;
+    bool slices = false; // the slice outlines drawn over the picture
     bool view = false; // zoom or pan
     bool onion = false;
     bool grid = false;
@@ -30,7 +31,7 @@ struct CanvasChanges {
 };
 
 // The first rule that applies: a new document, frame or layer list is a full
-// sync; a selection change alone redraws the overlay (unless something that
+// sync; a selection or slices change alone redraws the overlay (unless something that
 // needs more changed with it); a view change alone pushes the view state;
 // onion, grid, tile mode, effect handle, symmetry and transform changes
 // rebuild; otherwise nothing.

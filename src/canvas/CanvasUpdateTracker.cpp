@@ -30,6 +30,7 @@ CanvasUpdateTracker::Result CanvasUpdateTracker::update(
     c.layerCount = layerCount != layerCount_;
     c.layers = r.layerSignature != layerSignature_;
     c.selection = selection != selectionSignature_;
+    c.slices = !(artwork.slices == slices_);
     c.view = differs(m.zoomLevel, zoomLevel_) || differs(m.panOffset.width, panOffset_.width)
         || differs(m.panOffset.height, panOffset_.height);
     c.onion = m.onionSkinning() != onionSkinning_ || m.onionPrevFrames() != onionPrevFrames_
@@ -51,6 +52,7 @@ CanvasUpdateTracker::Result CanvasUpdateTracker::update(
     layerCount_ = layerCount;
     layerSignature_ = r.layerSignature;
     selectionSignature_ = selection;
+    slices_ = artwork.slices;
     zoomLevel_ = m.zoomLevel;
     panOffset_ = m.panOffset;
     onionSkinning_ = m.onionSkinning();

@@ -1,7 +1,7 @@
 #pragma once
 
 // What a canvas saw at its last update, and what changed since: the
-// artwork, its active frame, layer count, layer and selection signatures,
+// artwork, its active frame, layer count, layer and selection signatures, its slices,
 // and the view options of the canvas view model. Each update compares,
 // records the new copies (whatever action follows) and plans the least
 // work that brings the canvas up to date (planCanvasUpdate).
@@ -13,6 +13,7 @@
 #include "base/Uuid.h"
 #include "canvas/CanvasDisplayOptions.h"
 #include "canvas/CanvasUpdatePlan.h"
+#include "model/SliceList.h"
 
 #include <cstdint>
 #include <limits>
@@ -54,6 +55,8 @@ private:
     int layerCount_ = -1;
     std::uint64_t layerSignature_ = 0;
     std::uint64_t selectionSignature_ = 0;
+    // The slices last seen (shared with the artwork: no copy of the list).
+    SliceList slices_;
     double zoomLevel_ = -1;
     Size panOffset_ {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     bool onionSkinning_ = false;

@@ -1,7 +1,6 @@
 #include "commands/FlattenCommands.h"
 #include "model/GroupChains.h"
 
-#include "commands/CompositeCelOver.h"
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerCommands.h"
 #include "commands/LayerRecords.h"
@@ -9,7 +8,6 @@
 #include "editor/EditorSession.h"
 #include "render/LayerStack.h"
 #include "render/MergedPicture.h"
-#include "render/ParallelRows.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -173,45 +171,99 @@ bool mergeVisible(EditorSession& session)
     return true;
 }
 
+namespace {
+
+// The group at the index, else null.
+const ArtworkLayer* groupAt(const Artwork& art, int g)
+{
+    if (g < 0 || std::size_t(g) >= art.layers.size() || !art.layers[std::size_t(g)].isGroup) return nullptr;
+    return &art.layers[std::size_t(g)];
+}
+
+// The layers of the group the merged layer draws, bottom first: the shown
+// ones (a hidden group, this one included, shows none) that are not groups,
+// masks (drawn only through the layers they mask) or reference layers.
+std::vector<int> drawnMembers(const Artwork& art, const std::vector<int>& inside)
+{
+    std::vector<int> drawn;
+    for (const int i : inside) {
+        const ArtworkLayer& layer = art.layers[std::size_t(i)];
+        if (!layer.isGroup && !layer.isMask && !layer.isReference && art.isLayerEffectivelyVisible(i))
+            drawn.push_back(i);
+    }
+    return drawn;
+}
+
+std::vector<int> sortedDescendants(const Artwork& art, const Uuid& groupId)
+{
+    std::vector<int> inside = art.descendantIndices(groupId);
+    std::sort(inside.begin(), inside.end());
+    return inside;
+}
+
+} // namespace
+
+std::optional<std::string> flattenGroupRefusal(const Artwork& art, int g)
+{
+    const ArtworkLayer* group = groupAt(art, g);
+    if (!group) return "No group to flatten";
+    const std::vector<int> inside = sortedDescendants(art, group->id);
+    const std::string named = "Cannot flatten \"" + group->name + "\": ";
+    std::unordered_set<Uuid> ids {group->id};
+    for (const int i : inside) {
+        const ArtworkLayer& layer = art.layers[std::size_t(i)];
+        ids.insert(layer.id);
+        // A reference layer shows on the canvas only, over every other
+        // layer: merged into pixels it would show everywhere else too.
+        if (layer.isReference && art.isLayerEffectivelyVisible(i))
+            return named + "it holds the reference layer \"" + layer.name + "\": move it out of the group first";
+    }
+    // A mask inside that masks a layer outside would go with the group.
+    for (const ArtworkLayer& layer : art.layers)
+        if (!ids.contains(layer.id) && layer.maskLayerID && ids.contains(*layer.maskLayerID)) {
+            const auto mask = art.layerIndex(*layer.maskLayerID);
+            return named + "its mask layer \"" + art.layers[*mask].name + "\" masks \"" + layer.name
+                + "\", which is outside the group";
+        }
+    // The merged layer shows its picture in Normal mode over the layers
+    // below: a member whose mode blends with them would show otherwise.
+    if (const std::optional<int> u = layerBlendingPastMerge(art, drawnMembers(art, inside))) {
+        const ArtworkLayer& layer = art.layers[std::size_t(*u)];
+        return named + "\"" + layer.name + "\" in " + std::string(displayName(layer.blendMode))
+            + " mode blends with the layers below the group: set its mode to Normal first";
+    }
+    return std::nullopt;
+}
+
 std::optional<int> flattenGroupLayers(Artwork& art, int g, const Uuid& mergedId)
 {
-    if (g < 0 || std::size_t(g) >= art.layers.size() || !art.layers[std::size_t(g)].isGroup) return std::nullopt;
+    if (!groupAt(art, g)) return std::nullopt;
     const ArtworkLayer group = art.layers[std::size_t(g)];
-    std::vector<int> inside = art.descendantIndices(group.id);
+    const std::vector<int> inside = sortedDescendants(art, group.id);
     if (inside.empty()) return std::nullopt;
-    std::sort(inside.begin(), inside.end());
 
-    // A hidden layer, or one under a hidden group (this one included),
-    // gives nothing.
-    std::vector<int> drawn;
-    for (const int i : inside)
-        if (!art.layers[std::size_t(i)].isGroup && art.isLayerEffectivelyVisible(i)) drawn.push_back(i);
+    // Every frame as the canvas draws the group's shown layers, over
+    // nothing: modes, opacities, cel positions, masks, effects and text.
+    std::vector<Uuid> drawn;
+    for (const int i : drawnMembers(art, inside)) drawn.push_back(art.layers[std::size_t(i)].id);
+    MergedPicture pictures(art, drawn);
     const int w = std::max(art.width, 0);
     const int h = std::max(art.height, 0);
     const int active = art.activeFrameIndex;
-    // Every frame in which a member has a cel keeps its picture; the active
-    // frame always gets one. Frames run on several threads, only reading.
+    // Every frame in which a member has a cel or draws keeps its picture;
+    // the active frame always gets one.
     std::vector<std::optional<Trace>> cels(art.frames.size());
-    parallelRows(int(art.frames.size()), 1, [&](int begin, int end) {
-        for (int f = begin; f < end; ++f) {
-            const Frame& frame = art.frames[std::size_t(f)];
-            bool any = f == active;
-            for (const int i : inside)
-                if (!art.layers[std::size_t(i)].isGroup && frame.trace(art.layers[std::size_t(i)].id)) any = true;
-            if (!any) continue;
-            std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(w, h), 0);
-            for (const int i : drawn) {
-                const ArtworkLayer& layer = art.layers[std::size_t(i)];
-                const Trace* cel = frame.trace(layer.id);
-                if (!cel) continue;
-                mergePictureOverAt(canvas, w, h, cel->image.pixels(), cel->image.width(), cel->image.height(),
-                    layer.opacity, celPixelOffset(cel->position.x), celPixelOffset(cel->position.y));
-            }
-            Trace merged;
-            merged.image = PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
-            cels[std::size_t(f)] = std::move(merged);
-        }
-    });
+    for (int f = 0; f < int(art.frames.size()); ++f) {
+        const Frame& frame = art.frames[std::size_t(f)];
+        bool any = f == active || pictures.hasContent(f);
+        for (const int i : inside)
+            if (!art.layers[std::size_t(i)].isGroup && frame.trace(art.layers[std::size_t(i)].id)) any = true;
+        if (!any) continue;
+        const std::vector<std::uint8_t> bytes = pictures.frame(f);
+        Trace merged;
+        merged.image = bytes.empty() ? PixelBuffer(w, h) : PixelBuffer(w, h, std::span<const std::uint8_t>(bytes));
+        cels[std::size_t(f)] = std::move(merged);
+    }
 
     std::unordered_set<Uuid> gone {group.id};
     for (const int i : inside) gone.insert(art.layers[std::size_t(i)].id);
@@ -227,9 +279,9 @@ std::optional<int> flattenGroupLayers(Artwork& art, int g, const Uuid& mergedId)
     for (ArtworkLayer& layer : art.layers)
         if (layer.maskLayerID && gone.contains(*layer.maskLayerID)) layer.maskLayerID.reset();
 
+    // Normal at full opacity: the canvas draws no member with the group's
+    // own opacity and mode, so the merged picture shows as the group did.
     ArtworkLayer merged = mergedLayer(mergedId, group.name, w, h);
-    merged.opacity = group.opacity;
-    merged.blendMode = group.blendMode;
     merged.parentGroupId = group.parentGroupId;
     art.layers.insert(art.layers.begin() + at, std::move(merged));
     for (std::size_t f = 0; f < art.frames.size(); ++f)
@@ -245,6 +297,10 @@ bool flattenGroup(EditorSession& session, int g)
     if (g < 0 || std::size_t(g) >= art.layers.size() || !art.layers[std::size_t(g)].isGroup) return false;
     const Uuid groupId = art.layers[std::size_t(g)].id;
     if (art.descendantIndices(groupId).empty()) return deleteLayerAt(session, g);
+    if (const std::optional<std::string> refusal = flattenGroupRefusal(art, g)) {
+        frame.warn(*refusal);
+        return false;
+    }
     const std::vector<LayerRecord> removed = keepLayerWithContents(art, g);
     const Uuid mergedId = Uuid::random();
     const Artwork before = art;

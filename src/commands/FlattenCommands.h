@@ -7,6 +7,7 @@
 #include "model/Artwork.h"
 
 #include <optional>
+#include <string>
 
 namespace ferno {
 
@@ -27,17 +28,25 @@ bool flattenLayers(Artwork& artwork);
 bool mergeVisibleLayers(Artwork& artwork);
 
 // "Flatten Group": the group at the index and everything inside it become
-// one plain layer with the group's name, opacity, blend mode and parent,
-// at the place of the group's lowest member. In every frame the shown
-// non-group layers inside are laid bottom to top, each cel at its position
-// with its layer's opacity, by plain source-over; blend modes, effects and
-// the opacity of nested groups are left out. A group without members is
-// deleted ("Delete Group") instead; an index that names no group changes
-// nothing.
+// one plain layer with the group's name and parent, Normal at full opacity
+// (the canvas draws no member with the group's own opacity and mode), at
+// the place of the group's lowest member. In every frame it holds the
+// group's shown layers as the canvas draws them (modes, opacities, cel
+// positions, masks, effects, text), so the canvas shows what it showed.
+// Refused with a warning, changing nothing, where one such layer cannot:
+// see flattenGroupRefusal. A group without members is deleted ("Delete
+// Group") instead; an index that names no group changes nothing.
 bool flattenGroup(EditorSession& session, int groupIndex);
+// Why the group at the index cannot be flattened with the canvas kept as
+// it is, else nothing: no group there; a shown reference layer inside it
+// (drawn over everything on the canvas only); a mask inside it that masks
+// a layer outside; or a member whose blend mode blends with the layers
+// below the group where the members under it leave pixels short of opaque.
+std::optional<std::string> flattenGroupRefusal(const Artwork& artwork, int groupIndex);
 // The edit on a value: the merged layer (with the id) goes in and its
 // index comes back; nothing, with nothing changed, for a group without
-// members or an index that names no group.
+// members or an index that names no group. It does not ask
+// flattenGroupRefusal.
 std::optional<int> flattenGroupLayers(Artwork& artwork, int groupIndex, const Uuid& mergedId);
 
 inline constexpr const char* flattenReferencesWarning

@@ -5,7 +5,6 @@
 #include "commands/SpriteSheetImport.h"
 #include "documents/DocumentState.h"
 #include "documents/ProgressOperation.h"
-#include "export/ExportedSheetJson.h"
 #include "formats/PictureFiles.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/ImageCodec.h"
@@ -88,11 +87,9 @@ bool HomeSpriteSheetImport::importFile(const std::filesystem::path& file)
     dialogs_.spriteSheetName.set(file.stem().string());
     if (ports_.sheetLoaded) ports_.sheetLoaded();
 
-    // The description the export wrote beside the sheet settles the grid.
-    if (const auto described = sheetJsonLayoutBeside(file, width, height)) {
-        openDialog(*described, true);
-        return true;
-    }
+    // The description written beside the sheet cuts it.
+    dialogs_.spriteImportMode.set(SpriteSheetImportMode::animation);
+    if (openDescribedSheetCard(dialogs_, file)) return true;
     DocumentState* host = ports_.progressHost ? ports_.progressHost() : nullptr;
     if (ports_.engine.detectCancellable && ports_.worker && ports_.scheduler && host
         && width * height >= spriteSheetJobPixels) {

@@ -4,12 +4,12 @@
 #include "commands/LayerRecords.h"
 #include "commands/StructureStep.h"
 #include "editor/EditorSession.h"
+#include "kit/ValueControls.h"
 #include "model/LayerMerge.h"
 #include "render/MergedPicture.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -166,53 +166,79 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers, bool plac
 // under what it paints (its mode then draws as the normal one does).
 std::optional<std::string> modeRefusal(const Artwork& art, int base)
 {
+    if (!layerBlendingPastMerge(art, {base})) return std::nullopt;
     const ArtworkLayer& layer = art.layers[std::size_t(base)];
-    if (layer.blendMode == BlendMode::normal || !(layer.opacity > 0.0)) return std::nullopt;
-    MergedPicture own(art, {layer.id});
-    for (int f = 0; f < int(art.frames.size()); ++f) {
-        if (!own.hasContent(f)) continue;
-        const std::vector<bool> painted = own.painted(f);
-        const std::vector<std::uint8_t> below = pictureBelow(art, base, f);
-        for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below.size(); ++i)
-            if (painted[i] && below[i * 4 + 3] != 0)
-                return "Cannot merge into a layer in " + std::string(displayName(layer.blendMode))
-                    + " mode over other layers: set its mode to Normal first";
-    }
-    return std::nullopt;
+    return "Cannot merge into a layer in " + std::string(displayName(layer.blendMode))
+        + " mode over other layers: set its mode to Normal first";
 }
 
 // A merged layer above the base in another mode than normal acts on what
 // lies under it; merged, it acts on the merged layers beneath it only. The
 // picture holds where those cover every pixel it paints, or where nothing
-// below the base shows.
+// below the base shows. Where they do not, the refusal names why: it paints
+// where they paint nothing, or over their see-through pixels, or over
+// pixels that only a merged layer's opacity below 100% lets through (the
+// one cause the opacity mends, so named only when it is the only one).
 std::optional<std::string> upperModeRefusal(const Artwork& art, int base, std::vector<int> uppers)
 {
     std::sort(uppers.begin(), uppers.end());
-    std::vector<Uuid> beneath {art.layers[std::size_t(base)].id};
-    std::map<int, std::vector<std::uint8_t>> belowBase;
-    for (const int u : uppers) {
-        const ArtworkLayer& layer = art.layers[std::size_t(u)];
-        if (layer.isMask) continue;
-        if (!layer.isGroup && layer.blendMode != BlendMode::normal && layer.opacity > 0.0) {
-            MergedPicture own(art, {layer.id});
-            MergedPicture under(art, beneath);
-            for (int f = 0; f < int(art.frames.size()); ++f) {
-                if (!own.hasContent(f)) continue;
-                const std::vector<bool> painted = own.painted(f);
-                const std::vector<std::uint8_t> stack = under.frame(f);
-                auto below = belowBase.find(f);
-                if (below == belowBase.end()) below = belowBase.emplace(f, pictureBelow(art, base, f)).first;
-                for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below->second.size(); ++i) {
-                    const bool covered = i * 4 + 3 < stack.size() && stack[i * 4 + 3] == 255;
-                    if (painted[i] && !covered && below->second[i * 4 + 3] != 0)
-                        return "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode))
-                            + " mode where it paints past the layers it merges into: set its mode to Normal first";
-                }
-            }
-        }
-        beneath.push_back(layer.id);
+    uppers.insert(uppers.begin(), base);
+    // The base's own mode is modeRefusal's.
+    const std::optional<int> u = layerBlendingPastMerge(art, uppers);
+    if (!u || *u == base) return std::nullopt;
+    const ArtworkLayer& layer = art.layers[std::size_t(*u)];
+    // The merged layers beneath it, bottom first.
+    std::vector<Uuid> beneath;
+    for (const int i : uppers)
+        if (i < *u && !art.layers[std::size_t(i)].isMask) beneath.push_back(art.layers[std::size_t(i)].id);
+    MergedPicture own(art, {layer.id});
+    MergedPicture under(art, beneath);
+    // The layers beneath at full opacity, asked only where they are not
+    // opaque as they are.
+    std::optional<MergedPicture> underWhole;
+    const ArtworkLayer* translucent = nullptr;
+    for (const Uuid& id : beneath) {
+        const ArtworkLayer& l = art.layers[*art.layerIndex(id)];
+        if (l.opacity < 1.0 && !translucent) translucent = &l;
     }
-    return std::nullopt;
+    const auto wholeOpacity = [&] {
+        Artwork whole = art;
+        for (ArtworkLayer& l : whole.layers)
+            if (std::find(beneath.begin(), beneath.end(), l.id) != beneath.end()) l.opacity = 1.0;
+        return whole;
+    };
+    bool pastThem = false, seeThrough = false, byOpacity = false;
+    for (int f = 0; f < int(art.frames.size()) && !pastThem; ++f) {
+        if (!own.hasContent(f)) continue;
+        const std::vector<bool> painted = own.painted(f);
+        const std::vector<std::uint8_t> stack = under.frame(f);
+        const std::vector<std::uint8_t> below = pictureBelow(art, base, f);
+        std::optional<std::vector<std::uint8_t>> stackWhole;
+        for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below.size(); ++i) {
+            const std::uint8_t alpha = i * 4 + 3 < stack.size() ? stack[i * 4 + 3] : 0;
+            if (!painted[i] || alpha == 255 || below[i * 4 + 3] == 0) continue;
+            if (alpha == 0) {
+                pastThem = true;
+                break;
+            }
+            if (translucent && !stackWhole) {
+                if (!underWhole) underWhole.emplace(wholeOpacity(), beneath);
+                stackWhole = underWhole->frame(f);
+            }
+            if (stackWhole && i * 4 + 3 < stackWhole->size() && (*stackWhole)[i * 4 + 3] == 255)
+                byOpacity = true;
+            else
+                seeThrough = true;
+        }
+    }
+    const std::string named
+        = "Cannot merge \"" + layer.name + "\" in " + std::string(displayName(layer.blendMode)) + " mode";
+    if (seeThrough && !pastThem)
+        return named + " over see-through pixels of the layers it merges into: set its mode to Normal first";
+    if (byOpacity && !pastThem)
+        return named + " over \"" + translucent->name + "\" at " + percentText(translucent->opacity)
+            + " opacity: set its mode to Normal or that layer's opacity to 100% first";
+    return named + " where it paints past the layers it merges into: set its mode to Normal first";
 }
 
 // Whether the layer paints, in some frame, where one of the others does.
@@ -287,8 +313,8 @@ std::optional<std::string> selectedRefusal(const Artwork& art, const std::set<in
         = mergeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
         return refusal;
     if (std::optional<std::string> refusal = modeRefusal(art, *selected.begin())) return refusal;
-    if (std::optional<std::string> refusal = upperModeRefusal(
-            art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
+    if (std::optional<std::string> refusal
+        = upperModeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end())))
         return refusal;
     return betweenRefusal(art, std::vector<int>(selected.begin(), selected.end()), placeAtTop);
 }

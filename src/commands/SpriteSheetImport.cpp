@@ -11,6 +11,7 @@
 #include "kit/ToastCenter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,27 @@ template <class T> const T* infoValue(const std::map<std::string, std::any>& inf
 }
 
 } // namespace
+
+bool openDescribedSheetCard(DialogState& d, const std::filesystem::path& sheet)
+{
+    d.spriteSheetDescription.set(std::nullopt);
+    d.spriteSheetDescriptionNote.set({});
+    SheetDescriptionRead read = sheetDescriptionBeside(sheet, d.spriteSheetWidth.get(), d.spriteSheetHeight.get());
+    if (!read.description) {
+        if (!read.refusal.empty()) {
+            std::filesystem::path file = sheet;
+            file.replace_extension("json");
+            d.spriteSheetDescriptionNote.set(spriteSheetDescriptionRefusedText(file.filename().string(), read.refusal));
+        }
+        return false;
+    }
+    const SpriteSheetDescription& described = *read.description;
+    const SpriteSheetImportGuess grid {described.gridFrameWidth, described.gridFrameHeight, described.gridPaddingX,
+        described.gridPaddingY, described.gridOffsetX, described.gridOffsetY, described.scale};
+    d.spriteSheetDescription.set(std::move(read.description));
+    openSpriteSheetCard(d, grid, true);
+    return true;
+}
 
 void openSpriteSheetCard(DialogState& d, const SpriteSheetImportGuess& guess, bool described)
 {
@@ -68,12 +90,11 @@ bool requestSpriteSheetImport(
     d.spriteSheetWidth.set(*width);
     d.spriteSheetHeight.set(*height);
     d.spriteSheetName.set(*name);
-    // The description the export wrote beside the sheet settles the grid.
+    // The description written beside the sheet cuts it.
+    d.spriteSheetDescription.set(std::nullopt);
+    d.spriteSheetDescriptionNote.set({});
     if (const auto* path = infoValue<std::string>(userInfo, "path"))
-        if (const auto described = sheetJsonLayoutBeside(*path, *width, *height)) {
-            openSpriteSheetCard(d, *described, true);
-            return true;
-        }
+        if (openDescribedSheetCard(d, *path)) return true;
     const EditorServices& services = session.services();
     if (engine.detectCancellable && services.tasks && services.scheduler
         && std::int64_t {*width} * *height >= spriteSheetJobPixels) {
@@ -98,16 +119,31 @@ bool requestSpriteSheetImport(
     return true;
 }
 
+namespace {
+
+SpriteSheetGrid cardGrid(const DialogState& d)
+{
+    return {d.spriteSheetWidth.get(), d.spriteSheetHeight.get(), d.spriteFrameWidth.get(), d.spriteFrameHeight.get(),
+        d.spritePaddingX.get(), d.spritePaddingY.get(), d.spriteOffsetX.get(), d.spriteOffsetY.get(),
+        d.spriteReadOrder.get()};
+}
+
+const SpriteSheetDescription* descriptionInUse(const DialogState& d)
+{
+    return spriteSheetDescriptionInUse(d.spriteSheetDescription.get(), cardGrid(d), d.spriteImportMode.get());
+}
+
+} // namespace
+
 std::int64_t spriteSheetImportFrameCount(const DialogState& d)
 {
-    return SpriteSheetGrid {d.spriteSheetWidth.get(), d.spriteSheetHeight.get(), d.spriteFrameWidth.get(),
-        d.spriteFrameHeight.get(), d.spritePaddingX.get(), d.spritePaddingY.get(), d.spriteOffsetX.get(),
-        d.spriteOffsetY.get(), d.spriteReadOrder.get()}
-        .cellCount();
+    if (const SpriteSheetDescription* described = descriptionInUse(d)) return std::int64_t(described->frames.size());
+    return cardGrid(d).cellCount();
 }
 
 bool spriteSheetImportEnabled(const DialogState& d)
 {
+    if (descriptionInUse(d)) return true;
     return d.spriteFrameWidth.get() >= 1 && d.spriteFrameHeight.get() >= 1
         && spriteSheetImportFrameCount(d) <= maxSpriteSheetCells;
 }
@@ -165,6 +201,7 @@ SpriteSheetImportResult runSpriteSheetImport(const DialogState& d, const SpriteS
     request.mode = d.spriteImportMode.get();
     request.removeBackground = d.spriteRemoveBackground.get();
     request.backgroundTolerance = d.spriteBackgroundTolerance.get();
+    request.description = descriptionInUse(d);
     SpriteSheetImportResult result;
     if (engine.importSheet) result = engine.importSheet(request);
     else if (engine.importTilesetImage) result.artwork = engine.importTilesetImage(request);

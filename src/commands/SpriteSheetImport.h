@@ -9,6 +9,7 @@
 
 #include <any>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -33,8 +34,8 @@ inline constexpr std::int64_t spriteSheetJobPixels = 1024 * 1024;
 // 4096 says so in a toast (spriteSheetTooLargeMessage). A big sheet's
 // grid is guessed in a cancellable job; the card opens when it lands, and
 // not at all when the job is cancelled. With "path" (the sheet's file),
-// the description the export wrote beside it gives the grid when it
-// describes this sheet (sheetJsonLayoutBeside), and nothing is guessed.
+// the description beside it cuts the sheet when it describes this sheet
+// (openDescribedSheetCard), and nothing is guessed.
 bool requestSpriteSheetImport(
     EditorSession& session, const SpriteSheetImportEngine& engine, const std::map<std::string, std::any>& userInfo);
 
@@ -49,6 +50,12 @@ bool spriteSheetImportEnabled(const DialogState& dialogs);
 // how many cells a layers import left out. False, with
 // the card left open, while Import is disabled.
 bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngine& engine);
+
+// Reads the description beside the sheet file (its name with the extension
+// "json") for the card's sheet: when it describes this sheet, the card
+// opens cut by its frames (true); otherwise the card's note says why a
+// description there was not used, and nothing opens (false).
+bool openDescribedSheetCard(DialogState& dialogs, const std::filesystem::path& sheet);
 
 // Pre-fills the grid with the guess (import scale 1, left to right, skip
 // empty off) and opens the card. `described`: the grid is the sheet's own

@@ -11,6 +11,7 @@
 
 #include "base/ObservableValue.h"
 #include "base/Uuid.h"
+#include "documents/SpriteSheetDescription.h"
 #include "effects/Quantize.h" // QuantizeAlgorithm, QuantizeDither
 #include "effects/SelectionStroke.h" // StrokePixelStyle, StrokeLocation
 #include "model/LayerEffect.h"
@@ -199,6 +200,11 @@ public:
     // The grid was read from the description the export wrote beside the
     // sheet: the card keeps it rather than guessing from the pixels.
     Field<bool> spriteGridDescribed {false};
+    // The frames that description lists: they cut the sheet (animation and
+    // layers) while the grid is the one the card opened with.
+    Field<std::optional<SpriteSheetDescription>> spriteSheetDescription;
+    // Why a description found beside the sheet was not used; empty otherwise.
+    Field<std::string> spriteSheetDescriptionNote;
     // Image too large notice (a paste above 4096 x 4096), or why a
     // clipboard image was not pasted as a new layer.
     Field<bool> showPasteWarning {false};

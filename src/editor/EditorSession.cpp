@@ -14,6 +14,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorReactions.h"
+#include "editor/FileBound.h"
 #include "editor/PaletteSync.h"
 #include "export/TimelapseRecorder.h"
 #include "formats/FernoFileDocument.h"
@@ -213,6 +214,7 @@ EditorSession::~EditorSession()
 {
     subscription_.reset();
     state_->commitPendingEdits = nullptr;
+    state_->historyManager().setStepAdmission(nullptr);
     connections_.clear();
     reactions_.reset();
 }
@@ -242,6 +244,14 @@ void EditorSession::installHistoryHooks()
         });
     });
     lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+    // Every step, a command's or a tool's, is asked of the artwork file's
+    // bounds where it is recorded: no route makes a document no save writes.
+    // Asked of the document alone: a stroke's cel may have grown before the
+    // history last settled.
+    history.setStepAdmission([weak](const Artwork& after) {
+        auto session = weak.lock();
+        return !session || admitsInFile(session->notifications(), nullptr, after);
+    });
     // A lifted transform is a step held back until it is committed: the
     // history commits it before it records, undoes, redoes or jumps, so an
     // undo takes the whole transform back and no step runs under it.

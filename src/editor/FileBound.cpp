@@ -1,5 +1,8 @@
 #include "editor/FileBound.h"
 
+#include "documents/DocumentNotifications.h"
+#include "editor/EditorSession.h"
+#include "formats/ArtworkCelWriter.h"
 #include "formats/ArtworkFileFormat.h"
 #include "formats/FileLimits.h"
 
@@ -12,13 +15,15 @@ namespace ferno {
 namespace {
 
 // Whether an edit may have made the file larger: more frames, layers or
-// cels, or more picture area (a larger canvas, a grown or new cel). Only
-// those ask the file's bounds.
+// cels, more picture area (a larger canvas, a grown or new cel, more
+// tiles), or pictures that take more memory when read (an empty cel
+// filled, an index plane given). Only those ask the file's bounds.
 bool grows(const Artwork& before, const Artwork& after)
 {
     struct Size {
         std::size_t cels = 0;
         std::int64_t area = 0;
+        std::uint64_t memory = 0;
     };
     const auto size = [](const Artwork& a) {
         Size s;
@@ -26,12 +31,18 @@ bool grows(const Artwork& before, const Artwork& after)
             for (const auto& [layerId, cel] : frame.traces) {
                 ++s.cels;
                 s.area += std::int64_t(cel.image.width()) * cel.image.height();
+                s.memory += artworkFileFormat::pictureMemoryWhenRead(cel.image);
+            }
+        for (const Tileset& tileset : a.tilesets)
+            for (const PixelBuffer& tile : tileset.tiles) {
+                s.area += std::int64_t(tile.width()) * tile.height();
+                s.memory += artworkFileFormat::pictureMemoryWhenRead(tile);
             }
         return s;
     };
     const Size was = size(before), is = size(after);
     return after.frames.size() > before.frames.size() || after.layers.size() > before.layers.size()
-        || is.cels > was.cels || is.area > was.area;
+        || is.cels > was.cels || is.area > was.area || is.memory > was.memory;
 }
 
 // Whether the artwork lies far inside every bound of the file, by sums
@@ -86,15 +97,20 @@ bool admitsInFile(const CommandFrame& frame, const Artwork& edited)
 
 bool admitsInFile(const CommandFrame& frame, const Artwork* before, const Artwork& edited)
 {
+    return admitsInFile(frame.session().notifications(), before, edited);
+}
+
+bool admitsInFile(NotificationCenter& center, const Artwork* before, const Artwork& edited)
+{
     if (!before || regroups(*before, edited))
         if (const auto deep = artworkFileFormat::tooDeeplyNestedLayer(edited)) {
-            frame.warn("That would nest the groups too deeply to save: " + *deep + ".");
+            postCanvasWarning(center, "That would nest the groups too deeply to save: " + *deep + ".");
             return false;
         }
     if ((before && !grows(*before, edited)) || clearlyFits(edited)) return true;
     const std::optional<std::string> reason = artworkFileFormat::fileBoundBreak(edited);
     if (!reason) return true;
-    frame.warn("That would make the artwork too large to save. " + *reason);
+    postCanvasWarning(center, "That would make the artwork too large to save. " + *reason);
     return false;
 }
 

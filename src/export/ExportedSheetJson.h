@@ -1,17 +1,19 @@
 #pragma once
 
-// The layout a sprite sheet's own JSON description tells, for the import:
-// the file the sprite-sheet export writes beside the sheet (its name with
-// the extension "json") settles the grid where the pixels cannot. It is
-// outside input: read whole only when small, parsed strictly, and any
-// fault in it, or a description of another picture, gives no layout (the
-// pixels' guess stands).
+// What a sprite sheet's own JSON description tells the import: the file
+// written beside the sheet (its name with the extension "json") lists the
+// sheet's frames, which cut it where the pixels cannot. It is outside
+// input: read whole only when small, parsed with limits, every number
+// checked against the sheet; any fault in it, or a description of another
+// picture, gives no frames and says why (the pixels' guess stands).
 
+#include "documents/SpriteSheetDescription.h"
 #include "export/SpriteSheetImportPort.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ferno {
@@ -27,9 +29,30 @@ inline constexpr std::uintmax_t maxSheetJsonBytes = std::uintmax_t(16) << 20;
 // when it is a whole number from 1 to 64, else 1. None otherwise.
 std::optional<SpriteSheetImportGuess> sheetJsonLayout(std::string_view text, std::int64_t width, std::int64_t height);
 
-// The same for the description beside the sheet file; none when there is
-// no such file or it is larger than maxSheetJsonBytes or cannot be read.
-std::optional<SpriteSheetImportGuess> sheetJsonLayoutBeside(
+// A description read for the import: its frames, or why it was refused
+// (empty when there was no description at all).
+struct SheetDescriptionRead {
+    std::optional<SpriteSheetDescription> description;
+    std::string refusal;
+};
+
+// The frames of a description of a width x height sheet, in the common
+// sheet layout any packer writes: "frames" an array of entries or an
+// object of named entries (in the order of their names, numbers in them
+// compared as numbers), each with its "frame" rectangle in the sheet and,
+// optionally, "rotated" (stored a quarter turn clockwise), "trimmed",
+// "spriteSourceSize" (where the trimmed pixels sit in the frame) and
+// "sourceSize" (the frame's size); "meta" with "size" and "scale" is
+// optional. A rectangle outside the sheet or outside its frame, a size the
+// import could not hold, a "meta.size" of another sheet or anything
+// mistyped refuses the whole description, saying where. The grid fields
+// of the result are the grid the description also is, when it is one,
+// else its frame size at the sheet's corner.
+SheetDescriptionRead readSheetDescription(std::string_view text, std::int64_t width, std::int64_t height);
+
+// The same for the description beside the sheet file (its name with the
+// extension "json"); nothing, with no refusal, when there is none.
+SheetDescriptionRead sheetDescriptionBeside(
     const std::filesystem::path& sheet, std::int64_t width, std::int64_t height);
 
 } // namespace ferno

@@ -44,7 +44,8 @@ SpriteSheetImportBindings SpriteSheetImportBindings::of(DialogState& d)
     return {&d.spriteSheetPixels, &d.spriteSheetWidth, &d.spriteSheetHeight, &d.spriteSheetName, &d.spriteFrameWidth,
         &d.spriteFrameHeight, &d.spritePaddingX, &d.spritePaddingY, &d.spriteOffsetX, &d.spriteOffsetY,
         &d.spriteDetectedSourceScale, &d.spriteImportSourceScale, &d.spriteReadOrder, &d.spriteSkipEmpty,
-        &d.spriteImportMode, &d.spriteRemoveBackground, &d.spriteBackgroundTolerance, &d.spriteGridDescribed};
+        &d.spriteImportMode, &d.spriteRemoveBackground, &d.spriteBackgroundTolerance, &d.spriteGridDescribed,
+        &d.spriteSheetDescription, &d.spriteSheetDescriptionNote};
 }
 
 std::int64_t SpriteSheetGrid::columnCount() const
@@ -66,6 +67,26 @@ std::string SpriteSheetGrid::key() const
     return number(sheetWidth) + "x" + number(sheetHeight) + "|" + number(offsetX) + "," + number(offsetY) + "|"
         + number(frameWidth) + "x" + number(frameHeight) + "|" + number(paddingX) + "," + number(paddingY) + "|"
         + std::string(rawValue(readOrder));
+}
+
+const SpriteSheetDescription* spriteSheetDescriptionInUse(
+    const std::optional<SpriteSheetDescription>& description, const SpriteSheetGrid& g, SpriteSheetImportMode mode)
+{
+    if (!description || mode == SpriteSheetImportMode::tileset) return nullptr;
+    if (!description->hasGrid(g.frameWidth, g.frameHeight, g.paddingX, g.paddingY, g.offsetX, g.offsetY))
+        return nullptr;
+    return &*description;
+}
+
+std::string spriteSheetDescriptionRefusedText(const std::string& fileName, const std::string& reason)
+{
+    return "\u201c" + fileName + "\u201d beside the sheet was not used: " + reason
+        + ". The grid is guessed from the pixels.";
+}
+
+std::string spriteSheetDescribedText(const std::string& fileName)
+{
+    return "from " + fileName;
 }
 
 std::set<std::int64_t> computeEmptySpriteFrames(std::span<const std::uint8_t> rgba, const SpriteSheetGrid& g)
@@ -341,6 +362,8 @@ void SpriteSheetImportModel::watch()
     on(bindings_.importMode->changed, [this] { changed(); });
     on(bindings_.removeBackground->changed, [this] { changed(); });
     on(bindings_.sheetName->changed, [this] { changed(); });
+    if (bindings_.description) on(bindings_.description->changed, [this] { changed(); });
+    if (bindings_.descriptionNote) on(bindings_.descriptionNote->changed, [this] { changed(); });
 }
 
 void SpriteSheetImportModel::gridMaybeChanged()
@@ -379,8 +402,16 @@ const std::set<std::int64_t>& SpriteSheetImportModel::emptyFrames() const
     return !emptyFramesKey_.empty() && emptyFramesKey_ == grid().key() ? emptyFrames_ : none;
 }
 
+const SpriteSheetDescription* SpriteSheetImportModel::descriptionInUse() const
+{
+    if (!bindings_.description) return nullptr;
+    return spriteSheetDescriptionInUse(bindings_.description->get(), grid(), bindings_.importMode->get());
+}
+
 std::int64_t SpriteSheetImportModel::importFrameCount() const
 {
+    // The description's frames are all imported.
+    if (const SpriteSheetDescription* described = descriptionInUse()) return std::int64_t(described->frames.size());
     const std::int64_t cells = grid().cellCount();
     if (!bindings_.skipEmpty->get()) return cells;
     return std::max<std::int64_t>(cells - std::int64_t(emptyFrames().size()), 0);

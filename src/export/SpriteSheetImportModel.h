@@ -49,6 +49,9 @@ struct SpriteSheetImportBindings {
     ObservableValue<std::int64_t>* backgroundTolerance = nullptr;
     // True when the grid comes from the sheet's own description; may be absent.
     ObservableValue<bool>* gridDescribed = nullptr;
+    // The frames that description lists, and why one was not used; may be absent.
+    ObservableValue<std::optional<SpriteSheetDescription>>* description = nullptr;
+    ObservableValue<std::string>* descriptionNote = nullptr;
 
     // The sprite fields of a window's dialog state.
     static SpriteSheetImportBindings of(DialogState& dialogs);
@@ -78,6 +81,17 @@ struct SpriteSheetGrid {
 
     friend bool operator==(const SpriteSheetGrid&, const SpriteSheetGrid&) = default;
 };
+
+// The description that cuts the sheet: the one read beside it, while the
+// grid is still the one the card opened with and the import makes frames
+// or layers (a tileset is the sheet's grid); none otherwise.
+const SpriteSheetDescription* spriteSheetDescriptionInUse(
+    const std::optional<SpriteSheetDescription>& description, const SpriteSheetGrid& grid, SpriteSheetImportMode mode);
+
+// The card's line for a description that was not used.
+std::string spriteSheetDescriptionRefusedText(const std::string& fileName, const std::string& reason);
+// The card's grid line while a description cuts the sheet: "from sheet.json".
+std::string spriteSheetDescribedText(const std::string& fileName);
 
 // The frame indices of the cells in which no sample differs from the
 // sheet's border colour by more than 8 in a channel (transparent samples
@@ -171,6 +185,8 @@ public:
     // Frames the import yields: the cells, less the empty ones while
     // skip-empty is on.
     std::int64_t importFrameCount() const;
+    // The sheet's own description while it cuts the sheet, else none.
+    const SpriteSheetDescription* descriptionInUse() const;
     // The empty cells of the current grid (empty while none is known yet).
     const std::set<std::int64_t>& emptyFrames() const;
     const std::string& emptyFramesKey() const { return emptyFramesKey_; }

@@ -44,6 +44,10 @@ struct SpriteSheetImportRequest {
     SpriteSheetImportMode mode = SpriteSheetImportMode::animation;
     bool removeBackground = false;
     std::int64_t backgroundTolerance = 0;
+    // When set (animation and layers), the sheet is cut into these frames,
+    // each rebuilt at the description's frame size, and the grid, the read
+    // order and skip-empty play no part: the sheet says what its frames are.
+    const SpriteSheetDescription* description = nullptr;
 };
 
 struct SpriteSheetImportResult {

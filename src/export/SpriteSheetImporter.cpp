@@ -45,6 +45,52 @@ struct KeptCell {
     std::int64_t row = 0;
 };
 
+// One frame per cell (animation) or one layer per cell in one frame
+// (layers; the cells past the layer limit are counted as left out).
+SpriteSheetImportOutcome cellsArtwork(
+    std::vector<PixelBuffer> cells, SpriteSheetImportMode mode, std::int64_t cw, std::int64_t ch)
+{
+    SpriteSheetImportOutcome outcome;
+    if (cells.empty()) return outcome;
+    if (mode == SpriteSheetImportMode::animation) {
+        Artwork artwork = emptySheetArtwork(int(cw), int(ch));
+        artwork.layers.push_back(ArtworkLayer::make("Layer 1", int(cw), int(ch)));
+        const Uuid layerId = artwork.layers.front().id;
+        for (PixelBuffer& image : cells) {
+            Frame frame;
+            frame.duration = 100;
+            Trace trace;
+            trace.image = std::move(image);
+            frame.traces.emplace(layerId, std::move(trace));
+            artwork.frames.push_back(std::move(frame));
+        }
+        artwork.activeLayerIndex = 0;
+        artwork.nextLayerNumber = 2;
+        outcome.artwork = std::move(artwork);
+        return outcome;
+    }
+    Artwork artwork = emptySheetArtwork(int(cw), int(ch));
+    artwork.layers.push_back(ArtworkLayer::make("Cell 1", int(cw), int(ch)));
+    artwork.nextLayerNumber = 2;
+    const std::size_t wanted = std::min<std::size_t>(cells.size(), Artwork::maxLayerCount);
+    for (std::size_t k = 1; k < wanted; ++k) artwork.addLayer("Cell " + std::to_string(k + 1));
+    Frame frame;
+    frame.duration = 100;
+    // addLayer refuses past its limit; only cells that got a layer are placed.
+    const std::size_t placed = std::min(cells.size(), artwork.layers.size());
+    for (std::size_t k = 0; k < placed; ++k) {
+        Trace trace;
+        trace.image = std::move(cells[k]);
+        frame.traces.emplace(artwork.layers[k].id, std::move(trace));
+    }
+    outcome.cellsLeftOut = static_cast<std::int64_t>(cells.size() - placed);
+    artwork.frames.push_back(std::move(frame));
+    artwork.activeLayerIndex = 0;
+    artwork.nextLayerNumber = static_cast<std::int64_t>(artwork.layers.size()) + 1;
+    outcome.artwork = std::move(artwork);
+    return outcome;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> removeSheetBackground(
@@ -111,9 +157,70 @@ std::vector<std::uint8_t> removeSheetBackground(
     return out;
 }
 
+namespace {
+
+// The frames a description lists, each rebuilt at its frame size with its
+// pixels at their place (a rotated frame turned back), then reduced by the
+// source scale as a grid's cells are.
+std::optional<std::vector<PixelBuffer>> describedFrames(const SpriteSheetDescription& d,
+    std::span<const std::uint8_t> sheet, std::int64_t width, std::int64_t height, std::int64_t s, std::int64_t& cw,
+    std::int64_t& ch)
+{
+    cw = std::max<std::int64_t>(d.frameWidth / s, 1);
+    ch = std::max<std::int64_t>(d.frameHeight / s, 1);
+    std::int64_t cellBytes = 0, allBytes = 0;
+    const auto count = static_cast<std::int64_t>(d.frames.size());
+    if (count < 1 || count > maxImportedSheetCells || d.frameWidth < 1 || d.frameHeight < 1 || cw > maxDocumentSide
+        || ch > maxDocumentSide || !mul(cw * ch, 4, cellBytes) || !mul(cellBytes, count, allBytes)
+        || allBytes > maxImportedSheetBytes)
+        return std::nullopt;
+    std::vector<PixelBuffer> frames;
+    frames.reserve(d.frames.size());
+    std::vector<std::uint8_t> cell(static_cast<std::size_t>(cellBytes));
+    for (const SpriteSheetDescribedFrame& f : d.frames) {
+        // Checked when read; checked again, as the description is outside input.
+        if (f.width < 1 || f.height < 1 || f.x < 0 || f.y < 0 || f.sheetWidth() > width || f.sheetHeight() > height
+            || f.x > width - f.sheetWidth() || f.y > height - f.sheetHeight() || f.left < 0 || f.top < 0)
+            return std::nullopt;
+        std::fill(cell.begin(), cell.end(), std::uint8_t {0});
+        for (std::int64_t v = 0; v < ch; ++v) {
+            const std::int64_t sy = v * s - f.top;
+            if (sy < 0 || sy >= f.height) continue;
+            for (std::int64_t u = 0; u < cw; ++u) {
+                const std::int64_t sx = u * s - f.left;
+                if (sx < 0 || sx >= f.width) continue;
+                // Stored a quarter turn clockwise: the frame's pixel (sx, sy)
+                // lies at (height - 1 - sy, sx) of the stored block.
+                const std::int64_t x = f.rotated ? f.x + f.height - 1 - sy : f.x + sx;
+                const std::int64_t y = f.rotated ? f.y + sx : f.y + sy;
+                const std::uint8_t* p = sheet.data() + (y * width + x) * 4;
+                std::copy(p, p + 4, cell.data() + (v * cw + u) * 4);
+            }
+        }
+        frames.emplace_back(int(cw), int(ch), std::span<const std::uint8_t>(cell));
+    }
+    return frames;
+}
+
+} // namespace
+
 SpriteSheetImportOutcome importSpriteSheet(const SpriteSheetImportRequest& request)
 {
     SpriteSheetImportOutcome outcome;
+    if (request.description && request.mode != SpriteSheetImportMode::tileset) {
+        if (!sheetFits(request.width, request.height, request.pixels.size())) return outcome;
+        std::vector<std::uint8_t> cleaned;
+        std::span<const std::uint8_t> sheet = request.pixels;
+        if (request.removeBackground) {
+            cleaned = removeSheetBackground(sheet, request.width, request.height, request.backgroundTolerance);
+            sheet = cleaned;
+        }
+        std::int64_t cw = 0, ch = 0;
+        auto frames = describedFrames(*request.description, sheet, request.width, request.height,
+            std::max<std::int64_t>(request.sourceScale, 1), cw, ch);
+        if (!frames) return outcome;
+        return cellsArtwork(std::move(*frames), request.mode, cw, ch);
+    }
     const std::int64_t width = request.width, height = request.height;
     const std::int64_t fw = request.frameWidth, fh = request.frameHeight;
     const std::int64_t padX = request.paddingX, padY = request.paddingY;
@@ -194,20 +301,9 @@ SpriteSheetImportOutcome importSpriteSheet(const SpriteSheetImportRequest& reque
 
     switch (request.mode) {
     case SpriteSheetImportMode::animation: {
-        Artwork artwork = emptySheetArtwork(int(cw), int(ch));
-        artwork.layers.push_back(ArtworkLayer::make("Layer 1", int(cw), int(ch)));
-        const Uuid layerId = artwork.layers.front().id;
-        for (KeptCell& k : kept) {
-            Frame frame;
-            frame.duration = 100;
-            Trace trace;
-            trace.image = std::move(k.image);
-            frame.traces.emplace(layerId, std::move(trace));
-            artwork.frames.push_back(std::move(frame));
-        }
-        artwork.activeLayerIndex = 0;
-        artwork.nextLayerNumber = 2;
-        outcome.artwork = std::move(artwork);
+        std::vector<PixelBuffer> images;
+        for (KeptCell& k : kept) images.push_back(std::move(k.image));
+        outcome = cellsArtwork(std::move(images), request.mode, cw, ch);
         break;
     }
     case SpriteSheetImportMode::tileset: {
@@ -245,24 +341,11 @@ SpriteSheetImportOutcome importSpriteSheet(const SpriteSheetImportRequest& reque
         break;
     }
     case SpriteSheetImportMode::layers: {
-        Artwork artwork = emptySheetArtwork(int(cw), int(ch));
-        artwork.layers.push_back(ArtworkLayer::make("Cell 1", int(cw), int(ch)));
-        artwork.nextLayerNumber = 2;
-        for (std::size_t k = 1; k < kept.size(); ++k) artwork.addLayer("Cell " + std::to_string(k + 1));
-        Frame frame;
-        frame.duration = 100;
-        // addLayer refuses past its limit; only cells that got a layer are placed.
-        const std::size_t placed = std::min(kept.size(), artwork.layers.size());
-        for (std::size_t k = 0; k < placed; ++k) {
-            Trace trace;
-            trace.image = std::move(kept[k].image);
-            frame.traces.emplace(artwork.layers[k].id, std::move(trace));
-        }
-        outcome.cellsLeftOut += static_cast<std::int64_t>(kept.size() - placed);
-        artwork.frames.push_back(std::move(frame));
-        artwork.activeLayerIndex = 0;
-        artwork.nextLayerNumber = static_cast<std::int64_t>(artwork.layers.size()) + 1;
-        outcome.artwork = std::move(artwork);
+        std::vector<PixelBuffer> images;
+        for (KeptCell& k : kept) images.push_back(std::move(k.image));
+        const std::int64_t leftOut = outcome.cellsLeftOut;
+        outcome = cellsArtwork(std::move(images), request.mode, cw, ch);
+        outcome.cellsLeftOut += leftOut;
         break;
     }
     }

@@ -3,6 +3,7 @@
 #include "model/PixelTile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <initializer_list>
 #include <string>
@@ -19,14 +20,29 @@ std::uint64_t physicalMemoryBytes()
     return std::uint64_t(pages) * std::uint64_t(pageSize);
 }
 
+namespace {
+
+// 0: the machine's own budget.
+std::atomic<std::uint64_t> loweredBudget {0};
+
+} // namespace
+
 std::uint64_t pixelMemoryBudget()
 {
     static const std::uint64_t budget = [] {
         const std::uint64_t memory = physicalMemoryBytes();
         return memory ? memory / 2 : std::uint64_t(4) << 30;
     }();
-    return budget;
+    const std::uint64_t lowered = loweredBudget.load(std::memory_order_relaxed);
+    return lowered && lowered < budget ? lowered : budget;
 }
+
+LoweredPixelMemoryBudget::LoweredPixelMemoryBudget(std::uint64_t bytes)
+    : was_(loweredBudget.exchange(std::max<std::uint64_t>(bytes, 1)))
+{
+}
+
+LoweredPixelMemoryBudget::~LoweredPixelMemoryBudget() { loweredBudget.store(was_); }
 
 std::size_t maxArtworkStreamBytes()
 {

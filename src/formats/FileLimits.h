@@ -95,6 +95,21 @@ std::uint64_t physicalMemoryBytes();
 // anything and its non-empty 64 x 64 tiles; an empty picture takes nothing.
 std::uint64_t pixelMemoryBudget();
 
+// For tests and the editing-sequence driver: the budget lowered to `bytes`
+// (never raised) while the object lives, so a tiny document reaches the
+// bound every command, the writer and the reader hold it to. The machine's
+// own budget is unchanged.
+class LoweredPixelMemoryBudget {
+public:
+    explicit LoweredPixelMemoryBudget(std::uint64_t bytes);
+    ~LoweredPixelMemoryBudget();
+    LoweredPixelMemoryBudget(const LoweredPixelMemoryBudget&) = delete;
+    LoweredPixelMemoryBudget& operator=(const LoweredPixelMemoryBudget&) = delete;
+
+private:
+    std::uint64_t was_;
+};
+
 // A size for people: "1.5 GB", "320 MB" (decimal units, locale-free).
 std::string byteSizeText(std::uint64_t bytes);
 // A count of pixels for people: "34.4 billion", "21.0 million", "65,536"

@@ -594,6 +594,67 @@ std::string pictureDigest(const PixelBuffer& picture)
     return sha.hex();
 }
 
+std::string recordsDigest(const Artwork& artwork)
+{
+    digest::Sha256 sha;
+    const auto part = [&](std::string_view what, const Json& value) {
+        sha.update(digest::bytesOf(what));
+        sha.update(digest::bytesOf("="));
+        sha.update(digest::bytesOf(dumpJson(value)));
+        sha.update(digest::bytesOf(";"));
+    };
+    for (const Field& field : fields()) {
+        if (field.workingState && !field.saved) continue;
+        const std::string_view key = field.key;
+        if (key == "nextLayerNumber" || key == "nextGroupNumber" || key == "tilesets") continue;
+        part(key, field.write(artwork));
+    }
+    // A tileset as it shows: its own fields and the tiles its layers' cells
+    // name. An undo leaves the tiles a stroke added, unnamed, in the list.
+    for (const Tileset& tileset : artwork.tilesets) {
+        Tileset kind = tileset;
+        kind.tiles.clear();
+        kind.hashToIndex.clear();
+        kind.freeList.clear();
+        part("tileset", JsonCodec<Tileset>::write(kind));
+        std::set<std::uint32_t> named;
+        for (const ArtworkLayer& layer : artwork.layers) {
+            if (!layer.isTilemap || layer.tilesetID != tileset.id) continue;
+            for (const Frame& frame : artwork.frames)
+                if (const Trace* cel = frame.trace(layer.id); cel && cel->tilemapGrid)
+                    for (const std::uint32_t cell : *cel->tilemapGrid) named.insert(tilemapCell::tileIndex(cell));
+        }
+        for (const std::uint32_t index : named)
+            part("tile " + std::to_string(index),
+                index < tileset.tiles.size() ? Json(pixelsDigest(tileset.tiles[index])) : Json(nullptr));
+    }
+    std::map<Uuid, const ArtworkLayer*> layers;
+    for (const ArtworkLayer& layer : artwork.layers) {
+        layers.emplace(layer.id, &layer);
+        Json record = layerRecord(layer);
+        // Folded open and shut from the panels without a step.
+        record.erase("isExpanded");
+        record.erase("isEffectsExpanded");
+        // A text's picture as the last save drew it, redrawn at every save.
+        if (const auto t = record.find("text"); t != record.end() && t->is_object()) t->erase("cachedRasterSnapshot");
+        part("layer", record);
+    }
+    for (const Frame& frame : artwork.frames) {
+        part("frame", frameRecord(frame));
+        for (const auto& [layer, cel] : frame.traces) {
+            Json record = celRecord(cel);
+            record.erase("position");
+            // The effects the cel is drawn with: a cel that follows its
+            // layer's list is given a list of its own when read from a file.
+            if (!cel.effects)
+                if (const auto it = layers.find(layer); it != layers.end() && !it->second->effects.empty())
+                    record["effects"] = JsonCodec<std::vector<LayerEffect>>::write(it->second->effects);
+            part("cel " + text(layer), record);
+        }
+    }
+    return sha.hex();
+}
+
 std::optional<std::vector<std::uint8_t>> make(const Artwork& before, const Artwork& after, Form form)
 {
     JsonObjectWriter w;

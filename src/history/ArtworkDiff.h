@@ -99,4 +99,14 @@ Counts countChange(const std::vector<std::uint8_t>& text);
 // SHA-256 of a picture's stored form, as hex.
 std::string pictureDigest(const PixelBuffer& picture);
 
+// SHA-256 (hex) of the records the steps write beside the pictures: the
+// artwork's own fields, each layer, frame and cel (its place and picture
+// left to the pictures' digest), the slices among them, and each tileset
+// with the tiles its layers' cells name. What moves without a step is left
+// out: what is shown and picked (the active frame, layer and palette, the
+// selection, the frames and cels picked in the timeline, a group or an
+// effect list folded open), the drawing symmetry, the document's own id;
+// and what undo leaves: the default-name counters, the tiles no cell names.
+std::string recordsDigest(const Artwork& artwork);
+
 } // namespace ferno::artworkdiff

@@ -290,8 +290,10 @@ void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntr
     header.currentIndex = currentIndex;
     header.documentDigest = fileDigest_;
     // The content the steps stand on, as the export carries it: a copy of
-    // the document with other pixels is no document of this history.
+    // the document with other pixels or other records is no document of
+    // this history.
     header.contentDigest = SavedHistory::contentDigest(artwork);
+    header.recordsDigest = SavedHistory::recordsDigest(artwork);
     header.notKept = std::move(notKept);
     if (prunedCount > 0) header.prunedCount = prunedCount;
     const auto bytes = HistoryFileFormat::encode(header, entries);

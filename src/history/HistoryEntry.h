@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Uuid.h"
+#include "history/FoldedSteps.h"
 #include "history/StepKeeping.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct HistoryEntry {
     Action undoAction;
     Action redoAction; // a merge replaces it
     StepKeeping keeping = StepKeeping::byPayload;
+    // Pruning folded other steps into this one: what its undo takes back
+    // (its name says so). None for a step of its own.
+    std::optional<FoldedSteps> folded;
 };
 
 } // namespace ferno

@@ -27,6 +27,56 @@ constexpr std::uint8_t magic[4] = {'I', 'X', 'H', 'S'};
 // compression; a reader held to the document alone would refuse the steps
 // of larger states before it.
 constexpr const char* largestPayloadKey = "largestPayloadBytes";
+// The records whose steps pruning folded others into: each record's
+// position, the names of its first steps and how many it holds. The
+// record's own name already says so, for a reader that knows no such key.
+constexpr const char* foldedKey = "folded";
+
+Json foldsOf(const std::vector<SerializableHistoryEntry>& entries)
+{
+    Json folds = Json::array();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& folded = entries[i].folded;
+        if (!folded) continue;
+        const FoldedSteps bounded = FoldedSteps::bounded(*folded);
+        Json fold = Json::object();
+        fold["record"] = static_cast<std::uint64_t>(i);
+        fold["names"] = bounded.names;
+        fold["steps"] = bounded.steps;
+        folds.push_back(std::move(fold));
+    }
+    return folds;
+}
+
+// What a file says of its folded records, within the bounds; a fold that
+// does not read, or names no record, is left out: its record keeps the
+// name it was written with.
+void readFolds(
+    const Json& header, std::vector<SerializableHistoryEntry>& entries, const std::vector<std::size_t>& entryOfRecord)
+{
+    if (!header.is_object() || !header.contains(foldedKey) || !header[foldedKey].is_array()) return;
+    for (const Json& fold : header[foldedKey]) {
+        if (!fold.is_object() || !fold.contains("record") || !fold["record"].is_number_unsigned()
+            || !fold.contains("names") || !fold["names"].is_array() || !fold.contains("steps")
+            || !fold["steps"].is_number_integer())
+            continue;
+        const auto record = fold["record"].get<std::uint64_t>();
+        if (record >= entryOfRecord.size() || entryOfRecord[std::size_t(record)] >= entries.size()) continue;
+        FoldedSteps folded;
+        bool named = true;
+        for (const Json& name : fold["names"]) {
+            if (folded.names.size() == FoldedSteps::maxNames) break;
+            if (!name.is_string()) {
+                named = false;
+                break;
+            }
+            folded.names.push_back(name.get<std::string>());
+        }
+        if (!named || folded.names.empty()) continue;
+        folded.steps = fold["steps"].get<std::int64_t>();
+        entries[entryOfRecord[std::size_t(record)]].folded = FoldedSteps::bounded(std::move(folded));
+    }
+}
 
 void writeString(Bytes& out, const std::string& text, const char* field)
 {
@@ -163,6 +213,7 @@ Json encodeHeader(const Header& h)
         .setOptional("currentIndex", h.currentIndex)
         .setOptional("documentDigest", h.documentDigest)
         .setOptional("contentDigest", h.contentDigest)
+        .setOptional("recordsDigest", h.recordsDigest)
         .setOptional("prunedCount", h.prunedCount);
     if (h.notKept) w.set("notKept", boundedNotKept(*h.notKept));
     return w.take();
@@ -184,6 +235,7 @@ Header decodeHeader(const Json& json)
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
     h.documentDigest = r.optional<std::string>("documentDigest");
     h.contentDigest = r.optional<std::string>("contentDigest");
+    h.recordsDigest = r.optional<std::string>("recordsDigest");
     h.prunedCount = r.optional<std::int64_t>("prunedCount");
     if (auto notKept = r.optional<std::vector<std::string>>("notKept")) h.notKept = boundedNotKept(std::move(*notKept));
     return h;
@@ -219,6 +271,7 @@ Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& 
     // The layouts of the payloads below, whatever header the caller gives.
     headerJson[payloadVersionKey] = currentPayloadVersion;
     if (!entries.empty()) headerJson[largestPayloadKey] = static_cast<std::uint64_t>(largest);
+    if (Json folds = foldsOf(entries); !folds.empty()) headerJson[foldedKey] = std::move(folds);
     Json check = Json::object();
     check["records"] = std::move(checks);
     headerJson[checkKey] = std::move(check);
@@ -500,6 +553,8 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
     bool snapshotRead = false;
     auto outlines = std::make_shared<artworkdiff::Outlines>();
     std::size_t record = 0;
+    // Where each record's step went among the entries (a snapshot left out has none).
+    std::vector<std::size_t> entryOfRecord;
     while (offset < bytes.size()) {
         if (file.entries.size() >= limits.maxEntries)
             throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
@@ -528,11 +583,13 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
             // on both sides of it are whole. The saved position counts the
             // records before it.
             file.entries.pop_back();
+            entryOfRecord.push_back(SIZE_MAX);
             if (auto& current = file.header.currentIndex;
                 current && *current > static_cast<std::int64_t>(file.entries.size()))
                 --*current;
             continue;
         }
+        entryOfRecord.push_back(file.entries.size() - 1);
         if (damage) {
             file.damaged.push_back(file.entries.size() - 1);
             if (!firstDamage) firstDamage = damage;
@@ -552,6 +609,7 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& within)
         file.damaged.push_back(file.entries.size() - 1);
     }
     if (firstDamage && !snapshotRead && !checks) std::rethrow_exception(firstDamage);
+    readFolds(headerJson, file.entries, entryOfRecord);
     file.outlines = std::move(outlines);
     file.maxTotalPayloadBytes = limits.maxTotalPayloadBytes;
     checkNamedCels(file);

@@ -52,18 +52,23 @@ struct Header {
     // SHA-256 (hex) of the artwork file the history was recorded against, so
     // it goes back only onto that exact content. Older files have none.
     std::optional<std::string> documentDigest;
-    // SHA-256 (hex) of the document's content where the history stands
-    // (SavedHistory::contentDigest), so a history, saved beside its document
+    // SHA-256 (hex) of the document's pictures where the history stands
+    // (SavedHistory::contentDigest), and of its records beside them
+    // (SavedHistory::recordsDigest), so a history, saved beside its document
     // or exported, goes back only into a document that holds what its steps
-    // were recorded on.
+    // were recorded on. Each is held to the document when the file has it:
+    // earlier versions wrote the pictures' alone, or neither, and still read
+    // the pictures' in files written now.
     std::optional<std::string> contentDigest;
+    std::optional<std::string> recordsDigest;
     // The names of the steps the history leaves out, for the History panel
     // after reopening (its records are the steps that replay onto the
     // document as saved). Every writer names them, none or more; a file
     // without them (an earlier version's) cannot show that its steps replay.
     std::optional<std::vector<std::string>> notKept;
-    // How many steps before the first one were pruned (the History panel
-    // marks the start); none when the history starts at the document's start.
+    // How many steps pruning took from the history (the History panel marks
+    // the start): those before the first one and those folded into their
+    // neighbours; none when it took none.
     std::optional<std::int64_t> prunedCount;
 
     friend bool operator==(const Header&, const Header&) = default;

@@ -244,8 +244,14 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     } leaves {stepLeaves_};
     if (closesRun) coalescingClosed_ = true;
     try {
-        recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey),
-            std::move(payload), std::move(undo), std::move(redo), keeping, judged && merges);
+        if (!recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey),
+                std::move(payload), std::move(undo), std::move(redo), keeping, judged && merges)) {
+            // Refused for the file's bounds, and taken back by its own undo
+            // (a held growth with it): the run and the count of edits stay.
+            if (closesRun) coalescingClosed_ = false;
+            if (!noOp) --editCount_;
+            return;
+        }
     } catch (...) {
         // Refused before it changed anything: the run, the count of edits
         // and a held growth stay as they were.
@@ -300,7 +306,7 @@ void HistoryManager::dropTail(std::int64_t from)
         serializablePayloads_.erase(serializablePayloads_.begin() + from, serializablePayloads_.end());
 }
 
-void HistoryManager::recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
+bool HistoryManager::recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
     std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
     StepKeeping keeping, bool judgedMerge)
 {
@@ -313,7 +319,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         coalescingClosed_ = true;
         if (keeping != StepKeeping::passedOver) noteChangeWithoutStep(currentIndex_);
         settleDocument();
-        return;
+        return true;
     }
 
     // All or nothing: what can run out of memory (the document the step
@@ -326,6 +332,18 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         leaves = *stepLeaves_;
     else if (document_)
         leaves = documentNow(*this, document_);
+    if (admission_ && leaves && !admission_(*leaves)) {
+        // Refused whole: its undo gives the document back as the step found
+        // it, recording nothing while it runs.
+        const bool was = std::exchange(moving_, true);
+        struct Back {
+            bool& moving;
+            bool was;
+            ~Back() { moving = was; }
+        } back {moving_, was};
+        if (undo) undo();
+        return false;
+    }
     const auto settle = [&] {
         if (leaves) settledDocument_ = std::move(leaves);
     };
@@ -365,7 +383,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
                 }
             }
             settle();
-            return;
+            return true;
         }
     }
 
@@ -437,6 +455,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     }
     setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
     if (onActionRecorded_) onActionRecorded_(currentIndex_);
+    return true;
 }
 
 namespace {
@@ -452,6 +471,15 @@ struct InTurn {
         if (second) second();
     }
 };
+
+} // namespace
+
+namespace {
+
+FoldedSteps foldedStepsOf(const HistoryEntry& entry)
+{
+    return entry.folded ? *entry.folded : FoldedSteps::one(entry.actionName);
+}
 
 } // namespace
 
@@ -472,7 +500,8 @@ void HistoryManager::pruneToLimit()
             // A step cut out of the middle would leave undo reaching states
             // the document never had (a later selection over an earlier
             // picture): the step before it takes it over, so undoing that
-            // step takes back both. Nothing is lost, so nothing counts as pruned.
+            // step takes back both, and its name says so. The step folded
+            // away is no longer one to undo to: it counts as pruned.
             //
             // The pair is saved with the document as one step that replays
             // both (HistoryRestore::foldedStep), found from the document as
@@ -490,6 +519,13 @@ void HistoryManager::pruneToLimit()
             Action redo = InTurn {};
             HistoryEntry& kept = entries_[static_cast<std::size_t>(victim - 1)];
             HistoryEntry& folded = entries_[static_cast<std::size_t>(victim)];
+            const FoldedSteps both = FoldedSteps::joined(foldedStepsOf(kept), foldedStepsOf(folded));
+            std::string bothName = both.displayName();
+            std::optional<FoldedSteps> keptFolded {both};
+            if (pair.twin) {
+                pair.twin->actionName = bothName;
+                pair.twin->folded = both;
+            }
             auto& undoBoth = *undo.target<InTurn>();
             undoBoth.first = std::move(folded.undoAction);
             undoBoth.second = std::move(kept.undoAction);
@@ -501,6 +537,8 @@ void HistoryManager::pruneToLimit()
             // The pair takes no merge.
             kept.coalescingKey.reset();
             kept.keeping = pair.keeping;
+            kept.actionName = std::move(bothName);
+            kept.folded = std::move(keptFolded);
             if (const auto at = static_cast<std::size_t>(victim - 1); at < serializablePayloads_.size()) {
                 if (diskStore_) diskStore_->removeEntry(victim - 1);
                 serializablePayloads_[at] = std::move(pair.twin);
@@ -510,7 +548,7 @@ void HistoryManager::pruneToLimit()
         }
         removeEntryAt(victim);
         setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
-        if (victim == 0) setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
+        setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
     }
 }
 

@@ -148,6 +148,12 @@ public:
     // (history/StepRule.h), which gives it the payload that replays it or
     // passes it over.
     void followDocument(GetArtwork document);
+    // Asked of every step where it is recorded, from a command or a tool,
+    // with the document as the step leaves it: a step it refuses is not
+    // recorded, and its own undo gives the document back. The editor asks
+    // the file's bounds.
+    using StepAdmission = std::function<bool(const Artwork& after)>;
+    void setStepAdmission(StepAdmission admission) { admission_ = std::move(admission); }
     // The caller already removed `old`: one "Deselect" step brings it back.
     void recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     bool isRecordingEnabled(HistoryActionCategory category) const;
@@ -395,7 +401,8 @@ private:
         HistoryManager* manager;
     };
 
-    void recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
+    // False when the step admission refused it.
+    bool recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
         std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
         StepKeeping keeping = StepKeeping::byPayload, bool judgedMerge = false);
     // Whether a step with the key and category merges into the last applied one.
@@ -437,6 +444,7 @@ private:
     bool leftOutKeptWithFile_ = true;
     std::shared_ptr<HistorySpillStore> diskStore_;
     GetArtwork document_;
+    StepAdmission admission_;
     std::optional<Artwork> settledDocument_;
     // While a step that changes nothing is recorded inside another
     // command's edit: the document as the steps leave it, without the

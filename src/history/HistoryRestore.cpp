@@ -198,6 +198,7 @@ void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<S
         // The step in memory gets a fresh id; the saved one stays with its twin.
         HistoryEntry entry {Uuid::random(), saved.actionName, saved.iconName, saved.coalescingKey, saved.priority,
             std::move(actions[i].first), std::move(actions[i].second)};
+        entry.folded = saved.folded;
         steps.emplace_back(std::move(entry), saved);
     }
     manager.replaceEntries(std::move(steps), index);

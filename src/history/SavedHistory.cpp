@@ -1,6 +1,7 @@
 #include "history/SavedHistory.h"
 
 #include "base/AtomicFile.h"
+#include "history/ArtworkDiff.h"
 #include "history/HistoryRestore.h"
 #include "platform/Digest.h"
 #include "platform/compression/Lzfse.h"
@@ -97,7 +98,10 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
     // The history is cut at a checked record that stays damaged; what it
     // held is not known, its name neither, and the note says what happened.
     if (decoded.checked)
-        for (const std::int64_t d : split.damaged) split.steps[std::size_t(d)].actionName = damagedStepName;
+        for (const std::int64_t d : split.damaged) {
+            split.steps[std::size_t(d)].actionName = damagedStepName;
+            split.steps[std::size_t(d)].folded.reset();
+        }
     auto kept = HistoryRestore::replayableSteps(std::move(split.steps), split.applied,
         decoded.header.notKept.value_or(std::vector<std::string> {}),
         static_cast<std::int64_t>(getArtwork().frames.size()));
@@ -315,9 +319,9 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
         // its steps would rebuild a picture the file never held.
         if (decoded.header.documentDigest && decoded.header.documentDigest != store->fileDigest())
             throw HistoryFileError::incompatibleDocument();
-        // The same canvas, layers and frames holding other pixels: its undo
-        // would write another document's pixels into this one.
-        otherContent = decoded.header.contentDigest && *decoded.header.contentDigest != contentDigest(getArtwork());
+        // The same canvas, layers and frames holding other pixels or other
+        // settings: its undo would write another document's into this one.
+        otherContent = !recordedOn(decoded.header, getArtwork());
         if (otherContent) throw HistoryFileError::recordedOnOtherContent();
     } catch (const HistoryFileError& refusal) {
         if (!decoded.entries.empty())
@@ -362,6 +366,7 @@ void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork
     header.currentIndex = kept.currentIndex;
     header.notKept = std::move(kept.notKept);
     header.contentDigest = contentDigest(artwork);
+    header.recordsDigest = recordsDigest(artwork);
     if (const std::int64_t pruned = prunedStart(manager, kept); pruned > 0) header.prunedCount = pruned;
     writeFileAtomically(file, HistoryFileFormat::encode(header, entries));
 }
@@ -403,6 +408,19 @@ std::string SavedHistory::contentDigest(const Artwork& artwork)
     return sha.hex();
 }
 
+std::string SavedHistory::recordsDigest(const Artwork& artwork)
+{
+    return artworkdiff::recordsDigest(artwork);
+}
+
+bool SavedHistory::recordedOn(const HistoryFileFormat::Header& header, const Artwork& artwork)
+{
+    // An earlier version's file carries the pictures' digest alone: held to
+    // it, as that version held it.
+    return (!header.contentDigest || *header.contentDigest == contentDigest(artwork))
+        && (!header.recordsDigest || *header.recordsDigest == recordsDigest(artwork));
+}
+
 void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
 {
@@ -413,10 +431,10 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     // An earlier version's file cannot show that its steps meet this
     // document; refused, the history stays as it is.
     if (!decoded.header.notKept && !decoded.entries.empty()) throw HistoryFileError::writtenByEarlierVersion();
-    // The same canvas, layers and frames may hold other pixels: the steps
-    // are taken only onto the content they were recorded on.
-    if (decoded.header.contentDigest && *decoded.header.contentDigest != contentDigest(getArtwork()))
-        throw HistoryFileError::recordedOnOtherContent();
+    // The same canvas, layers and frames may hold other pixels or other
+    // settings: the steps are taken only onto the content they were
+    // recorded on.
+    if (!recordedOn(decoded.header, getArtwork())) throw HistoryFileError::recordedOnOtherContent();
     installReplayable(manager, decoded, updateArtwork, getArtwork);
 }
 

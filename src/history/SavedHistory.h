@@ -87,10 +87,21 @@ public:
     static void importHistory(HistoryManager& manager, const std::filesystem::path& file,
         const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 
-    // SHA-256 (hex) of what the artwork holds: its canvas, its layers' ids,
+    // SHA-256 (hex) of the artwork's pictures: its canvas, its layers' ids,
     // each frame's cels (where they lie and every pixel). What only shows it
     // (the active frame and layer, the document's own id) does not count.
+    // Earlier versions wrote this alone, computed as now.
     static std::string contentDigest(const Artwork& artwork);
+
+    // SHA-256 (hex) of everything else the steps replay onto: the layers'
+    // settings, effects, masks and texts, the frames, the cels' settings
+    // and tile cells, the tilesets, palettes, labels, slices and the rest of
+    // the document's records, view state aside (artworkdiff::recordsDigest).
+    static std::string recordsDigest(const Artwork& artwork);
+
+    // Whether the header's digests, those it carries, are the artwork's:
+    // the history was recorded on what the document holds.
+    static bool recordedOn(const HistoryFileFormat::Header& header, const Artwork& artwork);
 
     // Throws HistoryFileError::incompatibleDocument unless the header
     // describes this document's canvas size, layer ids and frame count.

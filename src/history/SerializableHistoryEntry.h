@@ -2,6 +2,7 @@
 
 #include "base/Date.h"
 #include "base/Uuid.h"
+#include "history/FoldedSteps.h"
 #include "history/HistoryActionCategory.h"
 #include "history/HistoryPayload.h"
 
@@ -22,6 +23,9 @@ struct SerializableHistoryEntry {
     HistoryActionCategory category = HistoryActionCategory::general;
     Date timestamp; // when first recorded; merges keep it
     HistoryPayload payload;
+    // As its step's (HistoryEntry::folded), so a reopened history names it
+    // alike and folds on from it.
+    std::optional<FoldedSteps> folded;
 };
 
 } // namespace ferno

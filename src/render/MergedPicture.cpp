@@ -5,6 +5,7 @@
 #include "render/TextRasterCache.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ferno {
 
@@ -57,6 +58,36 @@ std::vector<std::uint8_t> pictureBelow(const Artwork& artwork, int layerIndex, i
         return !i || int(*i) >= layerIndex;
     });
     return compositeStack(stack);
+}
+
+std::optional<int> layerBlendingPastMerge(const Artwork& art, const std::vector<int>& layers)
+{
+    if (layers.empty()) return std::nullopt;
+    std::vector<Uuid> beneath;
+    std::map<int, std::vector<std::uint8_t>> belowLowest;
+    for (const int i : layers) {
+        if (i < 0 || std::size_t(i) >= art.layers.size()) continue;
+        const ArtworkLayer& layer = art.layers[std::size_t(i)];
+        if (layer.isMask) continue;
+        if (!layer.isGroup && layer.blendMode != BlendMode::normal && layer.opacity > 0.0) {
+            MergedPicture own(art, {layer.id});
+            MergedPicture under(art, beneath);
+            for (int f = 0; f < int(art.frames.size()); ++f) {
+                if (!own.hasContent(f)) continue;
+                const std::vector<bool> painted = own.painted(f);
+                const std::vector<std::uint8_t> stack = beneath.empty() ? std::vector<std::uint8_t> {} : under.frame(f);
+                auto below = belowLowest.find(f);
+                if (below == belowLowest.end())
+                    below = belowLowest.emplace(f, pictureBelow(art, layers.front(), f)).first;
+                for (std::size_t p = 0; p < painted.size() && p * 4 + 3 < below->second.size(); ++p) {
+                    const bool covered = p * 4 + 3 < stack.size() && stack[p * 4 + 3] == 255;
+                    if (painted[p] && !covered && below->second[p * 4 + 3] != 0) return i;
+                }
+            }
+        }
+        beneath.push_back(layer.id);
+    }
+    return std::nullopt;
 }
 
 } // namespace ferno

@@ -44,4 +44,13 @@ private:
 // layer at that index is drawn on.
 std::vector<std::uint8_t> pictureBelow(const Artwork& artwork, int layerIndex, int frameIndex);
 
+// Of layers to be merged (indices, bottom first; masks and groups are
+// passed over), the first whose blend mode would draw otherwise merged:
+// one other than Normal that paints, in some frame, where the layers
+// before it in the list leave a pixel short of opaque and something below
+// the lowest of them shows. Merged over nothing it would blend with less
+// than it does on the canvas. None when every one of them draws merged as
+// it does now, the lowest one included.
+std::optional<int> layerBlendingPastMerge(const Artwork& artwork, const std::vector<int>& layers);
+
 } // namespace ferno

@@ -316,12 +316,26 @@ TEST(CanvasUpdateTrackerTest, ComparesWithTheLastUpdateAndRecordsEveryTime)
     };
     const Case cases[] = {
         {"zoom", [&] { m.zoomLevel = 3; }, A::viewStateOnly},
-        {"pan", [&] { m.panOffset = {5, -2}; }, A::viewStateOnly},
+        {"pan",
+            [&] {
+                m.panOffset = {5, -2};
+            },
+            A::viewStateOnly},
         {"mirror", [&] { m.setMirrorView(true); }, A::viewStateOnly},
         {"tile mode", [&] { m.setTileMode(TileMode::both); }, A::full},
         {"grid", [&] { m.setShowGrid(true); }, A::full},
         {"onion step", [&] { m.setOnionOpacityStep(0.25); }, A::full},
         {"selection", [&] { art.selection = Selection {}; }, A::overlayOnly},
+        // The outlines of the slices are drawn over the picture, whatever
+        // route (an undo from a reopened history) changed them.
+        {"a slice added",
+            [&] {
+                Slice slice;
+                slice.bounds = Rect {{1, 1}, {2, 2}};
+                art.slices.mutableItems().push_back(slice);
+            },
+            A::overlayOnly},
+        {"the slices taken away", [&] { art.slices = SliceList {}; }, A::overlayOnly},
         {"frame", [&] { art.activeFrameIndex = 1; }, A::full},
         {"layer opacity", [&] { art.layers[0].opacity = 0.5; }, A::full},
         {"layer count", [&] { art.layers.push_back(ArtworkLayer::make("L", 4, 4)); }, A::full},

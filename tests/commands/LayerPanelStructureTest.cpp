@@ -249,32 +249,37 @@ Artwork flattenFixture(int frames)
     return art;
 }
 
-TEST(PanelFlattenGroup, SourceOverWithEachLayersOpacity)
+// The merged layer holds the members as the canvas draws them: each with
+// its opacity and mode (here Multiply over an opaque member, which it may
+// blend with), Normal at full opacity itself.
+TEST(PanelFlattenGroup, HoldsTheMembersAsTheCanvasDrawsThem)
 {
     struct Case {
         PixelColor lower;
         double lowerOpacity;
         PixelColor upper;
         double upperOpacity;
-        PixelColor expected;
     };
     const Case cases[] = {
-        {blue, 1.0, red, 0.5, {127, 0, 128, 255}},
-        {{0, 0, 0, 255}, 1.0, {255, 255, 255, 128}, 1.0, {128, 128, 128, 255}},
-        {blue, 1.0, red, 1.0, red}, // the upper one wins where both are opaque
-        {blue, 1.0, red, 0.0, blue},
+        {blue, 1.0, red, 0.5},
+        {{0, 0, 0, 255}, 1.0, {255, 255, 255, 128}, 1.0},
+        {blue, 1.0, red, 1.0},
+        {blue, 1.0, red, 0.0},
+        {blue, 0.5, red, 1.0},
     };
     for (const Case& c : cases) {
         LayerSession s;
         Artwork art = flattenFixture(1);
         art.layers[0].opacity = c.lowerOpacity;
         art.layers[1].opacity = c.upperOpacity;
-        art.layers[1].blendMode = BlendMode::multiply; // composited as normal
+        art.layers[1].blendMode = BlendMode::multiply;
         paint(art, 0, 0, c.lower);
         paint(art, 1, 0, c.upper);
         s.load(art);
+        const std::vector<std::uint8_t> shown = flattenFrame(0, s.art());
         ASSERT_TRUE(flattenGroup(*s.session, 2));
-        EXPECT_EQ(pixelOf(s.art(), 0, 0), c.expected);
+        EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {shown[0], shown[1], shown[2], shown[3]}));
+        EXPECT_EQ(flattenFrame(0, s.art()), shown);
     }
 }
 
@@ -299,8 +304,9 @@ TEST(PanelFlattenGroup, KeepsEveryFramesPictureAtItsCelPositionAndUndoBringsBack
     EXPECT_EQ(lastStep(s), "Flatten Group");
     ASSERT_EQ(s.names(), (std::vector<std::string> {"Sky", "outside"}));
     const ArtworkLayer& merged = s.art().layers[0];
-    EXPECT_EQ(merged.opacity, 0.25);
-    EXPECT_EQ(merged.blendMode, BlendMode::screen);
+    // The canvas draws no member with the group's opacity and mode.
+    EXPECT_EQ(merged.opacity, 1.0);
+    EXPECT_EQ(merged.blendMode, BlendMode::normal);
     EXPECT_TRUE(merged.isVisible);
     EXPECT_FALSE(merged.parentGroupId);
     EXPECT_EQ(s.tools().activeLayerIndex(), 0);
@@ -555,8 +561,9 @@ TEST(PanelToolbar, EnablingAndTheAddLayerMenu)
     const std::vector<StyledMenuRow> menu = controller.addLayerMenu();
     std::vector<std::string> titles;
     for (const StyledMenuRow& row : menu) titles.push_back(row.kind == StyledMenuRow::Kind::divider ? "-" : row.title);
-    EXPECT_EQ(titles, (std::vector<std::string> {"New Layer", "Layer from Image...", "New Reference from File\u2026",
-                          "New Layer from Clipboard", "-", "New Tilemap from File\u2026", "-", "New Layer at Top"}));
+    EXPECT_EQ(titles,
+        (std::vector<std::string> {"New Layer", "Layer from Image...", "New Reference from File\u2026",
+            "New Layer from Clipboard", "-", "New Tilemap from File\u2026", "-", "New Layer at Top"}));
     EXPECT_EQ(menu[0].iconSize, 14);
     EXPECT_EQ(menu[1].iconSize, 11);
 

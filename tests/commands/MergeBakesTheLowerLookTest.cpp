@@ -170,6 +170,63 @@ TEST(MergeBakesTheLowerLook, EveryModeOfEitherLayerKeepsThePictureOrRefuses)
                     }
 }
 
+// A refused merge of an upper layer in Multiply names the cause that holds:
+// it paints where the layers it merges into paint nothing, over their
+// see-through pixels, or over pixels only their opacity lets through (the
+// only cause their opacity mends).
+TEST(MergeBakesTheLowerLook, ARefusalOfTheUpperModeNamesTheCauseThatHolds)
+{
+    const std::string named = "Cannot merge \"Top\" in Multiply mode";
+    const std::string past = named + " where it paints past the layers it merges into: set its mode to Normal first";
+    const std::string seeThrough
+        = named + " over see-through pixels of the layers it merges into: set its mode to Normal first";
+    const std::string byOpacity
+        = named + " over \"Base\" at 70% opacity: set its mode to Normal or that layer's opacity to 100% first";
+    struct Case {
+        const char* name;
+        int baseOpacity;
+        std::uint8_t baseAlpha; // of Base's pixels under Top
+        bool topPastBase; // Top reaches where Base has no pixel
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Base at 70% opacity", 179, 255, false, byOpacity},
+        {"Base at 70% opacity, Top past it", 179, 255, true, past},
+        {"Base see-through", 255, 120, false, seeThrough},
+        {"Base see-through at 70% opacity", 179, 120, false, seeThrough},
+        {"Base opaque, Top past it", 255, 255, true, past},
+    };
+    for (const Case& c : cases)
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (selected ? ", Merge Selected" : ", Merge Down"));
+            Artwork art = artworkWith({"BG", "Base", "Top"}, 1, W, H);
+            put(art, 0, 0, PixelBuffer::filled(W, H, PixelColor {128, 128, 128, 255}.packed()));
+            put(art, 1, 0, PixelBuffer::filled(12, 12, PixelColor {0, 0, 255, c.baseAlpha}.packed()), {2, 2});
+            put(art, 2, 0, PixelBuffer::filled(6, 6, PixelColor {255, 0, 0, 255}.packed()),
+                {c.topPastBase ? 10.0 : 4.0, 4.0});
+            art.layers[1].opacity = c.baseOpacity / 255.0;
+            art.layers[2].blendMode = BlendMode::multiply;
+            LayerSession s;
+            s.load(art);
+            const auto before = frames(s.art());
+            EXPECT_FALSE(mergeTop(s, selected));
+            EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Base", "Top"}));
+            EXPECT_EQ(frames(s.art()), before);
+            EXPECT_EQ(s.lastWarning(), c.message);
+        }
+    // Mended as the opacity message says, the merge goes through.
+    Artwork art = artworkWith({"BG", "Base", "Top"}, 1, W, H);
+    put(art, 0, 0, PixelBuffer::filled(W, H, PixelColor {128, 128, 128, 255}.packed()));
+    put(art, 1, 0, PixelBuffer::filled(12, 12, PixelColor {0, 0, 255, 255}.packed()), {2, 2});
+    put(art, 2, 0, PixelBuffer::filled(6, 6, PixelColor {255, 0, 0, 255}.packed()), {4, 4});
+    art.layers[2].blendMode = BlendMode::multiply;
+    LayerSession s;
+    s.load(art);
+    const auto before = frames(s.art());
+    EXPECT_TRUE(mergeTop(s, false));
+    EXPECT_TRUE(looksAsBefore(frames(s.art()), before));
+}
+
 TEST(MergeBakesTheLowerLook, ALowerLayerThatWouldLoseItsRoleRefusesWithAMessage)
 {
     struct Case {

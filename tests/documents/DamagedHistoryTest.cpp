@@ -12,7 +12,9 @@
 #include "platform/compression/Lzfse.h"
 #include "support/HostileHistory.h"
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 using namespace ferno;
@@ -275,6 +277,242 @@ TEST_F(DamagedHistory, DamageOfThePositionOrOfWhatAStepNamesIsNoted)
         EXPECT_LT(state->historyManager().entryCount(), std::int64_t(live.size()) - 1);
         EXPECT_FALSE(state->isDirty());
     }
+}
+
+// The model fixture of every record kind: layers of every sort (a group,
+// effects and a mask, a reference, a tilemap, a mask, a text, a linked
+// layer), a tileset, a palette, a label and a cycle, a slice, a cutout and
+// an audio track.
+Artwork everyRecordKind()
+{
+    std::ifstream in(std::string(FERNO_TEST_DATA_DIR) + "/model/every-record-kind.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return readJson<Artwork>(parseJson(text.str()));
+}
+
+std::string recordsOf(Artwork artwork)
+{
+    artwork.id = Uuid();
+    return dumpJson(writeJson(artwork));
+}
+
+// Document A of every record kind, its first layer's opacity typed as 100
+// and a frame's duration changed, saved with its history and exported;
+// document B the same file with one difference. A's history, by File >
+// Import > History and as B's saved history without the file's digest (a
+// history kept by a store that never read the file), goes back into B only
+// when the difference is view state: another document's undo would write
+// A's settings into B. Refused, B is as it was, with the message or note.
+struct ForeignRecords : RestoredHistory {
+    double opacityBefore = 0;
+    fs::path exported = env.file("a.fernohist");
+    std::int64_t steps = 0;
+
+    void recordA()
+    {
+        const Artwork start = everyRecordKind();
+        opacityBefore = start.layers[0].opacity;
+        writeBytes(path, ArtworkFileCodec::standard().encode(start));
+        fs::remove(historyFile());
+        auto a = env.makeState(false);
+        a->load(path);
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+        structural(*a, "Change Opacity", [](Artwork& art) { art.layers[0].opacity = 100.0 / 255; });
+        structural(*a, "Frame Duration", [](Artwork& art) { art.frames[1].duration = 300; });
+        a->write();
+        ASSERT_FALSE(a->isDirty());
+        SavedHistory::exportHistory(a->historyManager(), a->document().artwork, exported);
+        steps = a->historyManager().entryCount();
+        ASSERT_EQ(steps, 2);
+    }
+    // B: A's file with the difference, written beside it.
+    fs::path writeB(const std::function<void(Artwork&)>& difference, const std::string& name)
+    {
+        Artwork b = ArtworkFileCodec::standard().decode(fileBytes(path));
+        difference(b);
+        const fs::path bPath = env.file(name + ".frn");
+        writeBytes(bPath, ArtworkFileCodec::standard().encode(b));
+        fs::remove(HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(bPath)));
+        return bPath;
+    }
+    std::shared_ptr<DocumentState> open(const fs::path& file)
+    {
+        auto state = std::make_shared<DocumentState>(env.environment(false));
+        state->load(file);
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+        return state;
+    }
+    // Undone to the start, A's first layer is as A was; redone, as A left it.
+    void undoesAsA(DocumentState& state)
+    {
+        HistoryManager& history = state.historyManager();
+        ASSERT_EQ(history.entryCount(), steps);
+        while (history.canUndo()) history.undo();
+        EXPECT_EQ(state.shownArtwork().layers[0].opacity, opacityBefore);
+        EXPECT_EQ(state.shownArtwork().frames[1].duration, everyRecordKind().frames[1].duration);
+        while (history.canRedo()) history.redo();
+        EXPECT_EQ(state.shownArtwork().layers[0].opacity, 100.0 / 255);
+        EXPECT_EQ(state.shownArtwork().frames[1].duration, 300);
+    }
+};
+
+TEST_F(ForeignRecords, AnotherDocumentsHistoryIsRefusedWhenOnlyARecordDiffers)
+{
+    recordA();
+    const auto saved = spilltest::decodeHistoryFile(historyFile());
+    struct Case {
+        const char* what;
+        std::function<void(Artwork&)> difference;
+        bool refused = true;
+    };
+    const auto cel
+        = [](Artwork& art, std::size_t layer) -> Trace& { return *art.frames[0].trace(art.layers[layer].id); };
+    const std::vector<Case> cases = {
+        {"a layer's opacity", [](Artwork& a) { a.layers[0].opacity = 102.0 / 255; }},
+        {"a layer's blend mode", [](Artwork& a) { a.layers[0].blendMode = BlendMode::multiply; }},
+        {"a layer's visibility", [](Artwork& a) { a.layers[0].isVisible = !a.layers[0].isVisible; }},
+        {"a layer's name", [](Artwork& a) { a.layers[0].name = "Sky"; }},
+        {"a layer's lock", [](Artwork& a) { a.layers[0].isLocked = !a.layers[0].isLocked; }},
+        {"a layer's effect", [](Artwork& a) { a.layers[2].effects[0].isVisible = !a.layers[2].effects[0].isVisible; }},
+        {"a cel's own effect",
+            [](Artwork& a) {
+                for (auto& [layer, c] : a.frames[0].traces)
+                    if (c.effects && !c.effects->list().empty()) {
+                        c.effects->mutableList()[0].isVisible = !c.effects->list()[0].isVisible;
+                        return;
+                    }
+                ADD_FAILURE() << "no cel of its own effects";
+            }},
+        {"a layer's mask", [](Artwork& a) { a.layers[2].maskLayerID.reset(); }},
+        {"a text", [](Artwork& a) { a.layers[6].text->letterSpacing += 1; }},
+        {"a tile of the tileset",
+            [](Artwork& a) {
+                a.tilesets[0].tiles[1].writePixel(0, 0, PixelColor {18, 52, 86, 255});
+            }},
+        {"a tile cell", [&](Artwork& a) { (*cel(a, 4).tilemapGrid)[0] = (*cel(a, 4).tilemapGrid)[0] == 1 ? 3 : 1; }},
+        {"a palette colour", [](Artwork& a) { a.palettes[0].colors[0].r ^= 0x10; }},
+        {"a slice", [](Artwork& a) { a.slices.mutableItems()[0].name = "Knob"; }},
+        {"a label", [](Artwork& a) { a.cycles[0].name = "Jump"; }},
+        {"a cycle", [](Artwork& a) { a.cycles[1].repeatCount += 2; }},
+        {"a frame's duration", [](Artwork& a) { a.frames[0].duration += 10; }},
+        {"a cel's opacity", [&](Artwork& a) { cel(a, 0).opacity = 0.5; }},
+        {"the background colour",
+            [](Artwork& a) {
+                a.backgroundColor = {9, 9, 9, 255};
+            }},
+        {"a cutout", [](Artwork& a) { a.cutouts[0].name = "Face"; }},
+        {"an audio track", [](Artwork& a) { a.audioTracks[0].volume = 0.25f; }},
+        // What is shown and picked, and what only names the next layer.
+        {"nothing", [](Artwork&) {}, false},
+        {"the active frame and layer",
+            [](Artwork& a) {
+                a.activeFrameIndex = 1;
+                a.activeLayerIndex = 3;
+            },
+            false},
+        {"a group folded", [](Artwork& a) { a.layers[1].isExpanded = !a.layers[1].isExpanded; }, false},
+        {"an effect list folded", [](Artwork& a) { a.layers[2].isEffectsExpanded = !a.layers[2].isEffectsExpanded; },
+            false},
+        {"the drawing symmetry", [](Artwork& a) { a.symmetry.axisX += 3; }, false},
+        {"the name counters", [](Artwork& a) { a.nextLayerNumber += 5; }, false},
+        // A tile no cell names, as an undone stroke leaves it.
+        {"a tile no cell shows",
+            [](Artwork& a) {
+                a.tilesets[0].tiles[2].writePixel(0, 0, PixelColor {1, 2, 3, 255});
+            },
+            false},
+    };
+    const std::string message = "This history file was recorded on another document: its steps do not match what "
+                                "this document holds, so none were imported";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path b = writeB(c.difference, "b" + std::to_string(n++));
+        {
+            auto state = open(b);
+            const std::string before = recordsOf(state->shownArtwork());
+            if (c.refused) {
+                try {
+                    state->importHistory(exported);
+                    ADD_FAILURE() << "imported";
+                } catch (const HistoryFileError& error) {
+                    EXPECT_EQ(std::string(error.what()), message);
+                }
+                EXPECT_EQ(state->historyManager().entryCount(), 0);
+                EXPECT_EQ(recordsOf(state->shownArtwork()), before);
+                EXPECT_FALSE(state->isDirty());
+            } else {
+                EXPECT_NO_THROW(state->importHistory(exported));
+                undoesAsA(*state);
+            }
+        }
+        {
+            auto header = saved.header;
+            header.documentDigest.reset();
+            writeBytes(HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(b)),
+                HistoryFileFormat::encode(header, saved.entries));
+            const std::string asWritten = recordsOf(ArtworkFileCodec::standard().decode(fileBytes(b)));
+            auto state = open(b);
+            if (c.refused) {
+                EXPECT_EQ(state->historyManager().entryCount(), 0);
+                EXPECT_EQ(state->historyManager().leftOutSteps(),
+                    std::vector<std::string> {"the saved steps, recorded on another document"});
+                EXPECT_EQ(recordsOf(state->shownArtwork()), asWritten);
+                EXPECT_FALSE(state->isDirty());
+            } else {
+                EXPECT_EQ(state->historyManager().leftOutSteps(), std::vector<std::string> {});
+                undoesAsA(*state);
+            }
+        }
+    }
+}
+
+// What a save draws anew (a text's picture) and what a read fills in (a
+// cel that follows its layer's effects given a list of its own) leave the
+// records as they were.
+TEST(RecordsDigest, WhatASaveRedrawsOrAReadFillsInIsTheSameDocument)
+{
+    const Artwork art = everyRecordKind();
+    const std::string digest = SavedHistory::recordsDigest(art);
+    Artwork redrawn = art;
+    ASSERT_TRUE(redrawn.layers[6].text);
+    redrawn.layers[6].text->cachedRasterSnapshot = std::vector<std::uint8_t> {1, 2, 3};
+    EXPECT_EQ(SavedHistory::recordsDigest(redrawn), digest);
+
+    Artwork following = art;
+    following.layers[0].effects = {LayerEffect::make(LayerEffectType::outline)};
+    Artwork filledIn = following;
+    filledIn.makeAllCelEffectsOverrides(0);
+    ASSERT_TRUE(filledIn.frames[0].trace(filledIn.layers[0].id)->effects);
+    EXPECT_EQ(SavedHistory::recordsDigest(filledIn), SavedHistory::recordsDigest(following));
+    EXPECT_NE(SavedHistory::recordsDigest(following), digest);
+}
+
+// A history the version before this one wrote carries the pictures' digest
+// alone: it still goes back into its own unchanged document, reopened and
+// imported.
+TEST_F(ForeignRecords, AHistoryWithThePicturesDigestAloneGoesBackIntoItsOwnDocument)
+{
+    recordA();
+    const auto earlier = [](const Bytes& file) {
+        auto decoded = HistoryFileFormat::decode(file);
+        EXPECT_TRUE(decoded.header.contentDigest);
+        decoded.header.recordsDigest.reset();
+        return HistoryFileFormat::encode(decoded.header, decoded.entries);
+    };
+    writeBytes(historyFile(), earlier(fileBytes(historyFile())));
+    writeBytes(exported, earlier(fileBytes(exported)));
+    {
+        auto state = open(path);
+        EXPECT_EQ(state->historyManager().leftOutSteps(), std::vector<std::string> {});
+        undoesAsA(*state);
+    }
+    fs::remove(historyFile());
+    auto state = open(path);
+    ASSERT_EQ(state->historyManager().entryCount(), 0);
+    state->importHistory(exported);
+    undoesAsA(*state);
 }
 
 // A history an earlier version wrote (no content digest, no checks) comes

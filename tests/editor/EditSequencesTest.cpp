@@ -902,9 +902,8 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("flattenGroup"), 0, 0, 0, 0}),
             5},
         // Group; Convert to Reference of the group (at half opacity);
-        // Flatten Group: the merged layer takes the group's opacity, as it
-        // should, which the stack draws no member with. The driver holds
-        // the picture only of a group at full opacity in Normal mode.
+        // Flatten Group: the merged layer took the group's opacity, which
+        // the stack draws no member with. It is Normal at full opacity.
         {"Flatten Group of a group at half opacity",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("group"), 0, 0, 0, 0, kind("convertToReference"), 0, 1, 0, 0,
                 kind("flattenGroup"), 0, 0, 0, 0}),
@@ -1202,6 +1201,36 @@ std::vector<FaultRow> mendedRows()
                 kind("hideLayer"), 0, 0, 0, 0, kind("hideLayer"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 1,
                 kind("effectEdited") | 0x80, 0, 0, 0, 0}),
             7},
+        // At an undo limit of 5 with pruning on, a frame duration and then
+        // an eyedropper pick: the pick, of the lowest priority, was folded
+        // into the duration's step, and the history counted the steps cut
+        // from its start alone as pruned, not the one folded.
+        {"a step folded into its neighbour counted as pruned",
+            bytes({0, 1, 1, 1, 0, 1, 1, 0, 13, 0, 0, 0, 0, 46, 0, 0, 0, 0, 64, 0, 0, 0, 0, 73, 0, 0, 0, 0, 6, 0, 0, 0,
+                0, 36, 0, 0, 0, 0, 74, 0, 0, 1, 0, 45, 0, 0, 0, 0, 60, 0, 0, 0, 0}),
+            4},
+        // Under a file bound lowered to a little more than the starting
+        // document takes: a layer added, the canvas grown to 31 x 19, the
+        // whole of the new, empty cel filled. The fill made no cel and no
+        // picture area, so the bound was not asked, though the filled
+        // picture takes more memory to open again than the file may hold:
+        // a document no save writes. What the pictures take when read is
+        // asked too.
+        {"a fill of an empty cel past the file bound",
+            bytes({0, 0, 0, 0, 1, 0, 183, 0, kind("addLayerAbove"), 0, 0, 0, 0, kind("canvasSize"), 23, 96, 0, 0,
+                kind("fillSelection"), 0, 0, 0, 0}),
+            3},
+        // The same bound; a Clear, the canvas grown, two steps undone, a
+        // brush dab at (0, 0) off the corner of its cel, then Select All,
+        // which landed the stroke: the stroke's cel had grown before the
+        // history last settled, so the bound, asked against that document,
+        // saw no growth, and the step went past it. Every step is asked of
+        // the document it leaves, where the history records it.
+        {"a tool's stroke recorded past the file bound",
+            bytes({0, 0, 1, 0, 155, 0, 152, 0, kind("deleteSelection"), 0, 0, 0, 0, kind("canvasSize"), 10, 67, 0, 0,
+                kind("duplicateLayer"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0,
+                kind("undo"), 0, 0, 0, 0, kind("brush"), 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0}),
+            3},
         // Generate Palette from Canvas in a document holding no palette:
         // its undo took the active choice back but left the generated
         // palette in the document's list.

@@ -72,8 +72,16 @@ TEST(HistoryPruning, UndoOnlyReachesStatesTheDocumentHad)
         had.push_back(shown());
         ASSERT_EQ(history.entryCount(), 5);
         // By priority the wand's step is folded into the stroke before it,
-        // its change still undone: only the oldest stroke is gone for good.
-        EXPECT_EQ(history.totalPrunedCount(), byPriority ? 1 : 2);
+        // its change still undone, and only the oldest stroke is gone for
+        // good; either way two steps are no longer listed.
+        EXPECT_EQ(history.totalPrunedCount(), 2);
+        if (byPriority) {
+            std::vector<std::int64_t> held;
+            for (const auto& entry : history.entries()) held.push_back(entry.folded ? entry.folded->steps : 1);
+            EXPECT_EQ(held, (std::vector<std::int64_t> {1, 1, 1, 2, 1}));
+            EXPECT_NE(history.entries()[3].actionName.find(" + "), std::string::npos)
+                << history.entries()[3].actionName;
+        }
 
         // Five undos, then redo back to the end: each state is one the
         // document had, in the order it had them.
@@ -98,8 +106,8 @@ TEST(HistoryPruning, UndoOnlyReachesStatesTheDocumentHad)
         // The panel: the first state it lists, and what pruning dropped.
         HistoryPanelModel panel(
             history, HistoryPanelModel::Services {&settings, nullptr, &env.center(), session->id()});
-        EXPECT_EQ(panel.rows()[0].name, byPriority ? "Step 1" : "Step 2");
-        EXPECT_EQ(panel.positionText(), byPriority ? "1 / 5 \xC2\xB7 1 dropped" : "1 / 5 \xC2\xB7 2 dropped");
+        EXPECT_EQ(panel.rows()[0].name, "Step 2");
+        EXPECT_EQ(panel.positionText(), "1 / 5 \xC2\xB7 2 dropped");
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ferno;
@@ -99,6 +100,7 @@ TEST(SavedHistoryLimit, TheReopenedHistoryHoldsTheNewestStepsTheLimitHolds)
 
         // The live history: each state undo and redo reach, and what pruning dropped.
         std::vector<std::string> live;
+        std::vector<std::string> liveNames;
         std::int64_t pruned = 0;
         {
             auto state = open();
@@ -121,7 +123,15 @@ TEST(SavedHistoryLimit, TheReopenedHistoryHoldsTheNewestStepsTheLimitHolds)
                 live.push_back(filed(state->document().artwork));
             }
             pruned = history.totalPrunedCount();
-            if (c.pruning) EXPECT_LT(pruned + count, std::int64_t(c.steps)) << "steps folded";
+            // Every step is listed or counted as pruned, those folded too.
+            EXPECT_EQ(pruned + count, std::int64_t(c.steps) - (c.withoutStep < 0 ? 0 : 1));
+            for (const auto& entry : history.entries()) liveNames.push_back(entry.actionName);
+            if (c.pruning) {
+                const auto& entries = history.entries();
+                EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const HistoryEntry& e) {
+                    return e.folded && e.actionName == e.folded->displayName();
+                })) << "steps folded";
+            }
             state->write();
             ASSERT_FALSE(state->isDirty());
         }
@@ -134,6 +144,12 @@ TEST(SavedHistoryLimit, TheReopenedHistoryHoldsTheNewestStepsTheLimitHolds)
         EXPECT_EQ(history.entryCount(), steps);
         EXPECT_EQ(history.currentIndex(), steps);
         EXPECT_EQ(history.totalPrunedCount(), pruned + c.from);
+        // The steps come back under their names, a folded one's saying so.
+        std::vector<std::string> names;
+        for (const auto& entry : history.entries()) names.push_back(entry.actionName);
+        EXPECT_EQ(names,
+            std::vector<std::string>(
+                liveNames.begin() + std::min<std::ptrdiff_t>(c.from, std::ssize(liveNames)), liveNames.end()));
         EXPECT_EQ(originRowName(history, settings),
             pruned + c.from == 0 ? "Original" : "Step " + std::to_string(pruned + c.from));
         ASSERT_EQ(filed(state->document().artwork), live.back());

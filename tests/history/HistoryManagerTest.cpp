@@ -199,11 +199,12 @@ TEST(HistoryManager, PruningByPriorityOrByAge)
         f.add("p2b", C::general);
         f.add("new", C::transform);
         EXPECT_EQ(f.names(),
-            byPriority ? (std::vector<std::string> {"p3", "p2b", "new"})
+            byPriority ? (std::vector<std::string> {"p3 + p2a", "p2b", "new"})
                        : (std::vector<std::string> {"p2a", "p2b", "new"}));
         EXPECT_EQ(f.history.currentIndex(), 3);
-        // A folded step is still undone: only a step taken from the start counts as pruned.
-        EXPECT_EQ(f.history.totalPrunedCount(), byPriority ? 0 : 1);
+        // A folded step is still undone, with the step it went into; it is
+        // pruned from the list all the same.
+        EXPECT_EQ(f.history.totalPrunedCount(), 1);
         f.history.jump(0);
         f.history.jump(3);
         EXPECT_EQ(f.log,
@@ -225,7 +226,7 @@ TEST(HistoryManager, APrunedStepIsUndoneWithTheStepBeforeIt)
     f.add("wand", C::selection);
     f.add("stroke 2", C::pixelChange);
     f.add("delete", C::pixelChange);
-    EXPECT_EQ(f.names(), (std::vector<std::string> {"stroke 1", "stroke 2", "delete"}));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"stroke 1 + wand", "stroke 2", "delete"}));
     f.history.jump(0);
     EXPECT_EQ(f.log, (std::vector<std::string> {"undo delete", "undo stroke 2", "undo wand", "undo stroke 1"}));
     f.history.jump(3);
@@ -234,7 +235,7 @@ TEST(HistoryManager, APrunedStepIsUndoneWithTheStepBeforeIt)
     f.history.jump(1);
     f.history.discardEntries(1);
     f.add("stroke 1 again", C::pixelChange, "same key");
-    EXPECT_EQ(f.names(), (std::vector<std::string> {"stroke 1", "stroke 1 again"}));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"stroke 1 + wand", "stroke 1 again"}));
     f.history.jump(0);
     f.history.jump(1);
     EXPECT_EQ(f.log,
@@ -271,7 +272,8 @@ TEST(HistoryManager, PruningAStepInTheMiddleKeepsTheRecordsBeforeIt)
     f.add("b", C::swatch, std::nullopt, bytesPayload(2));
     f.add("c", C::pixelChange, std::nullopt, bytesPayload(3));
     f.add("d", C::pixelChange, std::nullopt, bytesPayload(4));
-    EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "c", "d"}));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"a + b", "c", "d"}));
+    EXPECT_EQ(f.history.totalPrunedCount(), 1);
     EXPECT_EQ(store->sizes, (std::map<std::int64_t, std::int64_t> {{1, 3}, {2, 4}}));
     EXPECT_FALSE(f.history.serializablePayloads()[0]);
 }
@@ -300,11 +302,91 @@ TEST(HistoryManager, ANewStepOfLowestPriorityFoldsIntoTheStepBefore)
     f.add("a", C::pixelChange);
     f.add("b", C::pixelChange);
     f.add("select", C::selection);
-    EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "b + select"}));
+    EXPECT_EQ(f.history.totalPrunedCount(), 1);
     EXPECT_EQ(f.history.actionsRecordedTotal(), 3);
     EXPECT_EQ(recorded.back(), 2);
     f.history.undo();
     EXPECT_EQ(f.log, (std::vector<std::string> {"undo select", "undo b"}));
+}
+
+// A step folded into its neighbour is pruned as much as one cut from the
+// start: the count holds both, and the step that took it in is named by
+// what its undo takes back, at a bounded length however many that is.
+TEST(HistoryManager, FoldedStepsCountAsPrunedAndNameTheStepThatHoldsThem)
+{
+    Fixture f;
+    f.settings.setMaxHistoryActions(2);
+    f.settings.setHistoryPruningEnabled(true);
+    const struct {
+        const char* name;
+        C category;
+        std::vector<std::string> names;
+        std::int64_t pruned;
+    } steps[] = {
+        {"Pencil Stroke", C::pixelChange, {"Pencil Stroke"}, 0},
+        {"Add Frame", C::layerOperation, {"Pencil Stroke", "Add Frame"}, 0},
+        {"Pencil Stroke", C::pixelChange, {"Pencil Stroke + Add Frame", "Pencil Stroke"}, 1},
+        {"Add Frame", C::layerOperation, {"Pencil Stroke + Add Frame", "Pencil Stroke + Add Frame"}, 2},
+        {"Add Layer", C::layerOperation, {"Pencil Stroke + Add Frame", "Pencil Stroke + Add Frame + 1 more"}, 3},
+        {"Select", C::selection, {"Pencil Stroke + Add Frame", "Pencil Stroke + Add Frame + 2 more"}, 4},
+        // All of one priority: the oldest is cut, folded steps and all.
+        {"Pencil Stroke", C::pixelChange, {"Pencil Stroke + Add Frame + 2 more", "Pencil Stroke"}, 5},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name + std::string(" to ") + std::to_string(step.pruned));
+        f.add(step.name, step.category);
+        EXPECT_EQ(f.names(), step.names);
+        EXPECT_EQ(f.history.totalPrunedCount(), step.pruned);
+    }
+    const auto& held = f.history.entries()[0].folded;
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->steps, 4);
+    EXPECT_FALSE(f.history.entries()[1].folded);
+    // One undo takes back the four steps, newest first.
+    f.log.clear();
+    f.history.jump(0);
+    EXPECT_EQ(f.log,
+        (std::vector<std::string> {
+            "undo Pencil Stroke", "undo Select", "undo Add Layer", "undo Add Frame", "undo Pencil Stroke"}));
+
+    // A name too long for a row is cut, and the count goes on past it.
+    Fixture g;
+    g.settings.setMaxHistoryActions(1);
+    g.settings.setHistoryPruningEnabled(true);
+    g.add(std::string(300, 'x'), C::pixelChange);
+    for (int i = 0; i < 50; ++i) g.add("Select", C::selection);
+    ASSERT_EQ(g.history.entryCount(), 1);
+    EXPECT_EQ(g.names()[0], std::string(80, 'x') + "\xE2\x80\xA6 + Select + 49 more");
+    EXPECT_EQ(g.history.totalPrunedCount(), 50);
+}
+
+// Limit 10, pruning on: 30 steps of five kinds, strokes most of them.
+TEST(HistoryManager, EveryStepRecordedIsListedOrCountedAsPruned)
+{
+    Fixture f;
+    f.settings.setMaxHistoryActions(10);
+    f.settings.setHistoryPruningEnabled(true);
+    const std::pair<const char*, C> kinds[] = {{"Pencil Stroke", C::pixelChange}, {"New Frame", C::layerOperation},
+        {"Add Layer", C::layerOperation}, {"Change Opacity", C::layerOperation}, {"Outline", C::general}};
+    // 16 strokes, 4 frames, 4 layers, 5 opacity drags, an outline.
+    const int order[] = {0, 1, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 3, 0, 4, 0, 0};
+    std::int64_t held = 0;
+    for (const int k : order) {
+        f.add(kinds[k].first, kinds[k].second);
+        held = 0;
+        for (const auto& entry : f.history.entries()) {
+            held += entry.folded ? entry.folded->steps : 1;
+            if (entry.folded) {
+                EXPECT_EQ(entry.actionName, entry.folded->displayName());
+            }
+        }
+        EXPECT_EQ(f.history.totalPrunedCount() + f.history.entryCount(), f.history.actionsRecordedTotal());
+    }
+    EXPECT_EQ(f.history.entryCount(), 10);
+    EXPECT_EQ(f.history.totalPrunedCount(), 20);
+    // Some steps were folded, not only cut.
+    EXPECT_GT(held, 10);
 }
 
 TEST(HistoryManager, UndoRedoAndJumpRunActionsInOrder)

@@ -790,7 +790,7 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
                 d.stroke(m, 1, "Dot 1");
                 d.stroke(m, 2, "Dot 2");
             },
-            {"Dot 1", "Dot 2"}, 2, {"Dot 0"}},
+            {"Dot 1", "Dot 2"}, 2, {"Dot 0 + Select"}},
         {"every step kept", [&](HistoryManager& m, Document& d, AppSettings&) { d.stroke(m, 0, "Dot 0"); }, {"Dot 0"},
             1, {}},
         {"a step that changes nothing the kept ones replay onto",
@@ -821,7 +821,7 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
                 d.stroke(m, 1, "Dot 1");
                 d.stroke(m, 2, "Dot 2");
             },
-            {"Dot 0", "Dot 1", "Dot 2"}, 3, {}},
+            {"Dot 0 + Set Foreground Color", "Dot 1", "Dot 2"}, 3, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -857,6 +857,62 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
         EXPECT_TRUE(std::equal(now.begin(), now.end(), was.begin(), was.end()));
         std::swap(settings, caseSettings);
     }
+}
+
+// A step that took others in when they were pruned is saved under the name
+// that says so and reopened as such: the count of pruned steps, its name,
+// and what it holds come back, and the next fold goes on counting from them.
+TEST_F(SavedHistoryTest, AFoldedStepAndThePrunedCountComeBackAfterReopening)
+{
+    const auto pick = [](HistoryManager& manager) {
+        manager.record(
+            "Set Foreground Color", "paintpalette", HistoryActionCategory::swatch, std::nullopt, std::nullopt, [] {},
+            [] {}, StepKeeping::passedOver);
+    };
+    settings->setMaxHistoryActions(3);
+    settings->setHistoryPruningEnabled(true);
+    Document document;
+    {
+        HistoryManager manager(*settings);
+        ASSERT_FALSE(open(manager, document).restored);
+        document.stroke(manager, 0, "Dot 0");
+        document.stroke(manager, 1, "Dot 1");
+        pick(manager);
+        pick(manager); // the first pick folds into "Dot 1"
+        document.stroke(manager, 2, "Dot 2"); // the second into it too
+        document.stroke(manager, 3, "Dot 3"); // "Dot 0" cut
+        ASSERT_EQ(
+            namesOf(manager), (std::vector<std::string> {"Dot 1 + Set Foreground Color + 1 more", "Dot 2", "Dot 3"}));
+        ASSERT_EQ(manager.totalPrunedCount(), 3);
+        SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    }
+    const auto saved = decodeHistoryFile(savedFile());
+    EXPECT_EQ(
+        namesOf(saved.entries), (std::vector<std::string> {"Dot 1 + Set Foreground Color + 1 more", "Dot 2", "Dot 3"}));
+    EXPECT_EQ(saved.header.prunedCount, 3);
+    ASSERT_TRUE(saved.entries[0].folded);
+    EXPECT_EQ(saved.entries[0].folded->steps, 3);
+
+    Document reopened;
+    reopened.artwork = document.artwork;
+    HistoryManager manager(*settings);
+    ASSERT_TRUE(open(manager, reopened).restored);
+    EXPECT_EQ(namesOf(manager), (std::vector<std::string> {"Dot 1 + Set Foreground Color + 1 more", "Dot 2", "Dot 3"}));
+    EXPECT_EQ(manager.totalPrunedCount(), 3);
+    ASSERT_TRUE(manager.entries()[0].folded);
+    EXPECT_EQ(*manager.entries()[0].folded, *saved.entries[0].folded);
+    // Undone to the start, the folded step takes back its dot.
+    manager.jump(0);
+    EXPECT_EQ(reopened.red(1), 0);
+    manager.jump(3);
+    EXPECT_EQ(reopened.red(1), 0xFF);
+    // "Dot 3" takes a pick in, then "Dot 1 …" is cut: the count goes on.
+    pick(manager);
+    EXPECT_EQ(namesOf(manager),
+        (std::vector<std::string> {"Dot 1 + Set Foreground Color + 1 more", "Dot 2", "Dot 3 + Set Foreground Color"}));
+    reopened.stroke(manager, 4, "Dot 4");
+    EXPECT_EQ(namesOf(manager), (std::vector<std::string> {"Dot 2", "Dot 3 + Set Foreground Color", "Dot 4"}));
+    EXPECT_EQ(manager.totalPrunedCount(), 5);
 }
 
 // Reopened, the history keeps the names of the steps the file left out and

@@ -496,7 +496,12 @@ Bytes makeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<Webp
         put24le(anmf, static_cast<std::uint32_t>(f.image.height - 1));
         put24le(anmf, static_cast<std::uint32_t>(f.durationMs));
         anmf.push_back(static_cast<std::uint8_t>((f.blend ? 0 : 0x02) | (f.disposeToBackground ? 0x01 : 0)));
-        const Bytes frameData = webpChunks(makeWebpLossless(f.image));
+        Bytes frameData
+            = webpChunks(f.lossyQuality > 0 ? makeWebpLossy(f.image, f.lossyQuality) : makeWebpLossless(f.image));
+        // A frame holds the picture's chunks alone (for a lossy picture with
+        // alpha, ALPH and VP8), not an extended header.
+        if (frameData.size() >= 18 && std::equal(frameData.begin(), frameData.begin() + 4, "VP8X"))
+            frameData.erase(frameData.begin(), frameData.begin() + 18);
         anmf.insert(anmf.end(), frameData.begin(), frameData.end());
         appendChunk(chunks, "ANMF", anmf);
     }

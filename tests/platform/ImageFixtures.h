@@ -125,6 +125,7 @@ struct WebpAnimationFrame {
     int durationMs = 100;
     bool blend = false;
     bool disposeToBackground = false;
+    float lossyQuality = 0; // 0: lossless
 };
 Bytes makeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpAnimationFrame>& frames);
 // A still lossless WebP inside an extended container with an EXIF chunk.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <cstdlib>
 
@@ -180,6 +181,109 @@ TEST(WebpCodecTest, AStillPictureDecodesInPiecesThatLookAtTheCancel)
             limits.cancelled = [&] { return ++asked >= stopAt; };
             try {
                 decodeWebp(file, limits);
+                ADD_FAILURE() << "decoded";
+            } catch (const ImageCodingError& e) {
+                EXPECT_EQ(e.kind(), ImageCodingError::Kind::cancelled);
+            }
+            EXPECT_EQ(asked, stopAt);
+        }
+    }
+}
+
+namespace {
+
+// Every frame of an animation as libwebp's own animation decoder gives it.
+std::vector<std::vector<std::uint8_t>> referenceFrames(const Bytes& file)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    const WebPData data {file.data(), file.size()};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) return out;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        std::uint8_t* pixels = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &pixels, &timestamp)) break;
+        out.emplace_back(pixels, pixels + std::size_t(info.canvas_width) * info.canvas_height * 4);
+    }
+    WebPAnimDecoderDelete(decoder);
+    return out;
+}
+
+RgbaImage noise(int w, int h, std::uint32_t seed, bool someAlpha)
+{
+    RgbaImage image(w, h);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        image.pixels[i] = std::uint8_t(seed >> 24);
+        // A quarter of the pixels opaque, a quarter clear, the rest between.
+        if (i % 4 == 3 && !someAlpha) image.pixels[i] = 255;
+        if (i % 4 == 3 && someAlpha && (seed >> 8) % 4 == 0) image.pixels[i] = 255;
+        if (i % 4 == 3 && someAlpha && (seed >> 8) % 4 == 1) image.pixels[i] = 0;
+    }
+    return image;
+}
+
+} // namespace
+
+// Each frame of an animation (blended or not, disposed or not, whole canvas
+// or a part, with and without alpha, lossless and lossy) is the picture
+// libwebp's animation decoder composes, byte for byte.
+TEST(WebpCodecTest, AnimationFramesComposeAsLibwebpComposesThem)
+{
+    for (const bool blend : {false, true})
+        for (const bool dispose : {false, true}) {
+            SCOPED_TRACE(std::string(blend ? "blend" : "no blend") + (dispose ? ", disposed" : ""));
+            std::vector<WebpAnimationFrame> frames;
+            frames.push_back({noise(24, 16, 1, true), 0, 0, 60, blend, dispose});
+            frames.push_back({noise(10, 8, 2, true), 4, 2, 60, blend, dispose});
+            frames.push_back({noise(12, 12, 3, false), 8, 4, 60, blend, !dispose});
+            frames.push_back({noise(24, 16, 4, true), 0, 0, 60, blend, dispose, 70});
+            frames.push_back({noise(8, 6, 5, true), 14, 8, 60, blend, dispose, 90});
+            frames.push_back({noise(6, 6, 6, true), 2, 10, 60, blend, dispose});
+            const Bytes file = makeAnimatedWebp(24, 16, frames);
+            const auto expected = referenceFrames(file);
+            ASSERT_EQ(expected.size(), frames.size());
+            const AnimatedImage animation = decodeAnimatedImage(file);
+            ASSERT_EQ(animation.frames.size(), frames.size());
+            for (std::size_t f = 0; f < frames.size(); ++f) {
+                EXPECT_EQ(animation.frames[f].image.pixels, expected[f]) << "frame " << f;
+                EXPECT_EQ(animation.frames[f].durationMilliseconds(), frames[f].durationMs);
+            }
+        }
+}
+
+// A large frame decodes in pieces, the cancel asked before each: a cancel
+// asked for while a frame decodes ends the decoding there, with the
+// cancelled kind, before the frame is done.
+TEST(WebpCodecTest, AnAnimationDecodesEachFrameInPiecesThatLookAtTheCancel)
+{
+    for (const float lossy : {0.0f, 80.0f}) {
+        SCOPED_TRACE(lossy);
+        const Bytes file = makeAnimatedWebp(1024, 768,
+            {{noise(1024, 768, 7, false), 0, 0, 100, false, false, lossy},
+                {noise(1024, 768, 8, true), 0, 0, 100, true, false, lossy}});
+        const auto expected = referenceFrames(file);
+        ASSERT_EQ(expected.size(), 2u);
+        int asked = 0;
+        ImageDecodeLimits limits;
+        limits.cancelled = [&] { return ++asked < 0; };
+        const AnimatedImage animation = decodeWebpAnimation(file, limits);
+        ASSERT_EQ(animation.frames.size(), 2u);
+        EXPECT_EQ(animation.frames[0].image.pixels, expected[0]);
+        EXPECT_EQ(animation.frames[1].image.pixels, expected[1]);
+        const int looks = asked;
+        EXPECT_GE(looks, 2 * 3) << "asked before each piece of each frame, not only between frames";
+        // Stopped at the third look: inside the first frame, a piece of it decoded.
+        for (const int stopAt : {3, looks / 2 + 2}) {
+            asked = 0;
+            limits.cancelled = [&] { return ++asked >= stopAt; };
+            try {
+                decodeWebpAnimation(file, limits);
                 ADD_FAILURE() << "decoded";
             } catch (const ImageCodingError& e) {
                 EXPECT_EQ(e.kind(), ImageCodingError::Kind::cancelled);

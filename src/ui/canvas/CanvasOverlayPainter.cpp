@@ -404,6 +404,7 @@ void CanvasOverlayPainter::paintToolMarks(QPainter& painter, const Rect& r, doub
 void CanvasOverlayPainter::paintSlices(
     QPainter& painter, QSize viewSize, const Rect& canvasRect, double zoom, const Artwork& artwork)
 {
+    drawnSlices_ = artwork.slices;
     if (artwork.slices.empty() && !inputs_.slicePreview) return;
     if (!sliceTags_) sliceTags_ = sliceTagReach();
     SliceMarkView view;

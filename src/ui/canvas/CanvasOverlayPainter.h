@@ -121,6 +121,9 @@ public:
     void paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene, const Artwork& artwork,
         bool suppressExpensive, bool darkTheme);
 
+    // The slices the last paint drew the outlines of (for tests).
+    const SliceList& drawnSlices() const { return drawnSlices_; }
+
 private:
     void paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork);
     void paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom);
@@ -143,6 +146,7 @@ private:
     QImage sliceImage_;
     std::uint64_t sliceImageRevision_ = 0;
     QTransform sliceImageTransform_;
+    SliceList drawnSlices_;
 };
 
 } // namespace ferno

@@ -242,6 +242,10 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawRect(r);
         }
+        if (const SpriteSheetDescription* described = model_.descriptionInUse()) {
+            paintDescribedFrames(p, t, theme, *described);
+            return;
+        }
         if (g.frameWidth < 1 || g.frameHeight < 1) return;
         const std::int64_t columns = g.columnCount(), rows = g.rowCount();
         if (columns * rows > spriteSheetCellLimit) {
@@ -297,6 +301,40 @@ protected:
                 p.setPen(ink);
                 p.drawText(QRectF(centre.x() - 30, centre.y() - 10, 60, 20), Qt::AlignCenter, number);
             }
+        }
+    }
+
+    // The frames the sheet's description lists, each where its pixels lie,
+    // numbered in frame order.
+    void paintDescribedFrames(QPainter& p, const SpriteSheetPreviewTransform& t, const AppTheme& theme,
+        const SpriteSheetDescription& described)
+    {
+        const double s = t.scale;
+        const QColor accent = withOpacity(this, theme.accent, 0.75), accentText = kitColor(this, theme.accent);
+        const QRectF visible = QRectF(rect());
+        std::int64_t index = 0;
+        for (const SpriteSheetDescribedFrame& f : described.frames) {
+            ++index;
+            const QRectF cell(t.originX + double(f.x) * s, t.originY + double(f.y) * s, double(f.sheetWidth()) * s,
+                double(f.sheetHeight()) * s);
+            if (!visible.intersects(cell)) continue;
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(accent, 1));
+            p.drawRect(cell);
+            QFont font = kitSystemFont(std::max(std::min(std::min(cell.width(), cell.height()) * 0.3, 14.0), 8.0));
+            p.setFont(font);
+            const QFontMetricsF metrics(font);
+            const QString number = QString::number(index);
+            const QSizeF text = metrics.size(Qt::TextSingleLine, number);
+            const QPointF centre(cell.left() + text.width() / 2 + 4, cell.top() + text.height() / 2 + 2);
+            const QRectF plate(
+                centre.x() - text.width() / 2 - 2, centre.y() - text.height() / 2, text.width() + 4, text.height());
+            p.setPen(Qt::NoPen);
+            p.setBrush(numberPlate(accentText));
+            p.drawRoundedRect(plate, 2, 2);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(accentText);
+            p.drawText(plate, Qt::AlignCenter, number);
         }
     }
 
@@ -579,8 +617,14 @@ QWidget* ImportSpriteSheetDialogContent::buildSourceColumn()
     column->addWidget(new DialogSection(QStringLiteral("Frame Size"), box));
     auto* frame = new QHBoxLayout;
     frame->setSpacing(8);
-    const int w = clampToInt(std::max<std::int64_t>(b.sheetWidth->get(), 1));
-    const int h = clampToInt(std::max<std::int64_t>(b.sheetHeight->get(), 1));
+    // A trimmed sheet's description may state frames larger than the sheet.
+    std::int64_t describedWidth = 1, describedHeight = 1;
+    if (b.description && b.description->get()) {
+        describedWidth = b.description->get()->frameWidth;
+        describedHeight = b.description->get()->frameHeight;
+    }
+    const int w = clampToInt(std::max({b.sheetWidth->get(), describedWidth, std::int64_t {1}}));
+    const int h = clampToInt(std::max({b.sheetHeight->get(), describedHeight, std::int64_t {1}}));
     auto* fw = boundField(QStringLiteral("W"), *b.frameWidth, 1, w, 68);
     fw->setObjectName(QStringLiteral("frameWidth"));
     auto* fh = boundField(QStringLiteral("H"), *b.frameHeight, 1, h, 68);
@@ -689,6 +733,12 @@ QWidget* ImportSpriteSheetDialogContent::buildOptionsColumn()
     skipped_ = plainLabel({}, kitTheme().captionFont, kitTheme().warning, box);
     skipped_->setObjectName(QStringLiteral("skippedCount"));
     column->addWidget(skipped_);
+    descriptionNote_ = warningRow({}, "descriptionNote", box);
+    // The row's labels are its icon and then its text.
+    if (const auto labels = descriptionNote_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        !labels.isEmpty())
+        descriptionNoteText_ = labels.back();
+    column->addWidget(descriptionNote_);
     // The lines the option toggles bring keep their room while hidden: the
     // settings panel keeps its height, so the preview above it keeps its
     // size and nothing moves under the pointer. (The two warnings, rare and
@@ -755,12 +805,19 @@ void ImportSpriteSheetDialogContent::refresh()
     static_cast<SheetPreviewView*>(preview_)->followRemoval();
     const std::int64_t frames = model_->importFrameCount();
     layerWarning_->setVisible(b.importMode->get() == SpriteSheetImportMode::layers && frames >= 11);
-    limitWarning_->setVisible(g.overLimit());
-    gridSize_->setText(q(spriteSheetGridSizeText(g.columnCount(), g.rowCount())));
+    limitWarning_->setVisible(!model_->descriptionInUse() && g.overLimit());
+    // A sheet cut by its own description has no grid to count.
+    if (const SpriteSheetDescription* described = model_->descriptionInUse())
+        gridSize_->setText(q(spriteSheetDescribedText(described->fileName)));
+    else
+        gridSize_->setText(q(spriteSheetGridSizeText(g.columnCount(), g.rowCount())));
+    const std::string note = b.descriptionNote ? b.descriptionNote->get() : std::string();
+    if (descriptionNoteText_) descriptionNoteText_->setText(q(note));
+    descriptionNote_->setVisible(!note.empty());
     frameCount_->setText(q(spriteSheetFrameCountText(frames)));
     const std::size_t skipped = model_->emptyFrames().size();
     skipped_->setText(q(spriteSheetSkippedText(skipped)));
-    skipped_->setVisible(b.skipEmpty->get() && skipped > 0);
+    skipped_->setVisible(b.skipEmpty->get() && skipped > 0 && !model_->descriptionInUse());
     preview_->update();
     if (onChanged) onChanged();
 }

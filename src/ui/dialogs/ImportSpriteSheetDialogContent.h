@@ -76,6 +76,8 @@ private:
     QLabel* gridSize_ = nullptr;
     QLabel* frameCount_ = nullptr;
     QLabel* skipped_ = nullptr;
+    QWidget* descriptionNote_ = nullptr; // why the sheet's description was not used
+    QLabel* descriptionNoteText_ = nullptr;
     SegmentedToggle* importMode_ = nullptr;
     SegmentedToggle* readOrder_ = nullptr;
     SegmentedToggle* skipEmpty_ = nullptr;

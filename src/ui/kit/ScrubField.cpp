@@ -93,16 +93,8 @@ ScrubFieldBase::ScrubFieldBase(const QString& label, QWidget* parent)
     if (!label.isEmpty()) {
         caption_ = new ScrubCaption(label, this);
         row->addWidget(caption_);
-        connect(caption_, &ScrubCaption::dragChanged, this, [this](double translation) {
-            if (isEnabled() && modelDrag(translation)) {
-                edit_->setText(QString::fromStdString(modelText()));
-                announceValue();
-            }
-            showNote();
-        });
-        connect(caption_, &ScrubCaption::dragEnded, this, [this] {
-            if (modelEndDrag()) emit committed();
-        });
+        connect(caption_, &ScrubCaption::dragChanged, this, &ScrubFieldBase::captionDragged);
+        connect(caption_, &ScrubCaption::dragEnded, this, &ScrubFieldBase::captionReleased);
     } else {
         row->setContentsMargins(5, 3, 5, 3);
     }
@@ -115,6 +107,69 @@ ScrubFieldBase::ScrubFieldBase(const QString& label, QWidget* parent)
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, &ScrubFieldBase::textEdited);
     connect(edit_, &QLineEdit::returnPressed, this, &ScrubFieldBase::commit);
+}
+
+void ScrubFieldBase::captionDragged(double translationWidth)
+{
+    if (isEnabled() && modelDrag(translationWidth)) {
+        edit_->setText(QString::fromStdString(modelText()));
+        announceValue();
+    }
+    showNote();
+}
+
+void ScrubFieldBase::captionReleased()
+{
+    if (modelEndDrag()) emit committed();
+}
+
+// The mouse on a handle beside the field, told to the field as its own
+// caption tells it (1 point of movement starts the drag; only the
+// horizontal part counts).
+class ScrubFieldBase::HandleScrub : public QObject {
+public:
+    HandleScrub(ScrubFieldBase& field, QWidget* handle)
+        : QObject(&field)
+        , field_(field)
+    {
+        handle->setCursor(Qt::SizeHorCursor);
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return false;
+            drag_.press(mouse->position().x(), mouse->position().y());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (const auto t = drag_.move(mouse->position().x(), mouse->position().y())) field_.captionDragged(t->x);
+            return drag_.isDragging();
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return false;
+            if (drag_.release(mouse->position().x(), mouse->position().y())) field_.captionReleased();
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    ScrubFieldBase& field_;
+    DragTracker drag_ {1};
+};
+
+void ScrubFieldBase::scrubsFrom(QWidget* handle)
+{
+    if (handle) new HandleScrub(*this, handle);
 }
 
 ScrubFieldBase::~ScrubFieldBase()

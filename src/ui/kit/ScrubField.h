@@ -79,6 +79,9 @@ public:
     // side in the value font, and at least `atLeast`: the widths follow the
     // font the field paints with, whatever face the machine has.
     void fitWidth(const QString& widestValue, int atLeast = 0);
+    // A drag on `handle` (a caption of the field's row, beside it) changes
+    // the value as a drag on the field's own caption does.
+    void scrubsFrom(QWidget* handle);
 
 signals:
     // A character outside the expression alphabet was typed (with a beep).
@@ -108,7 +111,10 @@ protected:
     void commit();
 
 private:
+    class HandleScrub;
     void textEdited(const QString& text);
+    void captionDragged(double translationWidth);
+    void captionReleased();
 
     ScrubCaption* caption_ = nullptr;
     QLineEdit* edit_;

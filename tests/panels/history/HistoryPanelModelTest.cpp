@@ -93,6 +93,35 @@ TEST(HistoryPanelModel, PrunedOriginAndTheFooterLimit)
     EXPECT_EQ(p.model->positionText(), "50 / 50 \xC2\xB7 30 dropped");
 }
 
+// Pruning by priority folds low steps into their neighbours: the origin row
+// and the footer count them with those cut, and the rows say what they hold.
+TEST(HistoryPanelModel, FoldedStepsAreCountedAndNamedInTheRows)
+{
+    Panel p;
+    p.settings.setMaxHistoryActions(3);
+    p.settings.setHistoryPruningEnabled(true);
+    const auto step = [&](const std::string& name, HistoryActionCategory category) {
+        p.history.record(
+            name, "pencil", category, std::nullopt, std::nullopt, [] {}, [] {});
+    };
+    using C = HistoryActionCategory;
+    for (int i = 0; i < 3; ++i) {
+        step("Pencil Stroke", C::pixelChange);
+        step("Add Frame", C::layerOperation);
+        step("Add Layer", C::layerOperation);
+    }
+    step("Pencil Stroke", C::pixelChange);
+    // 10 steps: 3 listed, 7 folded or cut.
+    ASSERT_EQ(p.history.totalPrunedCount(), 7);
+    std::vector<std::string> names;
+    for (const auto& row : p.rows()) names.push_back(row.name);
+    EXPECT_EQ(names,
+        (std::vector<std::string> {
+            "Step 7", "Pencil Stroke + Add Frame + 1 more", "Pencil Stroke + Add Frame + 1 more", "Pencil Stroke"}));
+    EXPECT_EQ(p.rows()[0].icon, "arrow.backward.circle");
+    EXPECT_EQ(p.model->positionText(), "3 / 3 \xC2\xB7 7 dropped");
+}
+
 TEST(HistoryPanelModel, ClickingJumpsAndMarksTheRows)
 {
     Panel p(5);

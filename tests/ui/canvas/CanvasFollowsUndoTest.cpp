@@ -4,9 +4,15 @@
 // that an undone picture can share.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/ReopenedDocumentTestSupport.h"
 #include "support/QtTestApp.h"
 
+#include "commands/LayerCommands.h"
+#include "commands/LayerRowCommands.h"
 #include "commands/ReplaceColor.h"
+#include "commands/SliceCommands.h"
+#include "commands/SliceUpdateCommand.h"
+#include "editor/CommandFrame.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
 #include "render/FlattenFrame.h"
@@ -14,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 
 #include <cstdlib>
@@ -119,6 +126,94 @@ TEST(CanvasFollowsUndo, ReplaceColorUnderEffectsShowsEveryUndoAndRedo)
         ASSERT_EQ(blockColour(), i % 2 == 0 ? red : yellow);
         showsTheDocument(i % 2 == 0 ? "undone " + std::to_string(i) : "redone " + std::to_string(i));
     }
+}
+
+// The slice outlines the canvas draws are the document's slices after
+// every undo and redo: live, and in a history saved with the document and
+// reopened, where the steps come back from the file.
+TEST(CanvasFollowsUndo, TheSliceOutlinesFollowEveryUndoAndRedoLiveAndAfterReopening)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    env.documents.settings->setPersistSessionHistory(true);
+    const std::filesystem::path path = env.documents.file("sliced.frn");
+    doctest::writeBytes(path, ArtworkFileCodec::standard().encode(editortest::paintedArtwork()));
+    const auto open = [&] {
+        auto state = env.documents.makeState(false);
+        state->load(path);
+        env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        return state;
+    };
+    // The steps around the slices: ones that change them, ones that change
+    // something else, and one that changes nothing the canvas draws.
+    const std::function<bool(EditorSession&)> steps[] = {
+        [](EditorSession& s) { return sliceEdit::addSlice(s); },
+        [](EditorSession& s) { return addLayer(s); },
+        [](EditorSession& s) { return sliceEdit::addSlice(s); },
+        [](EditorSession& s) { return sliceEdit::renameSlice(s, CommandFrame::read(s).slices[0].id, "Hero"); },
+        [](EditorSession& s) { return toggleLayerVisibility(s, 1); },
+        [](EditorSession& s) {
+            SliceList slices = CommandFrame::read(s).slices;
+            slices.mutableItems()[1].bounds = Rect {{1, 2}, {3, 4}};
+            updateSlices(s, slices, "Edit Slice");
+            return true;
+        },
+        [](EditorSession& s) {
+            sliceEdit::deleteSlice(s, CommandFrame::read(s).slices[0].id);
+            return true;
+        },
+    };
+    const auto walk = [&](std::shared_ptr<DocumentState> state, bool record) {
+        auto session = EditorSession::make(state, env.services());
+        CanvasView::Environment canvasEnv;
+        canvasEnv.scheduler = &env.documents.scheduler;
+        canvasEnv.notifications = &env.documents.center;
+        canvasEnv.settings = env.documents.settings.get();
+        canvasEnv.zoomGesture = &session->zoomGesture();
+        CanvasView view(*state, session->canvasViewModel(), canvasEnv, CanvasView::PresenterChoice::painter);
+        view.resize(120, 90);
+        view.show();
+        const auto drawsTheDocumentsSlices = [&](const std::string& when) {
+            // The scheduler's turn and the paints it asks for; nothing more.
+            for (int turn = 0; turn < 4; ++turn) {
+                env.documents.scheduler.runPending();
+                QApplication::processEvents();
+            }
+            const SliceList& drawn = view.overlay().drawnSlices();
+            const SliceList& held = state->document().artwork.slices;
+            EXPECT_EQ(drawn.size(), held.size()) << when;
+            EXPECT_TRUE(drawn == held) << when;
+        };
+        drawsTheDocumentsSlices("opened");
+        const std::size_t count = std::size(steps);
+        if (record)
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(steps[i](*session));
+                drawsTheDocumentsSlices("step " + std::to_string(i));
+            }
+        HistoryManager& history = state->historyManager();
+        ASSERT_EQ(history.entryCount(), std::int64_t(count));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = count; i-- > 0;) {
+                history.undo();
+                drawsTheDocumentsSlices("undo " + std::to_string(i));
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                history.redo();
+                drawsTheDocumentsSlices("redo " + std::to_string(i));
+            }
+        }
+        if (record) {
+            state->write();
+            ASSERT_FALSE(state->isDirty());
+        }
+    };
+    {
+        SCOPED_TRACE("live");
+        walk(open(), true);
+    }
+    SCOPED_TRACE("reopened");
+    walk(open(), false);
 }
 
 } // namespace

@@ -121,6 +121,41 @@ TEST(ImportSpriteSheetDialogContent, CountsAndWarningsFollowTheFields)
     EXPECT_EQ(f.text("frameCount"), QStringLiteral("0 frames"));
 }
 
+// A sheet cut by its own description counts the described frames, names
+// the description in place of a grid, and hides the grid's warnings; a
+// description that was not used is said in the card.
+TEST(ImportSpriteSheetDialogContent, TheSheetsDescriptionIsShownAndSaid)
+{
+    ContentFixture f;
+    EXPECT_FALSE(f.shown("descriptionNote"));
+    SpriteSheetDescription described;
+    described.fileName = "walk.json";
+    described.frameWidth = 24;
+    described.frameHeight = 20;
+    for (int i = 0; i < 5; ++i) described.frames.push_back({i * 10, 0, 9, 7, false, 2, 3});
+    described.gridFrameWidth = 24;
+    described.gridFrameHeight = 20;
+    f.dialogs.spriteFrameWidth.set(24);
+    f.dialogs.spriteFrameHeight.set(20);
+    f.dialogs.spriteSheetDescription.set(described);
+    EXPECT_EQ(f.text("gridSize"), QStringLiteral("from walk.json"));
+    EXPECT_EQ(f.text("frameCount"), QStringLiteral("5 frames"));
+    f.dialogs.spriteSkipEmpty.set(true); // the described frames are all imported
+    EXPECT_EQ(f.text("frameCount"), QStringLiteral("5 frames"));
+    EXPECT_FALSE(f.shown("skippedCount"));
+    // A grid of the user's own cuts instead.
+    f.dialogs.spriteFrameWidth.set(16);
+    EXPECT_EQ(f.text("gridSize"), QStringLiteral("4 × 1"));
+
+    f.dialogs.spriteSheetDescription.set(std::nullopt);
+    f.dialogs.spriteSheetDescriptionNote.set(spriteSheetDescriptionRefusedText("walk.json", "it lists no frames"));
+    ASSERT_TRUE(f.shown("descriptionNote"));
+    const auto labels = f.content->findChild<QWidget*>(QStringLiteral("descriptionNote"))->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_TRUE(labels.back()->text().contains(QStringLiteral("walk.json")));
+    EXPECT_TRUE(labels.back()->text().contains(QStringLiteral("guessed from the pixels")));
+}
+
 TEST(ImportSpriteSheetDialogContent, GuideDragAndArrowsReachTheFields)
 {
     ContentFixture f;

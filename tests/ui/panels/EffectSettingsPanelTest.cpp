@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -794,6 +795,73 @@ TEST(EffectSettingsPanel, OpeningAFreshDynamicLightLeavesTheDocumentClean)
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(f.s.art().effectiveEffects(0, 0)[2].dlBands->size(), 6u) << "the seeds and the new band";
     EXPECT_EQ(f.s.steps(), steps + 1);
+}
+
+// Every numeric caption of every effect's panel scrubs its value: a field's
+// own caption and the caption of its row beside it, each dragged sideways
+// with the mouse as a hand drags it (the events go to the window, which
+// finds the widget under the pointer).
+TEST(EffectSettingsPanel, EveryNumericCaptionOfEveryEffectScrubsItsValue)
+{
+    Artwork art = artworkWith({"base"});
+    paint(art, 0, 0, red);
+    for (const LayerEffectType type : allLayerEffectTypes) art.addEffect(0, LayerEffect::make(type));
+    PanelFixture f(art);
+    QWindow* window = f.root.windowHandle();
+    ASSERT_TRUE(window);
+    QStringList faults;
+    int dragged = 0;
+    for (int k = 0; k < int(allLayerEffectTypes.size()); ++k) {
+        const QString kind = QString::fromStdString(std::string(displayName(allLayerEffectTypes[std::size_t(k)])));
+        f.open(k);
+        EffectSettingsPanelView* panel = f.panel();
+        if (!panel) {
+            faults << kind + QStringLiteral(": no panel");
+            continue;
+        }
+        for (ScrubFieldBase* field : panel->findChildren<ScrubFieldBase*>()) {
+            if (!field->isVisibleTo(panel) || !field->isEnabled()) continue;
+            std::vector<std::pair<QWidget*, QString>> captions;
+            if (field->caption()) captions.emplace_back(field->caption(), field->caption()->text());
+            // The caption of the field's row: the nearest label before it.
+            QLabel* rowCaption = nullptr;
+            for (QLabel* label : field->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+                const QRect at = label->geometry();
+                if (!label->isVisibleTo(panel) || at.right() > field->geometry().left()
+                    || std::abs(at.center().y() - field->geometry().center().y()) > field->height() / 2)
+                    continue;
+                if (!rowCaption || at.right() > rowCaption->geometry().right()) rowCaption = label;
+            }
+            if (rowCaption) captions.emplace_back(rowCaption, rowCaption->text());
+            for (const auto& [caption, text] : captions) {
+                const QString name = QStringLiteral("%1, %2 (field %3)").arg(kind, text, field->objectName());
+                if (auto* scroll = panel->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(caption);
+                QApplication::processEvents();
+                const LayerEffect before = f.s.art().effectiveEffects(0, 0)[std::size_t(k)];
+                const auto drag = [&](int by) {
+                    const QPoint start = caption->mapTo(&f.root, caption->rect().center());
+                    QTest::mousePress(window, Qt::LeftButton, {}, start);
+                    for (int step = 1; step <= 4; ++step) {
+                        f.s.env.documents.scheduler.runPending();
+                        QTest::mouseMove(window, start + QPoint(by * step / 4, 0));
+                    }
+                    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(by, 0));
+                    f.s.env.documents.scheduler.runPending();
+                    QApplication::processEvents();
+                };
+                // Right, and left too where the value is at its top.
+                drag(64);
+                if (f.s.art().effectiveEffects(0, 0)[std::size_t(k)] == before) drag(-128);
+                ++dragged;
+                if (f.s.art().effectiveEffects(0, 0)[std::size_t(k)] == before)
+                    faults << name + QStringLiteral(": a drag changed nothing");
+            }
+        }
+        f.open(k); // closed again
+        f.settle();
+    }
+    EXPECT_GE(dragged, 10);
+    EXPECT_EQ(faults.join(QStringLiteral("\n")).toStdString(), "");
 }
 
 } // namespace

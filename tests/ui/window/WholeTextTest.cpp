@@ -10,6 +10,7 @@
 
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
+#include "docking/DockingSideGeometry.h"
 #include "documents/DocumentStateRegistry.h"
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
@@ -27,6 +28,8 @@
 #include "ui/kit/StyledDropdown.h"
 #include "ui/panels/effects/CurveEditorView.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
+#include "ui/panels/palette/PaletteGridRows.h"
+#include "ui/timeline/HintButton.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/SettingsBarButton.h"
 #include "ui/toolbar/ToolOptionsBar.h"
@@ -35,6 +38,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -529,6 +534,147 @@ TEST_P(WholeText, TheRampsPanelScrollsInAShortWindowAndKeepsItsRowsWhole)
             faults << state + QStringLiteral(": the panel does not scroll");
         else if (page->widget()->height() > page->viewport()->height() && !page->verticalScrollBar()->isVisible())
             faults << state + QStringLiteral(": the panel is cut with no scroll bar");
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// The sans face the editor's texts take: the machine's own, and another
+// installed face of other widths, for the test's length.
+struct FaceScope {
+    QFont was = QApplication::font();
+    explicit FaceScope(const QString& family)
+    {
+        if (family.isEmpty()) return;
+        QFont face = was;
+        face.setFamily(family);
+        QApplication::setFont(face);
+    }
+    ~FaceScope() { QApplication::setFont(was); }
+};
+
+// The machine's face, then another sans face installed beside it (a wide
+// one first), when there is one.
+QStringList sansFaces()
+{
+    QStringList faces {QString()};
+    const QString own = QFontInfo(QApplication::font()).family();
+    const QStringList families = QFontDatabase::families();
+    for (const char* other : {"URW Gothic", "Liberation Sans", "Nimbus Sans", "DejaVu Sans", "Noto Sans"}) {
+        const QString name = QString::fromLatin1(other);
+        if (name != own && families.contains(name)) {
+            faces << name;
+            break;
+        }
+    }
+    return faces;
+}
+
+// Where the controls of `row` that `panel` shows run over one another or
+// past the panel's sides.
+QStringList overlappingControls(QWidget& panel, const QList<QWidget*>& controls, const QString& state)
+{
+    QStringList faults;
+    std::vector<std::pair<QWidget*, QRect>> shown;
+    for (QWidget* c : controls)
+        if (c && c->isVisibleTo(&panel) && !c->size().isEmpty())
+            shown.emplace_back(c, QRect(c->mapTo(&panel, QPoint(0, 0)), c->size()));
+    const auto name = [](QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) + w->toolTip()
+                                         : w->objectName();
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].second.left() < 0 || shown[i].second.right() >= panel.width())
+            faults << state + QStringLiteral(": %1 reaches past the panel").arg(name(shown[i].first));
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i].second.intersects(shown[j].second))
+                faults << state
+                        + QStringLiteral(": %1 is drawn over %2").arg(name(shown[i].first), name(shown[j].first));
+    }
+    return faults;
+}
+
+// The side columns at their narrowest, in each window size and each face:
+// the Preview panel's bar keeps every control clear of the others, its
+// zoom reading whole at every step, and the Palette panel's "Sort by"
+// shows its choice whole, "Custom" after a swatch is moved too.
+TEST_P(WholeText, ThePreviewAndPaletteBarsStayWholeInTheNarrowestSideColumns)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    QStringList faults;
+    for (const QString& family : sansFaces()) {
+        FaceScope face(family);
+        for (QSize screen : {QSize(1600, 1000), QSize(1024, 700)}) {
+            EditorWindow w(screen);
+            DockingLayoutEngine& engine = w.document.session().document().dockingEngine();
+            // Either column, wherever the panels sit.
+            engine.rightSidebarWidth.set(minSidebarWidth);
+            engine.leftSidebarWidth.set(minSidebarWidth);
+            for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+            const QString at = QStringLiteral("%1 at %2 px wide")
+                                   .arg(family.isEmpty() ? QFontInfo(QApplication::font()).family() : family)
+                                   .arg(screen.width());
+
+            engine.revealPanel("Preview");
+            for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+            auto* preview = static_cast<PreviewPanel*>(test::findPanel<PreviewPanel>(w.document.window()));
+            ASSERT_TRUE(preview);
+            EXPECT_LE(preview->width(), int(minSidebarWidth)) << "the column is at its narrowest";
+            const auto previewFaults = [&](const QString& state) {
+                QList<QWidget*> controls {preview->sizeLabel(), preview->refreshButton(), preview->viewportButton(),
+                    preview->linkButton(), preview->speedButton(), preview->zoomOutButton(), preview->zoomLabel(),
+                    preview->zoomInButton(), preview->fitButton()};
+                faults << overlappingControls(*preview, controls, state);
+                QLabel* zoom = preview->zoomLabel();
+                if (zoom->fontMetrics().horizontalAdvance(zoom->text()) > zoom->contentsRect().width())
+                    faults << state + QStringLiteral(": the zoom reading \"%1\" is cut").arg(zoom->text());
+                for (const QString& fault : paintedTextFaults(*preview, MeasureContrast::no))
+                    faults << state + QStringLiteral(": ") + fault;
+            };
+            // Every zoom step, smallest to largest.
+            for (int i = 0; i < 10; ++i) preview->zoomOutButton()->click();
+            for (int i = 0; i < 9; ++i) {
+                QApplication::processEvents();
+                previewFaults(QStringLiteral("Preview, %1, zoom %2").arg(at, preview->zoomLabel()->text()));
+                preview->zoomInButton()->click();
+            }
+
+            engine.revealPanel("Palette");
+            for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+            QWidget* palette = test::findPanel<PalettePanel>(w.document.window());
+            ASSERT_TRUE(palette);
+            EXPECT_LE(palette->width(), int(minSidebarWidth)) << "the column is at its narrowest";
+            auto* rows = palette->findChild<PaletteGridRows*>();
+            ASSERT_TRUE(rows);
+            for (const bool moved : {false, true}) {
+                if (moved) {
+                    // As a swatch dropped in the grid: moved, the order a custom one.
+                    PaletteManager& palettes = w.session().palettes().manager();
+                    palettes.moveSwatch(0, 2);
+                    palettes.activeSortOrder.set(PaletteSortOrder::custom);
+                    w.env.documents.scheduler.advance(0.05);
+                    for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+                }
+                const QString state
+                    = QStringLiteral("Palette, %1%2").arg(at, moved ? QStringLiteral(", a swatch moved") : QString());
+                StyledDropdown* sort = rows->sortDropdown();
+                if (!sort->isVisibleTo(palette)) {
+                    faults << state + QStringLiteral(": no sort choice shown");
+                    continue;
+                }
+                for (const test::PaintedText& t : test::paintedTexts(*sort))
+                    if (t.text.contains(QChar(0x2026)))
+                        faults << state + QStringLiteral(": \"Sort by\" reads \"%1\"").arg(t.text);
+                QList<QWidget*> controls {rows->countLabel(), rows->resetButton(), sort};
+                for (QLabel* label : rows->sortRow()->findChildren<QLabel*>())
+                    if (label->text() == QStringLiteral("Sort by")) controls << label;
+                faults << overlappingControls(*palette, controls, state);
+                for (const QString& fault : paintedTextFaults(*palette, MeasureContrast::no))
+                    faults << state + QStringLiteral(": ") + fault;
+            }
+            EXPECT_EQ(rows->sortDropdown()->selection(),
+                int(std::ranges::find(allPaletteSortOrders, PaletteSortOrder::custom) - allPaletteSortOrders.begin()));
+        }
     }
     EXPECT_EQ(joined(faults), "");
 }

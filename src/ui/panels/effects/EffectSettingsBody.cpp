@@ -495,6 +495,8 @@ QWidget* EffectSettingsBody::intRow(const QString& caption, const QString& unit,
     layout->addStretch(1);
     auto* field = new ScrubField(unit, int(shown(read())), lower, upper, 8, line);
     field->setObjectName(caption);
+    // The row's caption scrubs the value too, as a numeric caption does.
+    field->scrubsFrom(label);
     // 52 wide, or as wide as the unit and the range's longest value need.
     const QString low = QString::number(lower), high = QString::number(upper);
     field->fitWidth(low.size() > high.size() ? low : high, 52);

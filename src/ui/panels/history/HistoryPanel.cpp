@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -69,13 +70,30 @@ protected:
             paintTintedIcon(p, row.icon, QRectF(box.left() + 8, box.center().y() - 6, 12, 12), iconColor);
             p.setFont(nameFont);
             p.setPen(kitColor(this, load ? theme.secondaryText : theme.primaryText));
-            const QRectF text(box.left() + 8 + 14 + 6, box.top(), box.width() - 28 - 8 - 16, box.height());
+            const QRectF text(box.left() + 8 + 14 + 6, box.top(), nameWidth(), box.height());
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                 p.fontMetrics().elidedText(QString::fromStdString(row.name), Qt::ElideRight, int(text.width())));
             if (row.isSpilled)
                 paintTintedIcon(p, "externaldrive", QRectF(box.right() - 8 - 8, box.center().y() - 4, 8, 8),
                     kitColor(this, theme.secondaryText, 0.4));
         }
+    }
+    bool event(QEvent* event) override
+    {
+        // A name shortened with "…" shows whole as the row's tooltip.
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int i = help->pos().y() / HistoryPanel::rowHeight;
+            const QString name
+                = i >= 0 && i < int(rows_.size()) ? QString::fromStdString(rows_[std::size_t(i)].name) : QString();
+            if (!name.isEmpty() && QFontMetrics(QApplication::font()).horizontalAdvance(name) > nameWidth())
+                QToolTip::showText(help->globalPos(), name, this,
+                    QRect(0, i * HistoryPanel::rowHeight, width(), HistoryPanel::rowHeight));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -88,6 +106,9 @@ protected:
     }
 
 private:
+    // The room a row leaves its name: after the icon, before the spill mark.
+    int nameWidth() const { return std::max(0, width() - 28 - 8 - 16); }
+
     HistoryPanelModel* model_ = nullptr;
     std::vector<HistoryPanelModel::Row> rows_;
 };

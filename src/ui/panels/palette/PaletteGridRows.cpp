@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,11 +100,21 @@ PaletteGridRows::PaletteGridRows(PaletteGridModel& model, Scheduler& scheduler, 
     connect(createRamp_, &QAbstractButton::clicked, this, [this] { model_.createRamp(); });
     column->addWidget(selection_);
 
+    // One row when the panel is wide enough for it; in a narrow panel
+    // "Sort by" and its choice go on a row of their own below the count,
+    // rather than shorten the choice.
     sort_ = new QWidget(this);
     sort_->setObjectName(QStringLiteral("paletteSortRow"));
-    auto* r = new QHBoxLayout(sort_);
-    r->setContentsMargins(0, 0, 0, 2);
-    r->setSpacing(6);
+    auto* rows = new QVBoxLayout(sort_);
+    rows->setContentsMargins(0, 0, 0, 2);
+    rows->setSpacing(4);
+    sortTop_ = new QHBoxLayout;
+    sortTop_->setSpacing(6);
+    rows->addLayout(sortTop_);
+    sortSecond_ = new QHBoxLayout;
+    sortSecond_->setSpacing(6);
+    rows->addLayout(sortSecond_);
+    QHBoxLayout* r = sortTop_;
     count_ = smallLabel(QString(), secondary, sort_);
     r->addWidget(count_);
     r->addStretch(1);
@@ -111,14 +122,21 @@ PaletteGridRows::PaletteGridRows(PaletteGridModel& model, Scheduler& scheduler, 
         [this] { model_.resetOrder(); }, sort_);
     ThemeService::follow(reset_, [this] { reset_->setBaseColor(kitColor(reset_, kitTheme().secondaryText)); });
     r->addWidget(reset_);
-    r->addWidget(smallLabel(QStringLiteral("Sort by"), secondary, sort_));
+    sortChoice_ = new QWidget(sort_);
+    sortChoice_->setObjectName(QStringLiteral("paletteSortChoice"));
+    auto* choice = new QHBoxLayout(sortChoice_);
+    choice->setContentsMargins(0, 0, 0, 0);
+    choice->setSpacing(6);
+    choice->addWidget(smallLabel(QStringLiteral("Sort by"), secondary, sortChoice_));
     std::vector<QString> options;
     for (PaletteSortOrder order : allPaletteSortOrders) options.push_back(QString::fromLatin1(title(order).data(), qsizetype(title(order).size())));
-    dropdown_ = new StyledDropdown(std::move(options), 0, scheduler, {}, sort_);
+    dropdown_ = new StyledDropdown(std::move(options), 0, scheduler, {}, sortChoice_);
     connect(dropdown_, &StyledDropdown::selectionChosen, this, [this](int k) {
         if (k >= 0 && std::size_t(k) < allPaletteSortOrders.size()) model_.pickSortOrder(allPaletteSortOrders[std::size_t(k)]);
+        arrangeSortRow();
     });
-    r->addWidget(dropdown_);
+    choice->addWidget(dropdown_);
+    r->addWidget(sortChoice_);
     column->addWidget(sort_);
 }
 
@@ -135,6 +153,33 @@ void PaletteGridRows::refresh(const PaletteGridModel::Frame& frame)
     reset_->setVisible(model_.showsResetOrder(*frame.palette));
     const auto at = std::ranges::find(allPaletteSortOrders, model_.manager().activeSortOrder());
     dropdown_->setSelection(int(at - allPaletteSortOrders.begin()));
+    arrangeSortRow();
+}
+
+void PaletteGridRows::arrangeSortRow()
+{
+    const bool together = sortTop_->indexOf(sortChoice_) >= 0;
+    // The row's parts as wide as they ask to be, the choice whole.
+    int needed = count_->sizeHint().width() + sortTop_->spacing() + sortChoice_->sizeHint().width();
+    if (!reset_->isHidden()) needed += reset_->sizeHint().width() + sortTop_->spacing();
+    // A few points to spare: the layout's own rounding.
+    const bool fits = width() >= needed + 4;
+    if (fits == together) return;
+    if (fits) {
+        sortSecond_->removeWidget(sortChoice_);
+        while (QLayoutItem* item = sortSecond_->takeAt(0)) delete item;
+        sortTop_->addWidget(sortChoice_);
+    } else {
+        sortTop_->removeWidget(sortChoice_);
+        sortSecond_->addStretch(1);
+        sortSecond_->addWidget(sortChoice_);
+    }
+}
+
+void PaletteGridRows::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeSortRow();
 }
 
 } // namespace ferno

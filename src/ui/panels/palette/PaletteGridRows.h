@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -35,7 +36,14 @@ public:
     HintButton* resetButton() const { return reset_; }
     StyledDropdown* sortDropdown() const { return dropdown_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // "Sort by" and its choice beside the count, or on a row of their own
+    // below it when the panel is too narrow for the choice whole.
+    void arrangeSortRow();
+
     PaletteGridModel& model_;
     QWidget* warning_;
     QToolButton* snap_;
@@ -44,6 +52,9 @@ private:
     QLabel* selectionLabel_;
     SettingsBarButton* createRamp_;
     QWidget* sort_;
+    QHBoxLayout* sortTop_;
+    QHBoxLayout* sortSecond_;
+    QWidget* sortChoice_;
     QLabel* count_;
     HintButton* reset_;
     StyledDropdown* dropdown_;

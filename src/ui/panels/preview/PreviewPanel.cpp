@@ -15,15 +15,18 @@
 #include "ui/kit/ThemeService.h"
 #include "ui/panels/PanelIconButton.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferno {
@@ -171,11 +174,24 @@ void PreviewPanel::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // One row of 24 when the panel is wide enough for all of it; a narrow
+    // panel puts the zoom controls on a second row rather than draw one
+    // control over another.
     auto* bar = new QWidget(this);
+    bar_ = bar;
     bar->setFixedHeight(24);
-    auto* row = new QHBoxLayout(bar);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(4);
+    rows->addLayout(row);
+    topRow_ = row;
+    zoomRow_ = new QHBoxLayout;
+    zoomRow_->setContentsMargins(6, 0, 6, 0);
+    zoomRow_->setSpacing(4);
+    rows->addLayout(zoomRow_);
     const QFont mono = kitFont(ThemeFont {10, ThemeFontWeight::regular, ThemeFontDesign::monospaced});
     size_ = new ElidedLabel(bar);
     size_->setObjectName(QStringLiteral("previewSize"));
@@ -210,20 +226,32 @@ void PreviewPanel::build()
             });
         }
     });
-    zoomOut_ = new PanelIconButton("minus", QStringLiteral("Zoom out"), bar);
-    zoom_ = new QLabel(bar);
+    zoomGroup_ = new QWidget(bar);
+    zoomGroup_->setObjectName(QStringLiteral("previewZoomControls"));
+    auto* zoomControls = new QHBoxLayout(zoomGroup_);
+    zoomControls->setContentsMargins(0, 0, 0, 0);
+    zoomControls->setSpacing(4);
+    zoomSeparator_ = kitSeparatorLine(zoomGroup_);
+    zoomSeparator_->setFixedSize(1, 12);
+    zoomOut_ = new PanelIconButton("minus", QStringLiteral("Zoom out"), zoomGroup_);
+    zoom_ = new QLabel(zoomGroup_);
     zoom_->setObjectName(QStringLiteral("previewZoom"));
     zoom_->setFont(mono);
-    zoom_->setFixedWidth(38);
+    // 38 wide, or as wide as the longest reading ("1600%") needs in the face
+    // the machine has.
+    int widestZoom = 0;
+    for (double step : previewPanel::zoomSteps)
+        widestZoom = std::max(widestZoom,
+            QFontMetrics(mono).horizontalAdvance(QString::fromStdString(PreviewPanelModel::zoomLabel(step))));
+    zoom_->setFixedWidth(std::max(38, widestZoom + 2));
     zoom_->setAlignment(Qt::AlignCenter);
-    zoomIn_ = new PanelIconButton("plus", QStringLiteral("Zoom in"), bar);
-    fit_ = new PanelIconButton("arrow.up.left.and.arrow.down.right", QStringLiteral("Fit to panel"), bar);
+    zoomIn_ = new PanelIconButton("plus", QStringLiteral("Zoom in"), zoomGroup_);
+    fit_ = new PanelIconButton("arrow.up.left.and.arrow.down.right", QStringLiteral("Fit to panel"), zoomGroup_);
     for (QWidget* w : std::initializer_list<QWidget*> {refresh_, viewport_, link_, speed_})
         row->addWidget(w);
-    QWidget* separator = kitSeparatorLine(bar);
-    separator->setFixedSize(1, 12);
-    row->addWidget(separator);
-    for (QWidget* w : std::initializer_list<QWidget*> {zoomOut_, zoom_, zoomIn_, fit_}) row->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*> {zoomSeparator_, zoomOut_, zoom_, zoomIn_, fit_})
+        zoomControls->addWidget(w);
+    row->addWidget(zoomGroup_);
     column->addWidget(bar);
     column->addWidget(kitSeparatorLine(this));
     area_ = new PreviewImageArea(*this);
@@ -435,6 +463,46 @@ void PreviewPanel::fitToPanel()
     area_->update();
 }
 
+void PreviewPanel::arrangeToolbar()
+{
+    if (!bar_) return;
+    const bool together = topRow_->indexOf(zoomGroup_) >= 0;
+    // The first row's own needs, and the zoom controls' beside it.
+    int first = topRow_->contentsMargins().left() + topRow_->contentsMargins().right();
+    int items = 0;
+    for (int i = 0; i < topRow_->count(); ++i) {
+        QLayoutItem* item = topRow_->itemAt(i);
+        if (item->widget() == zoomGroup_ || item->isEmpty()) continue;
+        // The size text whole: what it reads, not what it may shrink to.
+        first += item->widget() == size_ ? size_->fontMetrics().horizontalAdvance(size_->fullText())
+                                         : item->sizeHint().width();
+        ++items;
+    }
+    first += topRow_->spacing() * std::max(0, items - 1);
+    const int zoomWidth = zoomOut_->width() + zoom_->width() + zoomIn_->width() + fit_->width() + 3 * 4;
+    // A few points to spare: the layout's own rounding.
+    const bool fits = width() >= 4 + first + topRow_->spacing() + zoomSeparator_->width() + 4 + zoomWidth;
+    if (fits == together) return;
+    if (fits) {
+        zoomRow_->removeWidget(zoomGroup_);
+        topRow_->addWidget(zoomGroup_);
+    } else {
+        topRow_->removeWidget(zoomGroup_);
+        zoomRow_->addStretch(1);
+        zoomRow_->addWidget(zoomGroup_);
+    }
+    if (fits)
+        while (QLayoutItem* item = zoomRow_->takeAt(0)) delete item;
+    zoomSeparator_->setVisible(fits);
+    bar_->setFixedHeight(fits ? 24 : 48);
+}
+
+void PreviewPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeToolbar();
+}
+
 void PreviewPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -464,6 +532,7 @@ void PreviewPanel::syncToolbar()
     speed_->setPalette(pal);
     for (QWidget* w : std::initializer_list<QWidget*> {viewport_, link_, speed_, zoomIn_, zoomOut_, fit_})
         w->setEnabled(model_ != nullptr);
+    arrangeToolbar();
 }
 
 } // namespace ferno

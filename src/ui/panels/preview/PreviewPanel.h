@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -68,6 +69,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -77,6 +79,9 @@ private:
     void takeImage(const std::shared_ptr<const RgbaImage>& image);
     void showWithoutMemory();
     void syncToolbar();
+    // The zoom controls beside the others, or on a row of their own below
+    // them when the panel is too narrow for one row.
+    void arrangeToolbar();
     int canvasWidth() const;
     int canvasHeight() const;
 
@@ -93,6 +98,11 @@ private:
     std::optional<std::uint64_t> throttle_;
 
     QWidget* area_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QHBoxLayout* topRow_ = nullptr;
+    QHBoxLayout* zoomRow_ = nullptr;
+    QWidget* zoomGroup_ = nullptr;
+    QWidget* zoomSeparator_ = nullptr;
     ElidedLabel* size_ = nullptr;
     QLabel* zoom_ = nullptr;
     PanelIconButton* refresh_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -123,6 +124,39 @@ TEST(HistoryPanel, ANarrowFooterWrapsThePositionWhole)
         EXPECT_LE(needed.height(), label->height());
         EXPECT_LE(label->geometry().right(), h.panel->recordButton()->geometry().left());
     }
+}
+
+// A folded step's name is longer than the narrowest panel leaves a row: the
+// row shows it shortened and its tooltip shows it whole; a name that fits
+// has no tooltip.
+TEST(HistoryPanel, ANameTooLongForItsRowIsWholeInTheTooltip)
+{
+    HistoryHarness h;
+    AppSettings& settings = *h.env.documents.settings;
+    settings.setMaxHistoryActions(2);
+    settings.setHistoryPruningEnabled(true);
+    HistoryManager& history = h.session->history();
+    history.clear();
+    for (auto [name, category] : {std::pair {"Pencil Stroke", HistoryActionCategory::pixelChange},
+             {"Add Frame", HistoryActionCategory::layerOperation}, {"Add Layer", HistoryActionCategory::layerOperation},
+             {"Pencil Stroke", HistoryActionCategory::pixelChange}})
+        history.record(
+            name, "pencil", category, std::nullopt, std::nullopt, [] {}, [] {});
+    ASSERT_EQ(history.entries()[0].actionName, "Pencil Stroke + Add Frame + 1 more");
+    h.panel->resize(int(minSidebarWidth), 300);
+    QApplication::processEvents();
+    QWidget* list = h.panel->list();
+    const auto tooltipAt = [&](int row) {
+        const QPoint at(30, int(HistoryPanel::rowHeight * (row + 0.5)));
+        QHelpEvent help(QEvent::ToolTip, at, list->mapToGlobal(at));
+        QApplication::sendEvent(list, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const int room = list->width() - 28 - 8 - 16;
+    ASSERT_GT(list->fontMetrics().horizontalAdvance(QStringLiteral("Pencil Stroke + Add Frame + 1 more")), room)
+        << "the panel is wide enough for the whole name";
+    EXPECT_EQ(tooltipAt(2).toStdString(), "");
+    EXPECT_EQ(tooltipAt(1).toStdString(), "Pencil Stroke + Add Frame + 1 more");
 }
 
 void recordStep(EditorSession& session, const char* name)
