@@ -1446,7 +1446,7 @@ std::optional<std::vector<Slice>> decodeMetadata(
             const std::size_t kept = slices.size();
             notes.push_back(std::string("The file’s list of slices is cut short: ")
                 + (kept == 0 ? std::string("no slice") : std::to_string(kept) + (kept == 1 ? " slice" : " slices"))
-                + " could be read, and any after " + (kept == 0 ? "the cut" : "them") + " were left out.");
+                + " could be read, and any after" + (kept == 0 ? " the cut" : " them") + " were left out.");
         }
     }
     if (unread) *unread = std::move(notes);

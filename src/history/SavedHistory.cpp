@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "history/ArtworkDiff.h"
 #include "history/HistoryRestore.h"
+#include "model/PixelBuffer.h"
 #include "platform/Digest.h"
 #include "platform/compression/Lzfse.h"
 #include "settings/AppSettings.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace ferno {
 
@@ -135,6 +137,53 @@ bool installReplayable(HistoryManager& manager, const HistoryFileFormat::Decoded
 std::int64_t prunedStart(const HistoryManager& manager, const HistoryRestore::KeptSteps& kept)
 {
     return manager.totalPrunedCount() + kept.from;
+}
+
+// Every row of a picture, each pixel's four bytes as pixel() packs them
+// (R, G, B, A in memory order), taken from its bytes a row at a time: the
+// flat array when it is built, else the tiles of a picture read from a
+// file (bytes a tile does not hold read as 0), so the digest neither
+// builds the flat array nor reads a pixel at a time.
+void hashPixelRows(digest::Sha256& sha, const PixelBuffer& image, std::vector<std::uint8_t>& row)
+{
+    const int width = std::max(image.width(), 0);
+    const int height = std::max(image.height(), 0);
+    if (width == 0 || height == 0) return;
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    if (image.hasBuiltPixels()) {
+        const auto bytes = image.pixels();
+        if (bytes.size() == rowBytes * std::size_t(height)) {
+            sha.update(bytes);
+            return;
+        }
+        // Not the size it should be: as pixel() reads it, 0 past its end.
+        row.resize(rowBytes);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t packed = image.pixel(x, y);
+                std::memcpy(row.data() + std::size_t(x) * 4, &packed, 4);
+            }
+            sha.update(row);
+        }
+        return;
+    }
+    constexpr int side = PixelBuffer::tileSize;
+    const auto& tiles = image.tiles();
+    const std::size_t across = std::size_t(image.tilesAcross());
+    row.resize(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        const int ty = y % side;
+        for (std::size_t tc = 0; tc < across; ++tc) {
+            std::uint8_t* to = row.data() + tc * side * 4;
+            const int cols = PixelBuffer::tileColsIn(width, int(tc));
+            const std::size_t t = std::size_t(y / side) * across + tc;
+            const PixelTile* tile = t < tiles.size() ? &tiles[t] : nullptr;
+            const int held = tile && ty < tile->rows() ? std::min(tile->cols(), cols) : 0;
+            if (held > 0) std::memcpy(to, tile->row(ty), std::size_t(held) * 4);
+            std::memset(to + std::size_t(held) * 4, 0, std::size_t(cols - held) * 4);
+        }
+        sha.update(row);
+    }
 }
 
 std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
@@ -396,14 +445,7 @@ std::string SavedHistory::contentDigest(const Artwork& artwork)
             const PixelBuffer& image = cel->image;
             number(image.width());
             number(image.height());
-            row.resize(std::size_t(std::max(image.width(), 0)) * 4);
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const std::uint32_t packed = image.pixel(x, y);
-                    std::memcpy(row.data() + std::size_t(x) * 4, &packed, 4);
-                }
-                sha.update(row);
-            }
+            hashPixelRows(sha, image, row);
         }
     return sha.hex();
 }

@@ -2,11 +2,12 @@
 
 #include "SpillTestSupport.h"
 #include "base/ManualScheduler.h"
-#include "history/HistoryByteIO.h"
 #include "history/ArtworkDiff.h"
 #include "history/BaseSnapshot.h"
+#include "history/HistoryByteIO.h"
 #include "history/HistoryRestore.h"
 #include "model/DocumentLimits.h"
+#include "platform/Digest.h"
 #include "platform/compression/Lzfse.h"
 #include "support/HostileHistory.h"
 #include "support/PeakMemory.h"
@@ -15,6 +16,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <limits>
 #include <optional>
@@ -1150,4 +1153,110 @@ TEST_F(HistoryRestoreTest, ARebuiltStepThatGaveCelsNewIdsGivesBackBothSides)
     step(1, false);
     EXPECT_EQ(ids(at), ids(linked));
     EXPECT_EQ(at.frames[1].traces.at(layer).image.pixelColor(1, 1), (PixelColor {255, 0, 0, 255}));
+}
+
+namespace {
+
+// The content digest as it was first written, a pixel at a time through
+// pixel(): the value every saved history's header holds, which the digest
+// must keep whatever form a cel's pixels are kept in.
+std::string contentDigestPixelByPixel(const Artwork& artwork)
+{
+    digest::Sha256 sha;
+    const auto number = [&](double v) {
+        std::uint8_t bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        sha.update(bytes);
+    };
+    number(artwork.width);
+    number(artwork.height);
+    number(double(artwork.layers.size()));
+    for (const ArtworkLayer& layer : artwork.layers) sha.update(layer.id.bytes());
+    number(double(artwork.frames.size()));
+    std::vector<std::uint8_t> row;
+    for (const Frame& frame : artwork.frames)
+        for (const ArtworkLayer& layer : artwork.layers) {
+            const Trace* cel = frame.trace(layer.id);
+            number(cel ? 1 : 0);
+            if (!cel) continue;
+            number(cel->position.x);
+            number(cel->position.y);
+            const PixelBuffer& image = cel->image;
+            number(image.width());
+            number(image.height());
+            row.resize(std::size_t(std::max(image.width(), 0)) * 4);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const std::uint32_t packed = image.pixel(x, y);
+                    std::memcpy(row.data() + std::size_t(x) * 4, &packed, 4);
+                }
+                sha.update(row);
+            }
+        }
+    return sha.hex();
+}
+
+std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = std::uint8_t((i * 2654435761u + seed) >> 13);
+    return bytes;
+}
+
+} // namespace
+
+// The digest reads a cel's bytes a row at a time, from its flat array or,
+// for a picture read from a file, from its tiles: the value is the one a
+// pixel at a time gives, so histories saved before still go back in.
+TEST(ContentDigest, EqualsThePixelByPixelDigestForEveryFormOfCel)
+{
+    const auto fullTile
+        = [](std::uint32_t seed) { return PixelTile::withBytes(patternBytes(PixelTile::byteCount, seed)); };
+    // A tile holding fewer rows and columns than its place (the rest reads 0).
+    PixelTile partial = PixelTile::zeroed(10, 20);
+    {
+        const auto bytes = patternBytes(partial.byteSize(), 13);
+        std::memcpy(partial.mutableData(), bytes.data(), bytes.size());
+    }
+    struct Case {
+        const char* name;
+        std::function<PixelBuffer()> make;
+    };
+    const std::vector<Case> cases = {
+        {"flat across tile edges", [] { return PixelBuffer(70, 67, patternBytes(70 * 67 * 4, 1)); }},
+        {"flat, one column", [] { return PixelBuffer(1, 130, patternBytes(130 * 4, 2)); }},
+        {"tiles, full and empty",
+            [&] {
+                return PixelBuffer::fromTiles(130, 70, {fullTile(3), {}, fullTile(4), {}, fullTile(5), {}});
+            }},
+        {"tiles, fewer than the grid",
+            [&] {
+                return PixelBuffer::fromTiles(130, 70, {fullTile(6), fullTile(7)});
+            }},
+        {"tiles, one holding part of its place",
+            [&] {
+                return PixelBuffer::fromTiles(100, 64, {partial, fullTile(8)});
+            }},
+        {"tiles at the edges",
+            [&] {
+                return PixelBuffer::fromTiles(65, 65, {fullTile(9), fullTile(10), fullTile(11), fullTile(12)});
+            }},
+        {"no pixels", [] { return PixelBuffer(0, 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork artwork = Artwork::make(64, 64);
+        artwork.layers.push_back(ArtworkLayer::make("Second", 64, 64));
+        Trace cel;
+        cel.image = c.make();
+        cel.position = {-3, 5};
+        const bool tiled = !cel.image.hasBuiltPixels();
+        artwork.frames.front().traces[artwork.layers.back().id] = cel;
+        const std::string want = contentDigestPixelByPixel(artwork);
+        EXPECT_EQ(SavedHistory::contentDigest(artwork), want);
+        // A picture read from a file stays in its tiles.
+        const Trace* kept = artwork.frames.front().trace(artwork.layers.back().id);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->image.hasBuiltPixels(), !tiled);
+    }
 }
