@@ -179,6 +179,12 @@ struct KnownFaults {
     // undone, leaves the palette's copy in the document: off, the driver
     // makes no such edit there.
     bool lockedPaletteAfterReopen = false;
+    // Under a lowered file bound, a pending Transform landed by a layer or
+    // frame command, or an edit of a locked palette, refused at the bound:
+    // the landing leaves no step before the command, and the palette's copy
+    // stays in the document without one. Off, those steps play under the
+    // machine's own bound.
+    bool refusalsAtTheBound = false;
     // Generate Palette from Canvas in an Indexed document writes its
     // palette over the one the pixels index, and its undo gives back the
     // palette but not the pictures: off, the driver does not generate one

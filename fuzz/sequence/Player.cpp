@@ -232,7 +232,11 @@ void Player::play(const Step& s)
 {
     std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
     // Files are read and written under the machine's own bound.
-    if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory) bound.emplace(*lowered_);
+    const bool knownAtTheBound = !options_.known.refusalsAtTheBound
+        && (s.kind == Kind::panelCommandOverPending || s.kind == Kind::lockedPaletteEdit
+            || editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating());
+    if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory && !knownAtTheBound)
+        bound.emplace(*lowered_);
     const Reading r(art());
     lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
     if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);

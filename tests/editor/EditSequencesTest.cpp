@@ -1271,6 +1271,8 @@ std::vector<KnownRow> knownRows()
     redoTail.redoTailCelIds = true;
     es::KnownFaults lockedPalette;
     lockedPalette.lockedPaletteAfterReopen = true;
+    es::KnownFaults atTheBound;
+    atTheBound.refusalsAtTheBound = true;
     return {
         // Add Frame, a pencil stroke in it (which makes its cel), undo; saved
         // and reopened: the stroke of the saved redo tail, redone, gives the
@@ -1287,6 +1289,25 @@ std::vector<KnownRow> knownRows()
              bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
              1},
             lockedPalette},
+        // Under a file bound lowered to a little more than the starting
+        // document takes: a layer added, a brush stroke, a Transform moved
+        // by (-3, -3) past the cel and left pending, then the Layers panel's
+        // add-layer button: the landing, past the bound, is refused, and the
+        // command runs with no step of the landing before it.
+        {{"a pending Transform landed past the file bound by a layer command",
+             bytes({130, 226, 0, 1, 1, 0, 211, 0, kind("addLayerAbove"), 0, 0, 0, 0, kind("brush"), 0, 0, 18, 0,
+                 kind("panelCommandOverPending"), 0, 0, 0, 0}),
+             8},
+            atTheBound},
+        // The same bound; a frame duplicated, a layer added below, a pencil
+        // dot, then a swatch removed from the built-in Kiln32 (the document
+        // takes a copy of the locked palette): refused at the bound, the
+        // copy stays in the document with no step.
+        {{"an edit of a locked palette refused at the file bound",
+             bytes({153, 0, 0, 82, 1, 0, 165, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0,
+                 kind("strokeWithSettings"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+             6},
+            atTheBound},
         // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
         // the cels' pictures are not the ones before it.
         {{"Generate Palette from Canvas in an Indexed document, undone",
