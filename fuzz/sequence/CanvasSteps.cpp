@@ -152,6 +152,8 @@ void Player::perform(const Step& s, const Reading& r)
         return transform();
     case Kind::transformEdgeDragged:
         return dragTransformEdge(s);
+    case Kind::transformTurned:
+        return turnTransform(s);
     case Kind::canvasSize:
         resizeCanvas(session, 8 + p[0] % 33, 8 + p[1] % 17, anchors[p[2] % 9]);
         return;
@@ -308,6 +310,7 @@ void Player::perform(const Step& s, const Reading& r)
     case Kind::colorMode:
     case Kind::replaceColor:
     case Kind::colourPick:
+    case Kind::paletteManagement:
         return performColourStep(s, r);
     case Kind::effectEdited:
     case Kind::addEffect:

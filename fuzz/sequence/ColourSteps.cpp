@@ -18,6 +18,7 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
     const std::vector<const char*> met = conditionsMet(s, r);
     PaletteManager& m = e.session->palettes().manager();
     if (reopenedInFile_ && !options_.known.lockedPaletteAfterReopen) return;
+    if (generatedPalette_ && !options_.known.lockedPaletteEditAfterGenerate) return;
     const std::string name = lockedBuiltInName(s.p[0]);
     const auto& list = m.palettes();
     const auto at = std::ranges::find(list, name, &Palette::name);
@@ -179,6 +180,44 @@ void Player::performColourStep(const Step& s, const Reading& r)
         replaceColor(
             session, colours[p[0] % colours.size()], colours[p[1] % colours.size()], tolerances[p[2] % 3], target);
         return;
+    }
+    case Kind::paletteManagement: {
+        PaletteManager& m = session.palettes().manager();
+        switch (paletteCommandOf(s)) {
+        case 0:
+            if (!options_.known.generatePaletteInIndexed && art().colorMode == ColorMode::indexed) return;
+            if (!options_.known.generatePaletteAfterReopen && reopenedInFile_) return;
+            generatedPalette_ = true;
+            session.run(command::generatePaletteFromCanvas);
+            return;
+        case 1: {
+            // The panel's New Palette asks for a name on its card, then
+            // Create makes a copy of the active palette's colours.
+            session.run(command::requestNewPaletteDialog);
+            DialogState& d = session.dialogs();
+            if (!d.showNewPaletteDialog()) return;
+            d.newPaletteName.set((p[1] & 1) ? std::string("  ") : "Palette " + std::to_string(p[1]));
+            if (cardConfirmEnabled(DialogCard::newPalette, d))
+                createNewPalette(session);
+            else
+                dismissCard(DialogCard::newPalette, d);
+            return;
+        }
+        default: {
+            // An editable palette clicked in the list first, where the
+            // active one is locked and the library holds one.
+            const auto& list = m.palettes();
+            if (const auto shown = m.activePalette(); shown && shown->isLocked) {
+                std::vector<int> editable;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (!list[i].isLocked) editable.push_back(int(i));
+                if (!editable.empty()) m.selectPalette(editable[p[1] % editable.size()]);
+                e.settle();
+            }
+            m.sortActivePalette(allPaletteSortOrders[p[2] % allPaletteSortOrders.size()], &art());
+            return;
+        }
+        }
     }
     case Kind::colourPick:
         switch (p[0] % 4) {

@@ -96,6 +96,7 @@ private:
     void performSelectionStep(const Step& s, const Reading& r);
     std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::uint32_t> framePixels() const;
     void dragTransformEdge(const Step& s);
+    void turnTransform(const Step& s);
 
     // ColourSteps.cpp: palettes and colour.
     void editLockedPalette(const Step& s, const Reading& r);
@@ -127,6 +128,8 @@ private:
     bool foldedWithoutMemory_ = false;
     // The sequence went on in a document read back from its file.
     bool reopenedInFile_ = false;
+    // A Generate Palette from Canvas ran (see KnownFaults).
+    bool generatedPalette_ = false;
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;

@@ -37,6 +37,8 @@
 #include "commands/MaskCommands.h"
 #include "commands/MergeCommands.h"
 #include "commands/OperationCards.h"
+#include "commands/PaletteCards.h"
+#include "commands/QuantizeCommands.h"
 #include "commands/PaletteReindexCommand.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/ReplaceColor.h"
@@ -52,7 +54,9 @@
 #include "documents/DocumentState.h"
 #include "documents/EditWithinMemory.h"
 #include "documents/SelectionClipboard.h"
+#include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
+#include "editor/DialogCards.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "editor/EffectPanelManager.h"
@@ -211,6 +215,23 @@ constexpr std::array<InkType, 4> strokeInks {
     InkType::normal, InkType::rampShading, InkType::lockAlpha, InkType::multiply};
 
 constexpr std::array<const char*, 4> strokeInkNames {"normal", "ramp shading", "lock alpha", "multiply"};
+
+// Palette Management: Generate Palette from Canvas by its Effects menu
+// item, the palette panel's New Palette by its card, and the sorts of the
+// active palette (an editable one chosen first where the library has one).
+constexpr std::array<const char*, 3> paletteCommandNames {"Generate Palette from Canvas", "New Palette", "sort"};
+
+int paletteCommandOf(const Step& s);
+
+// A Transform turned on the canvas: its pivot dragged first or left at the
+// centre, then a rotate zone outside a corner dragged round it by an angle,
+// resampled by each of the rotations the settings row offers.
+constexpr std::array<int, 6> turnAngles {30, -45, 90, 15, 180, -120};
+
+constexpr std::array<RotationAlgorithm, 2> rotationAlgorithms {
+    RotationAlgorithm::nearestNeighbor, RotationAlgorithm::rotSprite};
+
+constexpr std::array<const char*, 2> rotationAlgorithmNames {"nearest neighbour", "RotSprite"};
 
 constexpr std::array<ColorMode, 4> colorModes {
     ColorMode::grayscale, ColorMode::rgba, ColorMode::indexed, ColorMode::rgba};

@@ -225,8 +225,14 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // An edit of a locked palette and a right-button stroke on a
             // text layer take one roll each of those likewise.
             // The newest kinds, from the same roll.
-            constexpr auto newest = std::uint8_t(Kind::count) - std::uint8_t(Kind::groupSelectedRows);
+            constexpr auto newest = std::uint8_t(Kind::importHistory) + 1 - std::uint8_t(Kind::groupSelectedRows);
             const auto drawnNewest = std::uint8_t(std::uint8_t(Kind::groupSelectedRows) + drawnRoll / 4096 % newest);
+            // The kinds after those take one in 32 of the steps drawn from
+            // the oldest kinds, from the same roll's high bits.
+            constexpr auto afterImportCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::importHistory) - 1;
+            const bool afterImport = (drawnRoll >> 40) % 32 == 0;
+            const auto drawnAfterImport
+                = std::uint8_t(std::uint8_t(Kind::importHistory) + 1 + (drawnRoll >> 48) % afterImportCount);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
@@ -236,6 +242,7 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll == 32 ? std::uint8_t(Kind::importHistory)
                 : roll < 45  ? drawnNewer
                 : roll < 48  ? drawnNewest
+                : afterImport ? drawnAfterImport
                              : drawn;
         }
         // One step in twenty with large allocations failing.

@@ -153,7 +153,9 @@
     X(sliceTool)                                                                                                       \
     X(swatchTool)                                                                                                      \
     X(alignLinkedCel)                                                                                                  \
-    X(importHistory)
+    X(importHistory)                                                                                                   \
+    X(paletteManagement)                                                                                               \
+    X(transformTurned)
 
 namespace ferno::editsequence {
 
@@ -183,6 +185,22 @@ struct KnownFaults {
     // stays in the document without one. Off, those steps play under the
     // machine's own bound.
     bool refusalsAtTheBound = false;
+    // Generate Palette from Canvas in an Indexed document writes its
+    // palette over the one the pixels index, and its undo gives back the
+    // palette but not the pictures: off, the driver does not generate one
+    // in an Indexed document.
+    bool generatePaletteInIndexed = false;
+    // Generate Palette from Canvas keeps the whole palette library as it
+    // stood for its undo and redo: redone, it takes out the editable copy
+    // a later edit of a locked palette made, and that edit's redo then
+    // finds nothing to put back. Off, the driver makes no such edit after
+    // a Generate Palette.
+    bool lockedPaletteEditAfterGenerate = false;
+    // Generate Palette from Canvas in a document read back from its file
+    // whose palette is an editable copy of a built-in: undone, the
+    // library's choice put back gives the document the built-in, not the
+    // copy. Off, the driver generates no palette there.
+    bool generatePaletteAfterReopen = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

@@ -305,7 +305,7 @@ void Player::play(const Step& s)
     // timeline along, and the layer's cels selected there (with a group
     // active, the tools work on a layer inside it).
     if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied
-        || s.kind == Kind::transformEdgeDragged) {
+        || s.kind == Kind::transformEdgeDragged || s.kind == Kind::transformTurned) {
         Artwork along = art();
         std::set<int> frames = art().selectedFrameIndices;
         const int tool = editor_.tools().activeLayerIndex();

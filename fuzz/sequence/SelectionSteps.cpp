@@ -276,4 +276,60 @@ void Player::dragTransformEdge(const Step& s)
         return fail(1, "redo of the transform: " + d);
 }
 
+// A Transform turned on the canvas as a person turns it: its pivot's mark
+// dragged to a point of the box first, or left at the centre; then a
+// rotate zone just outside a corner dragged round the pivot by an angle;
+// then Return, or Cancel. The rotation the settings row chose resamples it.
+void Player::turnTransform(const Step& s)
+{
+    Editor& e = editor_;
+    ToolManager& t = e.tools();
+    const auto& p = s.p;
+    // A transform left pending lands first, as a tool switch lands it.
+    if (t.transformTool.isActive()) e.switchTool();
+    const RotationAlgorithm was = t.transformRotationAlgorithm();
+    t.transformRotationAlgorithm.set(rotationAlgorithms[(p[2] >> 2) & 1]);
+    struct Restore {
+        ToolManager& tools;
+        RotationAlgorithm was;
+        ~Restore() { tools.transformRotationAlgorithm.set(was); }
+    } restore {t, was};
+    e.center.post(std::string(command::activateTransformTool));
+    TransformTool& tool = t.transformTool;
+    if (!tool.isActive()) return;
+    const auto onCanvas = [&](double x, double y) {
+        return std::pair {x + tool.tracePosition.x, y + tool.tracePosition.y};
+    };
+    if (p[2] & 1) {
+        const Rect box = tool.shownBox();
+        const auto [px, py] = onCanvas(tool.pivotPoint.x, tool.pivotPoint.y);
+        const auto [tx, ty] = onCanvas(
+            box.minX() + (p[1] % 5) / 4.0 * box.size.width, box.minY() + (p[1] / 5 % 5) / 4.0 * box.size.height);
+        e.dragZoomed(tool, px, py, tx, ty, transformZoom);
+        if (!tool.isActive()) return fail(6, "the transform landed while its pivot was dragged");
+    }
+    const Rect box = tool.shownBox();
+    const auto [x0, y0] = onCanvas((p[0] & 1) ? box.maxX() + 1.2 : box.minX() - 1.2,
+        (p[0] & 2) ? box.maxY() + 1.2 : box.minY() - 1.2);
+    const auto [cx, cy] = onCanvas(tool.pivotPoint.x, tool.pivotPoint.y);
+    const double a = turnAngles[(p[0] >> 2) % turnAngles.size()] * std::numbers::pi / 180;
+    const double x1 = cx + (x0 - cx) * std::cos(a) - (y0 - cy) * std::sin(a);
+    const double y1 = cy + (x0 - cx) * std::sin(a) + (y0 - cy) * std::cos(a);
+    e.dragZoomed(tool, x0, y0, x1, y1, transformZoom);
+    if (!tool.isActive()) return fail(6, "the transform landed during the turn, before Apply or Cancel");
+    if (p[2] & 2) {
+        e.center.post(std::string(command::cancelTransformIfActive));
+    } else {
+        CanvasKeyEvent key;
+        key.keyCode = keyCode::returnKey;
+        e.input->keyDown(key);
+    }
+    e.settle();
+    // Return refused with memory running out: the piece stays pending, or
+    // a person lands it by choosing another tool.
+    if (tool.isActive() && s.allocationFault && options_.allocationFaults) return;
+    if (tool.isActive()) e.switchTool();
+    if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
+}
+
 } // namespace ferno::editsequence::detail

@@ -93,6 +93,22 @@ std::string describeLaterStep(const Step& s, const Reading& r)
     case Kind::menuEffectCard:
         return std::string(": ") + menuEffectCardNames[p[0] % 8] + ((p[1] & 1) ? ", as raster" : ", as an effect")
             + ((p[1] & 2) ? ", cancelled" : ", applied");
+    case Kind::paletteManagement:
+        switch (paletteCommandOf(s)) {
+        case 0:
+            return std::string(": ") + paletteCommandNames[0];
+        case 1:
+            return std::string(": ") + paletteCommandNames[1] + ((p[1] & 1) ? " named blank, cancelled" : " named Palette " + std::to_string(p[1]));
+        default:
+            return std::string(": sort by ")
+                + std::string(title(allPaletteSortOrders[p[2] % allPaletteSortOrders.size()]))
+                + ", an editable palette chosen first";
+        }
+    case Kind::transformTurned:
+        return std::string(" by ") + std::to_string(turnAngles[(p[0] >> 2) % turnAngles.size()]) + " degrees from the "
+            + ((p[0] & 2) ? "bottom " : "top ") + ((p[0] & 1) ? "right" : "left") + " corner"
+            + ((p[2] & 1) ? ", its pivot dragged first" : "") + ", " + rotationAlgorithmNames[(p[2] >> 2) & 1]
+            + ((p[2] & 2) ? ", cancelled" : ", applied");
     case Kind::canvasScaleWhole:
         return std::string((p[0] & 1) || r.w * (2 + (p[0] >> 1) % 2) > 64 || r.h * (2 + (p[0] >> 1) % 2) > 64
                        ? " down by "
@@ -327,6 +343,8 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::swatchTool:
     case Kind::alignLinkedCel:
     case Kind::canvasScaleWhole:
+    case Kind::paletteManagement:
+    case Kind::transformTurned:
         d += describeLaterStep(s, r);
         break;
     case Kind::canvasScale:

@@ -41,6 +41,7 @@ bool writesActiveCel(Kind k)
     case Kind::moveSelectedPixels:
     case Kind::transformApplied:
     case Kind::transformEdgeDragged:
+    case Kind::transformTurned:
         return true;
     default:
         return paintsOnTheCanvas(k);
@@ -128,6 +129,12 @@ bool keepsPicture(Kind k)
     default:
         return false;
     }
+}
+
+int paletteCommandOf(const Step& s)
+{
+    // The sorts take half the rolls: there are nine of them.
+    return s.p[0] % 4 < 2 ? s.p[0] % 4 : 2;
 }
 
 std::size_t failingAllocation(std::uint8_t p)
@@ -249,6 +256,7 @@ bool takesPieceUp(Kind k)
     case Kind::transformCancelled:
     case Kind::transformLeftPending:
     case Kind::transformEdgeDragged:
+    case Kind::transformTurned:
     case Kind::panelCommandOverPending:
         return true;
     default:

@@ -48,8 +48,9 @@ std::vector<PixelColor> paletteColorsOfImage(const PixelBuffer& image, int maxCo
 
 PaletteState PaletteState::of(const EditorSession& session)
 {
+    const Artwork& artwork = session.document().document().artwork;
     return PaletteState {session.palettes().palettes(), session.palettes().activeIndex(),
-        activeArtworkPalette(session.document().document().artwork)};
+        activeArtworkPalette(artwork), artwork.palettes, artwork.activePaletteIndex};
 }
 
 void restorePaletteState(EditorSession& session, const PaletteState& state)
@@ -59,7 +60,8 @@ void restorePaletteState(EditorSession& session, const PaletteState& state)
     // recorded while this one runs would cut the history under it).
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
-    setActiveArtworkPalette(artwork, state.artworkPalette);
+    artwork.palettes = state.artworkPalettes;
+    artwork.activePaletteIndex = state.artworkPaletteIndex;
     frame.write(std::move(artwork));
     session.palettes().restorePalettes(state.libraryPalettes, state.libraryIndex);
 }

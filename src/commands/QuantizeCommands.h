@@ -28,11 +28,16 @@ std::string quantizeJobTitle(QuantizeDither dither);
 // them in first-found order when they fit, else a median-cut palette.
 std::vector<PixelColor> paletteColorsOfImage(const PixelBuffer& image, int maxColors);
 
-// The palette library's list and choice and the artwork's active palette.
+// The palette library's list and choice and the artwork's active palette;
+// with the artwork's whole list and choice, so that putting the state back
+// takes out a palette the artwork gained since (an undo must give the
+// document back as it was, and the file keeps every palette it holds).
 struct PaletteState {
     std::vector<Palette> libraryPalettes;
     std::optional<int> libraryIndex;
     std::optional<Palette> artworkPalette;
+    std::vector<Palette> artworkPalettes;
+    std::optional<int> artworkPaletteIndex;
 
     static PaletteState of(const EditorSession& session);
 };

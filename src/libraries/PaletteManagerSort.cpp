@@ -75,7 +75,10 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
             after.colors = it->colors;
             after.isCustomColor.assign(after.colors.size(), false);
             after.colorNames.clear();
-            after.originalColors.reset();
+            // Its reference order is its own colours now, as a palette
+            // read from a file without one takes them: a save and reopen
+            // gives the palette back as it was.
+            after.originalColors = after.colors;
         } else if (!after.restoreOriginalOrder()) {
             return;
         }

@@ -764,6 +764,7 @@ TEST(ArtworkCommands, GeneratePaletteMakesAGeneratedPaletteOfAtMost32AndUndoPuts
     f.finishJobs();
     ASSERT_EQ(f.session->palettes().activePalette()->name, "Artwork Colors");
     const std::size_t libraryBefore = f.session->palettes().palettes().size();
+    const std::vector<Palette> artworkPalettesBefore = f.art().palettes;
     f.post(command::generatePaletteFromCanvas);
     EXPECT_EQ(f.lastStep(), "Generate Palette");
     ASSERT_TRUE(f.art().activePaletteIndex);
@@ -783,6 +784,7 @@ TEST(ArtworkCommands, GeneratePaletteMakesAGeneratedPaletteOfAtMost32AndUndoPuts
 
     f.history().undo();
     EXPECT_FALSE(f.art().activePaletteIndex);
+    EXPECT_EQ(f.art().palettes, artworkPalettesBefore) << "the generated palette leaves the document";
     EXPECT_EQ(library.palettes().size(), libraryAfter - 1);
     f.history().redo();
     EXPECT_EQ(f.art().palettes[std::size_t(*f.art().activePaletteIndex)].name, "Generated");

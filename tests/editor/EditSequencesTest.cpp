@@ -1231,6 +1231,18 @@ std::vector<FaultRow> mendedRows()
                 kind("duplicateLayer"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0,
                 kind("undo"), 0, 0, 0, 0, kind("brush"), 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0}),
             3},
+        // Generate Palette from Canvas in a document holding no palette:
+        // its undo took the active choice back but left the generated
+        // palette in the document's list.
+        {"Generate Palette from Canvas undone in a document without a palette",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("paletteManagement"), 0, 0, 0, 0}), 1},
+        // Color Mode to Indexed (the built-in palette the document's),
+        // then Sort by Index: the sort dropped the palette's reference
+        // order, which a file read back gives it from its colours.
+        {"Sort by Index of the document's built-in palette, saved and reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("paletteManagement"), 3, 0, 0,
+                0}),
+            3},
     };
 }
 
@@ -1296,6 +1308,30 @@ std::vector<KnownRow> knownRows()
                  kind("strokeWithSettings"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
              6},
             atTheBound},
+        // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
+        // the cels' pictures are not the ones before it.
+        {{"Generate Palette from Canvas in an Indexed document, undone",
+             bytes({0, 0, 0, 88, 27, 1, 1, 196, kind("fillSelection"), 74, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0,
+                 0, kind("paletteManagement"), 0, 0, 0, 0}),
+             1},
+            {.generatePaletteInIndexed = true}},
+        // Generate Palette from Canvas, then a swatch removed from the
+        // locked built-in Kiln32 (an editable copy made for it): walked
+        // back and redone, the removal's redo gives Kiln32, not the copy.
+        {{"a locked palette's edit after Generate Palette from Canvas, redone",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("paletteManagement"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
+                 0}),
+             1},
+            {.lockedPaletteEditAfterGenerate = true}},
+        // A swatch removed from the built-in Sweetie 16 (the document takes
+        // an editable copy), saved and reopened, Generate Palette from
+        // Canvas in the document read back: undone, the document's palette
+        // is Kiln32, not the copy.
+        {{"Generate Palette from Canvas undone in a document read back from its file",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                 kind("paletteManagement"), 0, 0, 0, 0}),
+             1},
+            {.generatePaletteAfterReopen = true}},
     };
 }
 

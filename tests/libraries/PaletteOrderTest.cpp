@@ -174,7 +174,9 @@ TEST(PaletteSorting, BuiltInsSortInPlaceLockedUserPalettesNotAndTheSlotShowsItsO
     // Index gives the built-in colours back and stores that order.
     lib->sortActivePalette(PaletteSortOrder::index);
     EXPECT_EQ(lib.active().colors, builtIn.colors);
-    EXPECT_FALSE(lib.active().originalColors);
+    EXPECT_EQ(lib.active().originalColors, builtIn.colors);
+    // As a file keeps it: the reference order survives a save and reopen.
+    EXPECT_EQ(JsonCodec<Palette>::read(JsonCodec<Palette>::write(lib.active()), "palette"), lib.active());
     EXPECT_EQ(lib->builtInOrders().at(builtIn.name), builtIn.colors);
 
     Palette locked("Mine", {C, B, A}, true);
