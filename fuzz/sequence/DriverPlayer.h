@@ -97,6 +97,7 @@ private:
     std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::uint32_t> framePixels() const;
     void dragTransformEdge(const Step& s);
     void turnTransform(const Step& s);
+    bool finishTransform(const TransformTool& tool, const Step& s, bool cancel);
 
     // ColourSteps.cpp: palettes and colour.
     void editLockedPalette(const Step& s, const Reading& r);

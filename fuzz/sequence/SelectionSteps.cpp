@@ -219,20 +219,7 @@ void Player::dragTransformEdge(const Step& s)
     const std::string transformedLayer = transformed >= 0 && std::size_t(transformed) < art().layers.size()
         ? art().layers[std::size_t(transformed)].id.toString()
         : std::string();
-    if (s.p[2] & 2) {
-        e.center.post(std::string(command::cancelTransformIfActive));
-    } else {
-        CanvasKeyEvent key;
-        key.keyCode = keyCode::returnKey;
-        e.input->keyDown(key);
-    }
-    e.settle();
-    // Return refused (memory running out, or a card on the canvas that
-    // takes the key): the piece stays pending for the steps after, or a
-    // person lands it by choosing another tool.
-    if (tool.isActive() && s.allocationFault && options_.allocationFaults) return;
-    if (tool.isActive()) e.switchTool();
-    if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
+    if (!finishTransform(tool, s, (s.p[2] & 2) != 0)) return;
     // Nothing recorded: held to the picture before by the step's own check.
     if (appendedSince(from) == 0 || allTakenBack(from)) return;
     // Applied, the piece is where the canvas showed it (or, shown
@@ -317,7 +304,17 @@ void Player::turnTransform(const Step& s)
     const double y1 = cy + (x0 - cx) * std::sin(a) + (y0 - cy) * std::cos(a);
     e.dragZoomed(tool, x0, y0, x1, y1, transformZoom);
     if (!tool.isActive()) return fail(6, "the transform landed during the turn, before Apply or Cancel");
-    if (p[2] & 2) {
+    finishTransform(tool, s, (p[2] & 2) != 0);
+}
+
+// Cancel, or Return that applies: the Transform lands or goes. False when it
+// stays pending (Return refused with memory running out, or a card on the
+// canvas that takes the key: the piece stays for the steps after, or a
+// person lands it by choosing another tool) or broke a rule.
+bool Player::finishTransform(const TransformTool& tool, const Step& s, bool cancel)
+{
+    Editor& e = editor_;
+    if (cancel) {
         e.center.post(std::string(command::cancelTransformIfActive));
     } else {
         CanvasKeyEvent key;
@@ -325,11 +322,13 @@ void Player::turnTransform(const Step& s)
         e.input->keyDown(key);
     }
     e.settle();
-    // Return refused with memory running out: the piece stays pending, or
-    // a person lands it by choosing another tool.
-    if (tool.isActive() && s.allocationFault && options_.allocationFaults) return;
+    if (tool.isActive() && s.allocationFault && options_.allocationFaults) return false;
     if (tool.isActive()) e.switchTool();
-    if (tool.isActive()) return fail(6, "the transform is still pending after " + lines_.back());
+    if (tool.isActive()) {
+        fail(6, "the transform is still pending after " + lines_.back());
+        return false;
+    }
+    return true;
 }
 
 } // namespace ferno::editsequence::detail
