@@ -19,6 +19,16 @@ void Player::pickStamp(const Step& s)
                 t.activeTilemapLayerID.set(layer.id);
                 break;
             }
+    // One pick in eight is made from another tilemap layer's tileset, chosen
+    // in the panel's layer list while the active layer stays as it was.
+    if (c.listed == 7) {
+        const int active = t.activeLayerIndex();
+        for (std::size_t i = 0; i < a.layers.size(); ++i)
+            if (a.layers[i].isTilemap && int(i) != active && a.layers[i].id != t.activeTilemapLayerID()) {
+                t.activeTilemapLayerID.set(a.layers[i].id);
+                break;
+            }
+    }
     if (const Tileset* shown = tilesetPanel::activeTileset(a, t)) {
         const std::vector<std::int64_t> listed = tilesetPanel::visibleTileIndices(*shown, std::nullopt);
         tilesetPanel::GridState grid;

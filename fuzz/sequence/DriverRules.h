@@ -92,6 +92,8 @@ std::string changedWithoutStep(Snapshot now, const Snapshot& was);
 // identity, or shared copies of a layer that links them) and hold different
 // ones: a stroke on either would copy its picture over the other.
 std::string linkedCelsDiffer(const Artwork& art);
+// A cell of a tilemap layer names no tile its tileset has freed.
+std::string freedTilesNamed(const Artwork& art);
 
 // The first cel a step changed or made beyond those it may write: of the
 // cels before, any changed or gone; of the cels after, any new one of a

@@ -389,6 +389,7 @@ void Player::play(const Step& s)
         return fail(8, "the step recorded with the edit still pending");
     if (!pending && !editor_.tools().moveTool.isFloating())
         if (const std::string d = linkedCelsDiffer(art()); !d.empty()) return fail(2, d);
+    if (const std::string d = freedTilesNamed(art()); !d.empty()) return fail(1, d);
     if (recordedNothing) {
         // A lifted Transform shows its pixels before it records.
         if (pending || pendingBefore) return;

@@ -166,8 +166,9 @@ std::string tilesetsDiffer(const Snapshot& got, const Snapshot& want, Held held)
             if (std::size_t(i) >= g->tiles.size() || g->free.count(i)
                 || g->tiles[std::size_t(i)] != w.tiles[std::size_t(i)])
                 return "tileset " + w.id + " tile " + std::to_string(i) + ": got "
-                    + (std::size_t(i) < g->tiles.size() ? g->tiles[std::size_t(i)] : std::string("none")) + ", want "
-                    + w.tiles[std::size_t(i)];
+                    + (std::size_t(i) < g->tiles.size() ? g->tiles[std::size_t(i)] : std::string("none"))
+                    + (g->free.count(i) ? " (freed)" : "") + ", want " + w.tiles[std::size_t(i)]
+                    + (w.free.count(i) ? " (freed)" : "");
         }
     }
     return {};
@@ -228,6 +229,26 @@ std::string linkedCelsDiffer(const Artwork& art)
                         + std::to_string(b) + " show one picture and hold different ones";
                 break; // the next of the group is checked against b
             }
+        }
+    }
+    return {};
+}
+
+std::string freedTilesNamed(const Artwork& art)
+{
+    counted();
+    for (const Tileset& tileset : art.tilesets) {
+        const std::set<std::int64_t> freed(tileset.freeList.begin(), tileset.freeList.end());
+        if (freed.empty()) continue;
+        for (const ArtworkLayer& layer : art.layers) {
+            if (!layer.isTilemap || layer.tilesetID != tileset.id) continue;
+            for (std::size_t f = 0; f < art.frames.size(); ++f)
+                if (const Trace* cel = art.frames[f].trace(layer.id); cel && cel->tilemapGrid)
+                    for (const std::uint32_t cell : *cel->tilemapGrid)
+                        // A freed tile is taken by the next new one: a cell naming it would change.
+                        if (const std::int64_t i = cell & 0x1FFFFFFF; i != 0 && freed.count(i))
+                            return "layer " + layer.name + ", frame " + std::to_string(f) + ": a cell names tile "
+                                + std::to_string(i) + ", which is on its tileset's free list";
         }
     }
     return {};

@@ -101,6 +101,18 @@ std::set<std::int64_t> TilemapDrawHelper::collectCells(
     return cells;
 }
 
+bool TilemapDrawHelper::stampNamesLiveTile(
+    const Artwork& artwork, const CellGrid& grid, std::uint32_t value, const ToolContext& context)
+{
+    const std::int64_t index = tilemapCell::tileIndex(value);
+    if (index == 0) return true;
+    if (!grid.layer->tilesetID) return false;
+    if (context.stampSourceTilesetID && *context.stampSourceTilesetID != *grid.layer->tilesetID) return false;
+    const auto tileset = std::ranges::find(artwork.tilesets, *grid.layer->tilesetID, &Tileset::id);
+    return tileset != artwork.tilesets.end() && index < tileset->tileCount()
+        && std::ranges::find(tileset->freeList, index) == tileset->freeList.end();
+}
+
 void TilemapDrawHelper::stampCells(std::int64_t x, std::int64_t y, std::span<const IntPoint> offsets,
     std::uint32_t value, Artwork& artwork, const ToolContext& context)
 {
@@ -111,6 +123,7 @@ void TilemapDrawHelper::stampCells(std::int64_t x, std::int64_t y, std::span<con
     // Clearing writes nothing into a layer without a cel; anything else gives
     // it its cel first.
     if (value == 0 && !activeCelOf(artwork, grid->layer->id)) return;
+    if (!stampNamesLiveTile(artwork, *grid, value, context)) return;
     Trace* cel = writableTilemapCel(artwork, context.activeLayerIndex);
     if (!cel) return;
     const std::size_t dirtyBefore = dirtyCells_.size();

@@ -90,6 +90,13 @@ private:
         std::int64_t row(std::int64_t cell) const { return cell / width; }
     };
 
+    // A stamp value a cell of the grid's layer may hold: the empty cell, or
+    // a tile its tileset holds and has not freed, picked from that tileset.
+    // A stale pick (a tile of another tileset, freed since, or past its
+    // tiles) would name a slot the next new tile takes over.
+    static bool stampNamesLiveTile(
+        const Artwork& artwork, const CellGrid& grid, std::uint32_t value, const ToolContext& context);
+
     std::set<std::int64_t> collectCells(
         const CellGrid& grid, std::int64_t x, std::int64_t y, std::span<const IntPoint> offsets) const;
     // Writes the value into every cell of the 4-connected region around the

@@ -45,6 +45,7 @@ void TilemapDrawHelper::stampFill(
     const auto start = grid->cellOf(x, y);
     // Emptying cells writes nothing into a layer without a cel.
     if (!start || (value == 0 && !activeCelOf(artwork, grid->layer->id))) return;
+    if (!stampNamesLiveTile(artwork, *grid, value, context)) return;
     const Trace* cel = writableTilemapCel(artwork, context.activeLayerIndex);
     const std::int64_t cx = grid->column(*start);
     const std::int64_t cy = grid->row(*start);

@@ -1243,6 +1243,19 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("paletteManagement"), 3, 0, 0,
                 0}),
             3},
+        // Two tilemap layers on tilesets of their own; a reopened document,
+        // the tileset panel showing one layer's tileset while another
+        // tilemap layer is active: the Stamp Fill wrote the picked index
+        // into the active layer, where it named a freed slot, which the
+        // next new tile takes over. A stamp names a live tile of the
+        // layer's own tileset or writes nothing.
+        {"a tile stamp picked from another tileset",
+            bytes({0x9f, 0x61, 0, 0x53, 0, 0, 0, 0xe4, kind("groupSelectedRows"), 0, 0, 0x63, 0x4c,
+                kind("panelCommandOverPending"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("convertToTilemap"), 0x1e,
+                0, 0, 1, kind("ellipseShape"), 0, 0, 0x22, 1, kind("addLayerBelow"), 0, 0, 0, 0, kind("duplicateLayer"),
+                0x7f, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("undo"), 0xf0, 0, 0, 0, kind("tileStamp"), 0, 0,
+                0, 0x0b}),
+            1},
     };
 }
 

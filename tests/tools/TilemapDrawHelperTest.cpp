@@ -219,5 +219,43 @@ TEST(TilemapDraw, OtherFramesKeepTheirCells)
     EXPECT_EQ(f.tile(t).pixelColor(1, 1), blue);
 }
 
+// A stamp picked before its tile was freed, or from another tileset, or past
+// the tiles would name a slot the next new tile takes over: it writes no cell.
+TEST(TilemapDraw, AStaleStampWritesNoCell)
+{
+    struct Case {
+        const char* name;
+        bool freeIt;
+        bool otherTileset;
+        std::uint32_t pastTheEnd;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"a live tile of the layer's tileset", false, false, 0, true},
+        {"a tile freed since it was picked", true, false, 0, false},
+        {"a tile of another tileset", false, true, 0, false},
+        {"an index past the tiles", false, false, 9, false},
+    };
+    for (const Case& c : cases)
+        for (const Mode mode : {Mode::stamp, Mode::stampFill}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Mode::stamp ? ", stamped" : ", stamp-filled"));
+            TilemapFixture f;
+            const std::uint32_t kept = f.addSolidTile(green);
+            const std::uint32_t t = c.pastTheEnd ? c.pastTheEnd : f.addSolidTile(blue);
+            f.fillGrid(kept);
+            if (c.freeIt) f.tileset().removeTile(t);
+            f.h.defaults().stampSourceTilesetID = c.otherTileset ? Uuid::random() : f.tileset().id;
+            f.h.defaults().stampPackedTileID = t;
+            f.tool.mode = mode;
+            const auto before = f.state();
+            f.h.stroke(f.tool, {{0, 0}});
+            EXPECT_EQ(f.cell(0, 0), c.writes ? t : kept);
+            if (!c.writes) {
+                EXPECT_EQ(f.state(), before);
+                EXPECT_EQ(f.steps(), 0);
+            }
+        }
+}
+
 } // namespace
 } // namespace ferno::testing
