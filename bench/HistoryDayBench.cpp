@@ -11,10 +11,16 @@
 //   - the bytes of a structural step that changes no picture (Move Frame,
 //     Rename Label) (goal: at most 1 KB), beside the document file's bytes;
 //   - the time to write the history file beside the document's own save
-//     (goal: at most the document's save), and the time a save that
+//     (goal: at most the document's save), on the main thread alone, and,
+//     as the editor saves, with the document's digests taken on the save
+//     worker beside the file (that time given too); and the time a save that
 //     recorded no step takes to see that the file already holds it;
 //   - the time an opening with the history takes on top of an opening
-//     without it (goal: at most half the document's open).
+//     without it (goal: at most half the document's open), read on the
+//     main thread as a session without a background reader does; and, as
+//     the editor opens, the main thread's share when the file is read and
+//     the document's digests taken on the background reader, beside the
+//     reader's own time.
 // Times are medians of several runs. A memcpy of the document's pixels, and
 // one of the document file's bytes, are the other same-run baselines.
 #include "BenchSession.h"
@@ -34,6 +40,7 @@
 #include "editor/CommandFrame.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/FileLimits.h"
+#include "history/BackgroundWorker.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryFileFormat.h"
 #include "history/HistoryRestore.h"
@@ -112,6 +119,17 @@ template <class F, class Before> double medianMs(F&& run, Before&& before)
     return ms[repeats / 2];
 }
 
+double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double>& ms)
+{
+    std::nth_element(ms.begin(), ms.begin() + std::ptrdiff_t(ms.size() / 2), ms.end());
+    return ms[ms.size() / 2];
+}
+
 template <class F> double medianMs(F&& run)
 {
     return medianMs(std::forward<F>(run), [] {});
@@ -153,10 +171,18 @@ struct DayFigures {
     std::size_t layers = 0;
     double documentSaveMs = 0;
     double historySaveMs = 0; // the file written
+    // As the editor saves: the document's digests taken on the save worker
+    // beside the file, the main thread then writes the history with them.
+    double historySaveMainThreadMs = 0;
+    double saveWorkerDigestsMs = 0;
     double unchangedSaveMs = 0; // a save that recorded no step: the file already holds it
     double saveWithHistoryMs = 0;
     double documentOpenMs = 0;
     double openWithHistoryMs = 0;
+    // The editor's route: the history read on its background reader, the
+    // main thread's share (the opening and the install) and the reader's.
+    double mainThreadWithReaderMs = 0;
+    double readerMs = 0;
     double historyReadMs = 0; // reading and checking the file, which the editor does off the main thread
     double contentDigestMs = 0; // the digest of the document's content that the save writes and the restore checks
 };
@@ -234,8 +260,15 @@ public:
         f.historySaveMs
             = medianMs([&] { written = SavedHistory::saveHistory(history, state_->shownArtwork()) && written; },
                 [&] { fs::remove(historyFile); });
-        if (!written) {
-            f.failure = "a save of the history did not write its file";
+        const auto digests = SavedHistory::contentDigests(state_->shownArtwork());
+        f.historySaveMainThreadMs = medianMs(
+            [&] { written = SavedHistory::saveHistory(history, state_->shownArtwork(), &digests) && written; },
+            [&] { fs::remove(historyFile); });
+        f.saveWorkerDigestsMs
+            = medianMs([&] { benchmark::DoNotOptimize(SavedHistory::contentDigests(state_->shownArtwork())); });
+        if (!written
+            || !SavedHistory::recordedOn(HistoryFileFormat::decodeFile(historyFile).header, state_->shownArtwork())) {
+            f.failure = "a save of the history did not write its file, recorded on the document";
             return f;
         }
         bool rewritten = false;
@@ -249,21 +282,42 @@ public:
 
         // Openings without and with the history; the document opened stays
         // open past the timing, and the history file is put back each time.
-        const auto timedOpen = [&](bool withHistory) {
-            b_.settings.setPersistSessionHistory(withHistory);
-            std::vector<double> ms;
-            for (int i = 0; i < repeats; ++i) {
+        // Taken in turn, so that what else the machine runs weighs on each
+        // kind of opening alike.
+        std::vector<double> without, with, main, reader;
+        for (int i = 0; i < repeats; ++i) {
+            for (const bool withHistory : {false, true}) {
+                b_.settings.setPersistSessionHistory(withHistory);
                 putBytes(historyFile, saved);
                 const auto t0 = std::chrono::steady_clock::now();
                 const auto reopened = b_.load(path_);
-                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                (withHistory ? with : without).push_back(msSince(t0));
                 if (withHistory) f.restoredSteps = std::size_t(reopened->historyManager().entryCount());
             }
-            std::nth_element(ms.begin(), ms.begin() + repeats / 2, ms.end());
-            return ms[repeats / 2];
-        };
-        f.documentOpenMs = timedOpen(false);
-        f.openWithHistoryMs = timedOpen(true);
+            putBytes(historyFile, saved);
+            ManualWorker worker;
+            DocumentEnvironment env = b_.environment();
+            env.historyReader = &worker;
+            auto reopened = std::make_shared<DocumentState>(env);
+            auto t0 = std::chrono::steady_clock::now();
+            reopened->load(path_);
+            const double opening = msSince(t0);
+            t0 = std::chrono::steady_clock::now();
+            worker.runAll();
+            reader.push_back(msSince(t0));
+            t0 = std::chrono::steady_clock::now();
+            b_.scheduler.advance(DocumentState::loadGracePeriod);
+            b_.scheduler.runPending();
+            main.push_back(opening + msSince(t0));
+            if (reopened->historyManager().entryCount() != std::int64_t(f.steps)) {
+                f.failure = "the history read on the reader did not come back";
+                return f;
+            }
+        }
+        f.documentOpenMs = median(without);
+        f.openWithHistoryMs = median(with);
+        f.mainThreadWithReaderMs = median(main);
+        f.readerMs = median(reader);
         const auto limits = SavedHistory::readLimits(
             state_->shownArtwork(), b_.settings.maxHistoryActions(), fileLimits::pixelMemoryBudget());
         f.historyReadMs
@@ -368,12 +422,16 @@ void BM_HistoryDay60Steps(benchmark::State& state)
     state.counters["still_step_bytes"] = still;
     state.counters["document_save_ms"] = f.documentSaveMs;
     state.counters["history_save_ms"] = f.historySaveMs;
+    state.counters["history_save_main_thread_ms"] = f.historySaveMainThreadMs;
+    state.counters["save_worker_digests_ms"] = f.saveWorkerDigestsMs;
     state.counters["unchanged_save_ms"] = f.unchangedSaveMs;
     state.counters["save_with_history_ms"] = f.saveWithHistoryMs;
     state.counters["document_open_ms"] = f.documentOpenMs;
     state.counters["open_with_history_ms"] = f.openWithHistoryMs;
     state.counters["restore_added_ms"] = restoreAddedMs;
     state.counters["history_read_ms"] = f.historyReadMs;
+    state.counters["main_thread_with_reader_ms"] = f.mainThreadWithReaderMs;
+    state.counters["reader_ms"] = f.readerMs;
     state.counters["content_digest_ms"] = f.contentDigestMs;
 
     const char* setting = granularity == StructuralOpGranularity::fullDiff ? "Full Artwork Diff" : "Surgical Delta";
@@ -385,6 +443,9 @@ void BM_HistoryDay60Steps(benchmark::State& state)
         f.moveFrameBytes, f.renameLabelBytes, f.documentBytes, verdict(still <= stillGoalBytes));
     std::printf("  goal: saving the history <= the document's save: %.3f ms vs %.3f ms -> %s\n", f.historySaveMs,
         f.documentSaveMs, verdict(f.historySaveMs <= f.documentSaveMs));
+    std::printf("  in the editor, the document's digests taken on the save worker beside the file: the main thread's"
+                " history save %.3f ms (-> %s), the worker's %.3f ms more\n",
+        f.historySaveMainThreadMs, verdict(f.historySaveMainThreadMs <= f.documentSaveMs), f.saveWorkerDigestsMs);
     std::printf("  a save that recorded no step leaves the file as it is: %.3f ms to see that\n", f.unchangedSaveMs);
     std::printf(
         "  goal: restoring adds <= half the document's open: %.3f ms (%.3f with, %.3f without) vs %.3f ms -> %s\n",
@@ -393,6 +454,9 @@ void BM_HistoryDay60Steps(benchmark::State& state)
     std::printf("  of which reading and checking the file (the editor's background reader) %.3f ms, installing the"
                 " steps about %.3f ms\n",
         f.historyReadMs, restoreAddedMs - f.historyReadMs);
+    std::printf("  in the editor, the file read and the document's digests taken on its background reader:"
+                " the main thread's share adds %.3f ms (%.3f with, %.3f without), the reader's %.3f ms\n",
+        f.mainThreadWithReaderMs - f.documentOpenMs, f.mainThreadWithReaderMs, f.documentOpenMs, f.readerMs);
     std::printf("  of both, the content digest (SHA-256 of every cel's pixels) that the save writes and the restore"
                 " checks: %.3f ms\n",
         f.contentDigestMs);

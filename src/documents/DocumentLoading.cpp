@@ -344,17 +344,17 @@ void DocumentState::restoreSavedHistory()
     const std::int64_t revision = historyManager_->revision();
     const std::uint64_t generation = loadGeneration_;
     const std::uint64_t edits = editGeneration_;
+    // The document's digests are taken on the reader too, of the document as
+    // it is now (a copy shares its pixels); they are used only while nothing
+    // it holds has changed since, an edit in the load's grace period included.
+    const std::uint64_t content = contentRevision_;
     environment_.historyReader->submit([file = store->historyFilePath(), limits, scheduler = &scheduler_,
-                                           guard = guard(), store = std::weak_ptr(store), revision, generation, edits] {
+                                           guard = guard(), store = std::weak_ptr(store), revision, generation, edits,
+                                           content, artwork = shownArtwork()] {
         // Unreadable, or beyond what the history can hold: it stays on disk,
         // and the note says no step came back.
-        std::shared_ptr<HistoryFileFormat::DecodedHistoryFile> decoded;
-        try {
-            decoded
-                = std::make_shared<HistoryFileFormat::DecodedHistoryFile>(HistoryFileFormat::decodeFile(file, limits));
-        } catch (const std::exception&) {
-        }
-        scheduler->post([guard, store, revision, generation, edits, decoded] {
+        auto read = std::make_shared<SavedHistory::ReadHistory>(SavedHistory::readHistoryFile(file, limits, artwork));
+        scheduler->post([guard, store, revision, generation, edits, content, read] {
             const auto self = guard.lock();
             if (!self) return;
             DocumentState& state = **self;
@@ -362,10 +362,13 @@ void DocumentState::restoreSavedHistory()
             if (state.loadGeneration_ != generation || state.editGeneration_ != edits || history.revision() != revision
                 || history.entryCount() != 0 || history.diskStore() != store.lock())
                 return;
-            if (decoded)
-                SavedHistory::installHistory(history, *decoded, state.historyUpdater(), state.historyGetter());
-            else
+            if (!read->decoded) {
                 SavedHistory::noteUnread(history);
+                return;
+            }
+            const bool unchanged = state.contentRevision_ == content && read->digests;
+            SavedHistory::installHistory(history, *read->decoded, state.historyUpdater(), state.historyGetter(),
+                unchanged ? &*read->digests : nullptr);
         });
     });
 }

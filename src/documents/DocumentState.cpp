@@ -65,6 +65,7 @@ template <class T> void DocumentState::setField(Property property, T& storage, T
 void DocumentState::setDocument(FernoFileDocument document)
 {
     document_ = std::move(document);
+    ++contentRevision_;
     liveEditUntold_ = false; // told now
     changed(Property::document);
     markDirty();
@@ -225,6 +226,7 @@ void DocumentState::clearSilentArtwork(FernoFileDocument document)
 void DocumentState::commitArtworkSilently(Artwork artwork, bool edited)
 {
     silentArtwork_ = std::move(artwork);
+    ++contentRevision_;
     canvas_.bump();
     // The gesture's steps are recorded as it ends, before the canvas hands
     // its pixels over: the history judges the next step against the
@@ -248,6 +250,7 @@ void DocumentState::takeInLiveEdit()
     if (!silentArtwork_) return;
     document_.artwork = std::move(*silentArtwork_);
     silentArtwork_.reset();
+    ++contentRevision_;
     liveEditUntold_ = true;
 }
 
@@ -326,7 +329,8 @@ Artwork DocumentState::prepareSaveSnapshot()
 }
 
 void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
-    std::shared_ptr<const HistoryManager::PositionMark> savedAt, std::optional<std::string> fileDigest)
+    std::shared_ptr<const HistoryManager::PositionMark> savedAt, std::optional<std::string> fileDigest,
+    const HistoryContentDigests* digests)
 {
     fileStamp_ = regularFileStamp(url);
     if (fileURL_ != url) {
@@ -346,7 +350,7 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
         HistoryDiskStore::attach(*historyManager_,
             std::make_shared<HistoryDiskStore>(
                 HistoryDiskStore::documentIDForFile(url), settings_, environment_.history));
-    SavedHistory::documentSaved(*historyManager_, saved, url, settings_, std::move(fileDigest));
+    SavedHistory::documentSaved(*historyManager_, saved, url, settings_, std::move(fileDigest), digests);
 }
 
 void DocumentState::write()
@@ -405,9 +409,13 @@ void DocumentState::saveTo(const std::filesystem::path& url)
     const ArtworkFileCodec* codec
         = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
 
+    // A history saved beside the file is checked against the snapshot's
+    // digests: taken on the worker too, as the file is written from it.
+    const bool takeDigests = settings_.persistSessionHistory() && historyManager_->entryCount() > 0;
+
     auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, savedAt, loaded, start](
                       std::shared_ptr<AtomicFileWriter> file, std::optional<std::string> digest,
-                      std::optional<std::string> failure) {
+                      std::optional<HistoryContentDigests> digests, std::optional<std::string> failure) {
         scheduler->cancel(*timer);
         const auto self = guard.lock();
         if (!self) return;
@@ -416,7 +424,8 @@ void DocumentState::saveTo(const std::filesystem::path& url)
             try {
                 commitDocumentFile(url, *file);
                 if (state.loadGeneration_ == loaded)
-                    state.didWrite(url, *snapshot, generation, savedAt, std::move(digest));
+                    state.didWrite(
+                        url, *snapshot, generation, savedAt, std::move(digest), digests ? &*digests : nullptr);
             } catch (const DocumentSaveError& e) {
                 failure = e.what();
             }
@@ -434,9 +443,10 @@ void DocumentState::saveTo(const std::filesystem::path& url)
 
     // The file is written on the worker as it is encoded; the main thread
     // puts it in place.
-    auto encode = [scheduler, codec, url, snapshot, finish = std::move(finish)] {
+    auto encode = [scheduler, codec, url, snapshot, takeDigests, finish = std::move(finish)] {
         std::shared_ptr<AtomicFileWriter> file;
         std::optional<std::string> digest;
+        std::optional<HistoryContentDigests> digests;
         std::optional<std::string> failure;
         try {
             std::string written;
@@ -445,10 +455,17 @@ void DocumentState::saveTo(const std::filesystem::path& url)
         } catch (const DocumentSaveError& e) {
             failure = e.what();
         }
-        scheduler->post(
-            [finish, file = std::move(file), digest = std::move(digest), failure = std::move(failure)]() mutable {
-                finish(std::move(file), std::move(digest), std::move(failure));
-            });
+        // Left to the history's save when they cannot be taken here.
+        if (file && takeDigests) {
+            try {
+                digests = SavedHistory::contentDigests(*snapshot);
+            } catch (const std::exception&) {
+            }
+        }
+        scheduler->post([finish, file = std::move(file), digest = std::move(digest), digests = std::move(digests),
+                            failure = std::move(failure)]() mutable {
+            finish(std::move(file), std::move(digest), std::move(digests), std::move(failure));
+        });
     };
     if (environment_.saveWorker)
         environment_.saveWorker->submit(std::move(encode));

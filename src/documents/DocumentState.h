@@ -373,8 +373,10 @@ private:
     // The background save to url (the fileURL, or a Save As target).
     void saveTo(const std::filesystem::path& url);
     // A written file: it becomes the document's (name and all).
+    // `digests`, when given, are those of `saved`, taken as it was written.
     void didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
-        std::shared_ptr<const HistoryManager::PositionMark> savedAt, std::optional<std::string> fileDigest);
+        std::shared_ptr<const HistoryManager::PositionMark> savedAt, std::optional<std::string> fileDigest,
+        const HistoryContentDigests* digests = nullptr);
     // A new document comes in: a save still running was for the old one.
     void beginLoad();
     DocumentServices documentServices() const;
@@ -413,6 +415,10 @@ private:
     bool holdsReplayCopy_ = false;
     bool hasHadUserEdit_ = false;
     std::uint64_t editGeneration_ = 0;
+    // Moved by every change of what the document holds, within a load's
+    // grace period and in a replay too (where editGeneration_ stays): work
+    // done on a copy taken at one count still holds for the document at it.
+    std::uint64_t contentRevision_ = 0;
     // The generation the document last stood at when marked clean.
     std::uint64_t cleanGeneration_ = 0;
     NotificationCenter::ObserverId mutationObserver_ = 0;

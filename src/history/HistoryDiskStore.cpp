@@ -274,7 +274,8 @@ void HistoryDiskStore::clearAll()
 // ---- Saved history ---------------------------------------------------------
 
 void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex,
-    const Artwork& artwork, std::vector<std::string> notKept, std::int64_t prunedCount) const
+    const Artwork& artwork, std::vector<std::string> notKept, std::int64_t prunedCount,
+    const HistoryContentDigests* digests) const
 {
     fs::create_directories(persistedHistoryDirectory());
     HistoryFileFormat::Header header;
@@ -292,8 +293,8 @@ void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntr
     // The content the steps stand on, as the export carries it: a copy of
     // the document with other pixels or other records is no document of
     // this history.
-    header.contentDigest = SavedHistory::contentDigest(artwork);
-    header.recordsDigest = SavedHistory::recordsDigest(artwork);
+    header.contentDigest = digests ? digests->content : SavedHistory::contentDigest(artwork);
+    header.recordsDigest = digests ? digests->records : SavedHistory::recordsDigest(artwork);
     header.notKept = std::move(notKept);
     if (prunedCount > 0) header.prunedCount = prunedCount;
     const auto bytes = HistoryFileFormat::encode(header, entries);

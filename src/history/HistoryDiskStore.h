@@ -28,6 +28,13 @@
 
 namespace ferno {
 
+// The digests a saved history is checked against, of one state of its
+// document (SavedHistory::contentDigest and recordsDigest).
+struct HistoryContentDigests {
+    std::string content;
+    std::string records;
+};
+
 class AppSettings;
 class HistoryManager;
 
@@ -64,9 +71,11 @@ public:
 
     // Writes this document's saved history whole, with the names of the
     // steps it does not keep. Throws the error of the folder creation, the
-    // encoding or the write; the store does not change.
+    // encoding or the write; the store does not change. `digests`, when
+    // given, are the artwork's, taken already.
     void saveHistoryFile(const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex,
-        const Artwork& artwork, std::vector<std::string> notKept = {}, std::int64_t prunedCount = 0) const;
+        const Artwork& artwork, std::vector<std::string> notKept = {}, std::int64_t prunedCount = 0,
+        const HistoryContentDigests* digests = nullptr) const;
     std::filesystem::path historyFilePath() const { return historyFilePath(documentID_); }
 
     // The SHA-256 of the artwork file as this editor last read or wrote it.

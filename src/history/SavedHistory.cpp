@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -300,7 +301,7 @@ void SavedHistory::checkCompatible(const HistoryFileFormat::Header& header, cons
     if (!fits) throw HistoryFileError::incompatibleDocument();
 }
 
-bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
+bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork, const HistoryContentDigests* taken)
 {
     const auto store = diskStoreOf(manager);
     if (!store) return false;
@@ -321,7 +322,7 @@ bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
     }
     try {
         store->saveHistoryFile(
-            kept.entries, kept.currentIndex, artwork, std::move(kept.notKept), prunedStart(manager, kept));
+            kept.entries, kept.currentIndex, artwork, std::move(kept.notKept), prunedStart(manager, kept), taken);
         return true;
     } catch (const std::exception&) {
         // The document itself was saved; its history simply does not outlive it.
@@ -350,6 +351,33 @@ SavedHistory::RestoreResult SavedHistory::restoreHistory(HistoryManager& manager
     return installHistory(manager, decoded, updateArtwork, getArtwork);
 }
 
+SavedHistory::ContentDigests SavedHistory::contentDigests(const Artwork& artwork)
+{
+    return {contentDigest(artwork), recordsDigest(artwork)};
+}
+
+SavedHistory::ReadHistory SavedHistory::readHistoryFile(
+    const fs::path& file, const HistoryFileFormat::ReadLimits& limits, const Artwork& artwork)
+{
+    ReadHistory read;
+    try {
+        read.decoded
+            = std::make_shared<HistoryFileFormat::DecodedHistoryFile>(HistoryFileFormat::decodeFile(file, limits));
+    } catch (const std::exception&) {
+        return read;
+    }
+    // Only where they are to be compared: a file of another document, or
+    // one that carries no digest, is told without them.
+    const auto& header = read.decoded->header;
+    try {
+        checkCompatible(header, artwork);
+        if (header.contentDigest || header.recordsDigest) read.digests = contentDigests(artwork);
+    } catch (const std::exception&) {
+        // Taken again where the history is checked, if it comes to that.
+    }
+    return read;
+}
+
 void SavedHistory::noteUnread(HistoryManager& manager)
 {
     manager.setLeftOutSteps({"the saved steps, which could not be read"}, false);
@@ -357,7 +385,7 @@ void SavedHistory::noteUnread(HistoryManager& manager)
 
 SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager,
     const HistoryFileFormat::DecodedHistoryFile& decoded, const HistoryManager::UpdateArtwork& updateArtwork,
-    const HistoryManager::GetArtwork& getArtwork)
+    const HistoryManager::GetArtwork& getArtwork, const ContentDigests* taken)
 {
     const auto store = diskStoreOf(manager);
     if (!store) return {};
@@ -370,7 +398,7 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
             throw HistoryFileError::incompatibleDocument();
         // The same canvas, layers and frames holding other pixels or other
         // settings: its undo would write another document's into this one.
-        otherContent = !recordedOn(decoded.header, getArtwork());
+        otherContent = taken ? !recordedOn(decoded.header, *taken) : !recordedOn(decoded.header, getArtwork());
         if (otherContent) throw HistoryFileError::recordedOnOtherContent();
     } catch (const HistoryFileError& refusal) {
         if (!decoded.entries.empty())
@@ -463,6 +491,12 @@ bool SavedHistory::recordedOn(const HistoryFileFormat::Header& header, const Art
         && (!header.recordsDigest || *header.recordsDigest == recordsDigest(artwork));
 }
 
+bool SavedHistory::recordedOn(const HistoryFileFormat::Header& header, const ContentDigests& digests)
+{
+    return (!header.contentDigest || *header.contentDigest == digests.content)
+        && (!header.recordsDigest || *header.recordsDigest == digests.records);
+}
+
 void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
 {
@@ -481,7 +515,7 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
 }
 
 void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile,
-    const AppSettings& settings, std::optional<std::string> fileDigest)
+    const AppSettings& settings, std::optional<std::string> fileDigest, const HistoryContentDigests* taken)
 {
     // Saved under another name: the history now belongs to that file, so its
     // store (spill folder and saved history) moves to the new file's id, and
@@ -494,7 +528,7 @@ void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork
     }
     if (const auto store = diskStoreOf(manager); store && fileDigest) store->setFileDigest(std::move(fileDigest));
     if (settings.persistSessionHistory())
-        saveHistory(manager, artwork);
+        saveHistory(manager, artwork, taken);
     else
         HistoryDiskStore::deleteHistoryFile(fileID);
     // Whatever lay there before is replaced now.

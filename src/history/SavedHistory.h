@@ -43,8 +43,11 @@ public:
     // base snapshots aside), the same position and pruned count, written for
     // the artwork file's bytes as they are (told by its header and record
     // heads), so a close or save that recorded no step leaves it as it is.
-    // Errors are dropped: true only when the file was written.
-    static bool saveHistory(HistoryManager& manager, const Artwork& artwork);
+    // Errors are dropped: true only when the file was written. `taken`,
+    // when given, are the artwork's digests, taken already (off the main
+    // thread, as the document's file was written).
+    static bool saveHistory(
+        HistoryManager& manager, const Artwork& artwork, const HistoryContentDigests* taken = nullptr);
 
     // What a saved history of this artwork may make its reader hold: as
     // many records as a history of any limit saves (its steps and their
@@ -68,13 +71,35 @@ public:
     // back. It tells this run only; the next save replaces the file.
     static void noteUnread(HistoryManager& manager);
 
+    // The digests a saved history is checked against (contentDigest and
+    // recordsDigest), of one state of the document.
+    using ContentDigests = HistoryContentDigests;
+
+    // Both digests of the artwork.
+    static ContentDigests contentDigests(const Artwork& artwork);
+
+    // A saved history file read, and the digests of the document it is to
+    // be checked against (the pictures' costs as much as an opening of the
+    // document), taken with the reading where that runs off the main
+    // thread: `decoded` is empty when the file does not read or decode
+    // within the limits, `digests` when they could not be taken.
+    struct ReadHistory {
+        std::shared_ptr<HistoryFileFormat::DecodedHistoryFile> decoded;
+        std::optional<ContentDigests> digests;
+    };
+    static ReadHistory readHistoryFile(
+        const std::filesystem::path& file, const HistoryFileFormat::ReadLimits& limits, const Artwork& artwork);
+
     // The second half of a restore whose file was read elsewhere (off the
     // main thread): refuses a history of another document, else rebuilds
     // the steps of it that replay (the file stays). A refused history, or
     // one of an earlier version that names nothing it left out, brings back
-    // no step; the history's note then says why.
+    // no step; the history's note then says why. `taken`, when given, are
+    // the digests of what getArtwork() gives now (the caller vouches that
+    // nothing changed since they were taken); else they are taken here.
     static RestoreResult installHistory(HistoryManager& manager, const HistoryFileFormat::DecodedHistoryFile& decoded,
-        const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
+        const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork,
+        const ContentDigests* taken = nullptr);
 
     // Writes the storable steps to a file of the user's choice, whole.
     // Throws the encoder's or the write's error.
@@ -102,6 +127,7 @@ public:
     // Whether the header's digests, those it carries, are the artwork's:
     // the history was recorded on what the document holds.
     static bool recordedOn(const HistoryFileFormat::Header& header, const Artwork& artwork);
+    static bool recordedOn(const HistoryFileFormat::Header& header, const ContentDigests& digests);
 
     // Throws HistoryFileError::incompatibleDocument unless the header
     // describes this document's canvas size, layer ids and frame count.
@@ -112,10 +138,11 @@ public:
     // the saved history of that file. After a Save As the history's store is
     // first moved to the new file, so the history follows the file it was
     // saved with and the old file's saved history is left alone.
-    // `fileDigest`, the SHA-256 of the bytes written, goes into the history.
+    // `fileDigest`, the SHA-256 of the bytes written, goes into the history;
+    // `taken`, when given, are the artwork's digests.
     static void documentSaved(HistoryManager& manager, const Artwork& artwork,
         const std::filesystem::path& documentFile, const AppSettings& settings,
-        std::optional<std::string> fileDigest = std::nullopt);
+        std::optional<std::string> fileDigest = std::nullopt, const HistoryContentDigests* taken = nullptr);
 
     // What the document state calls when a document closes with nothing to
     // save: as documentSaved, except that a saved history this run did not

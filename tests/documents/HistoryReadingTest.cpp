@@ -60,6 +60,83 @@ TEST_F(HistoryReading, TheHistoryIsReadOffTheMainThreadAndInstalledWhileNothingC
     EXPECT_TRUE(fs::exists(historyFile()));
 }
 
+// The reader takes the document's digests beside the file; an edit that
+// records no step, made in the load's grace period before the history is
+// in, must not let the history be checked against the document as it was.
+TEST_F(HistoryReading, AnEditInTheGraceBeforeTheHistoryIsInIsWhatTheHistoryIsCheckedAgainst)
+{
+    drawAndSave(2, 0);
+    const std::string saved = readFile(historyFile());
+    struct Case {
+        const char* what;
+        std::function<void(DocumentState&)> edit;
+        bool restored;
+    };
+    // Another pixel (the pictures' digest sees it), another opacity (the
+    // records' digest does).
+    const auto otherPixel = [](DocumentState& state) {
+        FernoFileDocument document = state.artwork();
+        document.artwork.setPixel(0, 7, 7, PixelColor {0, 255, 0, 255});
+        return document;
+    };
+    const auto otherOpacity = [](DocumentState& state) {
+        FernoFileDocument document = state.artwork();
+        document.artwork.layers[0].opacity = 0.5;
+        return document;
+    };
+    const Case cases[] = {
+        {"no edit", [](DocumentState&) {}, true},
+        {"a pixel, the document replaced", [&](DocumentState& s) { s.clearSilentArtwork(otherPixel(s)); }, false},
+        {"a pixel, shown silently", [&](DocumentState& s) { s.commitArtworkSilently(otherPixel(s).artwork, false); },
+            false},
+        {"an opacity, the document replaced", [&](DocumentState& s) { s.clearSilentArtwork(otherOpacity(s)); }, false},
+    };
+    for (const Case& c : cases) {
+        writeFileAtomically(historyFile(), saved);
+        ManualWorker reader;
+        auto state = reopenReadingOn(reader);
+        ASSERT_EQ(reader.pendingCount(), 1u) << c.what;
+        const std::uint64_t edits = state->editGeneration();
+        c.edit(*state);
+        ASSERT_EQ(state->editGeneration(), edits) << c.what; // within the grace: counted as no edit
+        reader.runAll();
+        env.scheduler.runPending();
+        EXPECT_EQ(state->historyManager().entryCount(), c.restored ? 2 : 0) << c.what;
+        if (!c.restored)
+            EXPECT_EQ(state->historyManager().leftOutSteps(),
+                std::vector<std::string> {"the saved steps, recorded on another document"})
+                << c.what;
+        EXPECT_TRUE(fs::exists(historyFile())) << c.what;
+    }
+}
+
+// The save worker takes the digests of the snapshot it writes: an edit made
+// while the file is written is in neither, and the history saved beside the
+// file is checked against what the file holds.
+TEST_F(HistoryReading, TheDigestsTakenAsTheFileIsWrittenAreThoseOfWhatItHolds)
+{
+    auto state = reopen(env.environment(true));
+    env.scheduler.advance(DocumentState::loadGracePeriod);
+    dot(*state, 0);
+    dot(*state, 1);
+    state->save();
+    ASSERT_EQ(env.saveWorker.pendingCount(), 1u);
+    FernoFileDocument edited = state->artwork();
+    edited.artwork.setPixel(0, 7, 7, PixelColor {0, 255, 0, 255});
+    state->clearSilentArtwork(std::move(edited));
+    env.saveWorker.runAll();
+    env.scheduler.runPending();
+    ASSERT_TRUE(fs::exists(historyFile()));
+    const auto written = HistoryFileFormat::decodeFile(historyFile());
+    const std::string bytes = readFile(path);
+    const Artwork held = ArtworkFileCodec::standard().decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(written.header.contentDigest, SavedHistory::contentDigest(held));
+    EXPECT_EQ(written.header.recordsDigest, SavedHistory::recordsDigest(held));
+    state.reset();
+    EXPECT_EQ(reopen()->historyManager().entryCount(), 2);
+}
+
 TEST_F(HistoryReading, AHugeHistoryFileIsDroppedUnreadAndStaysOnDisk)
 {
     drawAndSave(2, 0);
