@@ -350,7 +350,8 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
         HistoryDiskStore::attach(*historyManager_,
             std::make_shared<HistoryDiskStore>(
                 HistoryDiskStore::documentIDForFile(url), settings_, environment_.history));
-    SavedHistory::documentSaved(*historyManager_, saved, url, settings_, std::move(fileDigest), digests);
+    SavedHistory::documentSaved(
+        *historyManager_, saved, url, settings_, std::move(fileDigest), digests, cleanMark_.get());
 }
 
 void DocumentState::write()

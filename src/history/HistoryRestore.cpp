@@ -249,6 +249,7 @@ HistoryRestore::KeptSteps keptRun(std::int64_t count, std::int64_t current,
     HistoryRestore::KeptSteps kept;
     kept.from = from;
     kept.to = to;
+    kept.position = current;
     for (std::int64_t i = from; i < to; ++i) {
         if (keeping(i) != Keeping::kept) continue;
         kept.entries.push_back(twin(i));
@@ -290,11 +291,11 @@ std::vector<std::string> HistoryRestore::stepsNotKept(const HistoryManager& mana
     return names;
 }
 
-HistoryRestore::KeptSteps HistoryRestore::keptSteps(const HistoryManager& manager)
+HistoryRestore::KeptSteps HistoryRestore::keptSteps(const HistoryManager& manager, std::optional<std::int64_t> at)
 {
     const auto& twins = manager.serializablePayloads();
     KeptSteps kept = keptRun(
-        static_cast<std::int64_t>(manager.entries().size()), manager.currentIndex(),
+        static_cast<std::int64_t>(manager.entries().size()), at.value_or(manager.currentIndex()),
         [&](std::int64_t i) { return keepingAt(manager, static_cast<std::size_t>(i)); },
         [&](std::int64_t i) -> const SerializableHistoryEntry& { return *twins[static_cast<std::size_t>(i)]; },
         manager.changesWithoutStep());
@@ -332,7 +333,7 @@ HistoryRestore::KeptSteps HistoryRestore::replayableSteps(std::vector<Serializab
 HistoryRestore::KeptSteps HistoryRestore::withBaseSnapshots(KeptSteps kept, const HistoryManager& manager)
 {
     if (kept.entries.empty()) return kept;
-    const std::int64_t current = manager.currentIndex();
+    const std::int64_t current = kept.position;
     std::vector<SerializableHistoryEntry> records;
     std::int64_t applied = kept.currentIndex;
     std::size_t next = 0;

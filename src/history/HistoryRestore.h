@@ -72,8 +72,12 @@ public:
         std::int64_t from = 0;
         std::int64_t to = 0;
         std::vector<std::int64_t> sources;
+        // The position of the history the run was taken at.
+        std::int64_t position = 0;
     };
-    static KeptSteps keptSteps(const HistoryManager& manager);
+    // The run around the history's position, or around `at` (where the
+    // document a file holds stands, the history having moved on since).
+    static KeptSteps keptSteps(const HistoryManager& manager, std::optional<std::int64_t> at = std::nullopt);
     // The names keptSteps gives as not kept (where undo stops): those of
     // the history's left-out steps, then stepsNotKept. Steps passed over are
     // not named; they stop nothing.

@@ -301,12 +301,13 @@ void SavedHistory::checkCompatible(const HistoryFileFormat::Header& header, cons
     if (!fits) throw HistoryFileError::incompatibleDocument();
 }
 
-bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork, const HistoryContentDigests* taken)
+bool SavedHistory::saveHistory(
+    HistoryManager& manager, const Artwork& artwork, const HistoryContentDigests* taken, std::optional<std::int64_t> at)
 {
     const auto store = diskStoreOf(manager);
     if (!store) return false;
     manager.flushPendingStrokes();
-    auto kept = HistoryRestore::withBaseSnapshots(HistoryRestore::keptSteps(manager), manager);
+    auto kept = HistoryRestore::withBaseSnapshots(HistoryRestore::keptSteps(manager, at), manager);
     // Nothing recorded, pruned or moved since the file was written, and the
     // artwork file's bytes the same (a clean close, a save of an unchanged
     // document): the file is left byte for byte. Written again, a history of
@@ -515,7 +516,8 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
 }
 
 void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile,
-    const AppSettings& settings, std::optional<std::string> fileDigest, const HistoryContentDigests* taken)
+    const AppSettings& settings, std::optional<std::string> fileDigest, const HistoryContentDigests* taken,
+    const HistoryManager::PositionMark* savedAt)
 {
     // Saved under another name: the history now belongs to that file, so its
     // store (spill folder and saved history) moves to the new file's id, and
@@ -527,8 +529,8 @@ void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork
         HistoryDiskStore::attach(manager, moved);
     }
     if (const auto store = diskStoreOf(manager); store && fileDigest) store->setFileDigest(std::move(fileDigest));
-    if (settings.persistSessionHistory())
-        saveHistory(manager, artwork, taken);
+    if (settings.persistSessionHistory() && !(savedAt && !savedAt->index()))
+        saveHistory(manager, artwork, taken, savedAt ? savedAt->index() : std::nullopt);
     else
         HistoryDiskStore::deleteHistoryFile(fileID);
     // Whatever lay there before is replaced now.

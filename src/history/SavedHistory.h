@@ -46,8 +46,11 @@ public:
     // Errors are dropped: true only when the file was written. `taken`,
     // when given, are the artwork's digests, taken already (off the main
     // thread, as the document's file was written).
-    static bool saveHistory(
-        HistoryManager& manager, const Artwork& artwork, const HistoryContentDigests* taken = nullptr);
+    // `at`, when given, is the position the artwork stands at, the history
+    // having moved on since it was taken (steps recorded or undone while
+    // its file was written): the file holds that position.
+    static bool saveHistory(HistoryManager& manager, const Artwork& artwork, const HistoryContentDigests* taken = nullptr,
+        std::optional<std::int64_t> at = std::nullopt);
 
     // What a saved history of this artwork may make its reader hold: as
     // many records as a history of any limit saves (its steps and their
@@ -139,10 +142,15 @@ public:
     // first moved to the new file, so the history follows the file it was
     // saved with and the old file's saved history is left alone.
     // `fileDigest`, the SHA-256 of the bytes written, goes into the history;
-    // `taken`, when given, are the artwork's digests.
+    // `taken`, when given, are the artwork's digests; `savedAt`, when
+    // given, the mark of the position the artwork was taken at: a history
+    // that moved on since is saved at that position, and one that can no
+    // longer reach it (its steps beyond cut by a new step) is not saved, as
+    // no position of it gives the file's document.
     static void documentSaved(HistoryManager& manager, const Artwork& artwork,
         const std::filesystem::path& documentFile, const AppSettings& settings,
-        std::optional<std::string> fileDigest = std::nullopt, const HistoryContentDigests* taken = nullptr);
+        std::optional<std::string> fileDigest = std::nullopt, const HistoryContentDigests* taken = nullptr,
+        const HistoryManager::PositionMark* savedAt = nullptr);
 
     // What the document state calls when a document closes with nothing to
     // save: as documentSaved, except that a saved history this run did not

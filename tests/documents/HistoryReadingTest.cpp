@@ -137,6 +137,57 @@ TEST_F(HistoryReading, TheDigestsTakenAsTheFileIsWrittenAreThoseOfWhatItHolds)
     EXPECT_EQ(reopen()->historyManager().entryCount(), 2);
 }
 
+// The file holds the document as it stood when the save took it; the
+// history saved beside it stands there too, whatever the history did while
+// the file was written, or is not saved when it can no longer reach there.
+TEST_F(HistoryReading, TheHistorySavedWithAFileStandsWhereTheFileWasTaken)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DocumentState&)> meanwhile;
+        std::int64_t steps; // restored after reopening; at position 2
+    };
+    const Case cases[] = {
+        {"nothing", [](DocumentState&) {}, 2},
+        {"a step recorded", [](DocumentState& s) { dot(s, 2); }, 3},
+        {"a step undone", [](DocumentState& s) { s.historyManager().undo(); }, 2},
+        {"a step undone and another recorded", [](DocumentState& s) {
+             s.historyManager().undo();
+             dot(s, 3);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(historyFile());
+        auto state = reopen(env.environment(true));
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+        while (state->historyManager().canUndo()) state->historyManager().undo();
+        dot(*state, 0);
+        dot(*state, 1);
+        state->save();
+        ASSERT_EQ(env.saveWorker.pendingCount(), 1u);
+        c.meanwhile(*state);
+        env.saveWorker.runAll();
+        env.scheduler.runPending();
+        state.reset();
+        auto reopened = reopen();
+        HistoryManager& history = reopened->historyManager();
+        EXPECT_EQ(history.entryCount(), c.steps);
+        EXPECT_EQ(pixelAt(reopened->shownArtwork(), 1), dotColour);
+        EXPECT_EQ(pixelAt(reopened->shownArtwork(), 2), 0u);
+        if (c.steps == 0) continue;
+        EXPECT_EQ(history.currentIndex(), 2);
+        history.undo();
+        EXPECT_EQ(pixelAt(reopened->shownArtwork(), 1), 0u);
+        EXPECT_EQ(pixelAt(reopened->shownArtwork(), 0), dotColour);
+        if (c.steps == 3) {
+            history.redo();
+            history.redo();
+            EXPECT_EQ(pixelAt(reopened->shownArtwork(), 2), dotColour);
+        }
+    }
+}
+
 TEST_F(HistoryReading, AHugeHistoryFileIsDroppedUnreadAndStaysOnDisk)
 {
     drawAndSave(2, 0);
