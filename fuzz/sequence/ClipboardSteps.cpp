@@ -165,9 +165,10 @@ enum class AudioEdit { add, trimStart, trimEnd, move, volume };
 constexpr std::array<const char*, 5> audioEditNames {
     "Import Audio", "its start trimmed", "its end trimmed", "moved along the frames", "its volume set"};
 
-AudioEdit audioEditOf(const Step& s, const Artwork& art)
+// With no track yet, a tone is imported first and the edit made on it.
+AudioEdit audioEditOf(const Step& s)
 {
-    return art.audioTracks.empty() ? AudioEdit::add : AudioEdit(s.p[0] % 5);
+    return AudioEdit(s.p[0] % 5);
 }
 
 double toneSeconds(const Step& s)
@@ -175,9 +176,22 @@ double toneSeconds(const Step& s)
     return 0.2 + (s.p[2] % 4) * 0.1;
 }
 
+// Points a lane's drag goes: into the clip (a trim) or along the frames,
+// and back out where the track has room for it.
 int audioDrag(const Step& s)
 {
-    return int(s.p[2] % 97) - 48;
+    return 4 + s.p[2] % 40;
+}
+
+bool audioDragsBack(const Step& s)
+{
+    return (s.p[2] & 0x40) != 0;
+}
+
+// The volume slider set to a quarter step below the import's full volume.
+double volumeOf(const Step& s)
+{
+    return (s.p[2] % 4) / 4.0;
 }
 
 // The clipboard's block as a paste takes it; none when nothing is there.
@@ -202,8 +216,12 @@ std::string describeClipboardStep(const Step& s)
         return std::string(": Save as Cutout, then Load Cutout of the file")
             + (cutoutDamaged(s) ? std::string(", ") + cutoutDamages[p[1] % 3] : std::string());
     case Kind::audioTrack:
-        return std::string(": ") + audioEditNames[p[0] % 5] + " (track " + std::to_string(p[1]) + ", by "
-            + std::to_string(audioDrag(s)) + ")";
+        return std::string(": ") + audioEditNames[p[0] % 5] + " (track " + std::to_string(p[1])
+            + " counted round the list, "
+            + (audioEditOf(s) == AudioEdit::volume ? "to " + std::to_string(int(volumeOf(s) * 100)) + "%"
+                                                   : "by " + std::to_string(audioDrag(s)) + " points"
+                        + (audioDragsBack(s) ? " back where there is room" : ""))
+            + "; a tone imported first when there is none)";
     default:
         return {};
     }
@@ -224,6 +242,11 @@ const char* clipboardRouteOf(const Step& s, const Artwork& art)
         for (const char* damage : cutoutDamages) all.push_back(std::string("loaded back damaged, ") + damage);
         return all;
     }();
+    static const std::vector<std::string> noTrackYet = [] {
+        std::vector<std::string> all;
+        for (const char* edit : audioEditNames) all.push_back(std::string(edit) + ", no track yet");
+        return all;
+    }();
     switch (s.kind) {
     case Kind::newDocumentFromClipboard:
         return newDocuments[std::size_t(copyOf(s)) * 2 + s.p[1] % 2].c_str();
@@ -232,7 +255,9 @@ const char* clipboardRouteOf(const Step& s, const Artwork& art)
     case Kind::cutout:
         return cutouts[cutoutDamaged(s) ? 1 + s.p[1] % 3 : 0].c_str();
     case Kind::audioTrack:
-        return audioEditNames[std::size_t(audioEditOf(s, art))];
+        return art.audioTracks.empty() && audioEditOf(s) != AudioEdit::add
+            ? noTrackYet[std::size_t(audioEditOf(s))].c_str()
+            : audioEditNames[std::size_t(audioEditOf(s))];
     default:
         return nullptr;
     }
@@ -506,8 +531,8 @@ void Player::performAudioStep(const Step& s, const Reading&)
     SilentPlayers players;
     TimelineDeck deck(session, players);
     AudioTrackGestures& gestures = deck.gestures();
-    const AudioEdit edit = audioEditOf(s, art());
-    if (edit == AudioEdit::add) {
+    const AudioEdit edit = audioEditOf(s);
+    if (edit == AudioEdit::add || art().audioTracks.empty()) {
         const fs::path folder = e.home.root / "audio";
         std::error_code ignored;
         fs::create_directories(folder, ignored);
@@ -530,27 +555,34 @@ void Player::performAudioStep(const Step& s, const Reading&)
             return fail(9,
                 "the track imported is \"" + added.name + "\" at frame " + std::to_string(added.startFrame) + ", "
                     + std::to_string(added.durationInSeconds) + " s long");
-        return;
+        if (edit == AudioEdit::add) return;
     }
     const std::size_t index = s.p[1] % art().audioTracks.size();
     const AudioTrack track = art().audioTracks[index];
-    const int dx = audioDrag(s);
+    const int d = audioDrag(s);
+    const bool back = audioDragsBack(s);
     switch (edit) {
-    case AudioEdit::trimStart:
+    case AudioEdit::trimStart: {
+        const int dx = back && track.trimStart > 0 ? -d : d;
         gestures.dragTrimStart(index, track, 64, dx / 2.0);
         gestures.dragTrimStart(index, track, 64, dx);
         gestures.endTrimStart();
         break;
-    case AudioEdit::trimEnd:
+    }
+    case AudioEdit::trimEnd: {
+        const int dx = back && track.trimEnd > 0 ? d : -d;
         gestures.dragTrimEnd(index, track, 64, dx / 2.0);
         gestures.dragTrimEnd(index, track, 64, dx);
         gestures.endTrimEnd();
         break;
-    case AudioEdit::move:
+    }
+    case AudioEdit::move: {
+        const int dx = back && track.startFrame > 0 ? -d : d;
         gestures.dragTrack(index, track, dx / 2.0, 32, deck.frameRate());
         gestures.dragTrack(index, track, dx, 32, deck.frameRate());
         gestures.endTrackDrag();
         break;
+    }
     default: {
         // The options popover: the slider writes the track live, by its
         // id; closing records the one step.
@@ -570,7 +602,7 @@ void Player::performAudioStep(const Step& s, const Reading&)
         };
         gestures.openOptions(id);
         AudioTrack after = track;
-        AudioTrackOptions::setVolumeFraction(after, (s.p[2] % 5) / 4.0);
+        AudioTrackOptions::setVolumeFraction(after, volumeOf(s));
         apply(after);
         gestures.closeOptions();
         AudioTrackOptions::recordEdit(session.history(), track, after, apply);
