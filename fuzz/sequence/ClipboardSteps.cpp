@@ -173,7 +173,7 @@ AudioEdit audioEditOf(const Step& s)
 
 double toneSeconds(const Step& s)
 {
-    return 0.2 + (s.p[2] % 4) * 0.1;
+    return 0.3 + (s.p[2] % 4) * 0.1;
 }
 
 // Points a lane's drag goes: into the clip (a trim) or along the frames,
