@@ -345,6 +345,13 @@ void Player::perform(const Step& s, const Reading& r)
         confirmCanvasScale(session);
         return;
     }
+    case Kind::newDocumentFromClipboard:
+    case Kind::pasteAsNewLayerAfterCopy:
+        return performClipboardStep(s, r);
+    case Kind::cutout:
+        return performCutoutStep(s, r);
+    case Kind::audioTrack:
+        return performAudioStep(s, r);
     case Kind::undo:
     case Kind::redo:
     case Kind::saveAndReopen:

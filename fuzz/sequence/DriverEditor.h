@@ -7,6 +7,10 @@
 
 #include "sequence/DriverRules.h"
 
+#include "kit/ToastCenter.h"
+#include "support/FakePasteboard.h"
+#include "support/ScriptedFilePanel.h"
+
 namespace ferno::editsequence::detail {
 
 // A private caches and application-support folder for one sequence.
@@ -65,6 +69,15 @@ struct Editor {
     // The Layers panel's own: the shared one would carry effects from one
     // sequence to the next.
     EffectClipboard effectClipboard;
+    // The system clipboard, the file panels and the toasts as the program
+    // gives them: the panels answer with files the steps put in the home.
+    test::FakePasteboard pasteboard;
+    testing::ScriptedFilePanel filePanel;
+    ToastCenter toasts {&scheduler};
+    // The artworks a command opened as new untitled documents (New from
+    // Clipboard, Paste as New Artwork), with their names, as the program
+    // would open them in tabs of their own.
+    std::vector<std::pair<Artwork, std::optional<std::string>>> opened;
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TimelineController> timeline;
     std::unique_ptr<TimelinePlayback> playback;
@@ -99,6 +112,7 @@ struct Editor {
         registerFrameCommands(routes);
         registerTextFlattenCommand(routes);
         registerOperationCardCommands(routes);
+        registerTimelinePlaybackCommands(routes);
         selection::setClipboardForTesting(&selectionClipboard);
         auto state = std::make_shared<DocumentState>(documentEnvironment());
         state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
@@ -126,7 +140,12 @@ struct Editor {
             if (!session) return std::nullopt;
             return session->id();
         };
-        services.openArtwork = [](Artwork, std::optional<std::string>) {};
+        services.openArtwork = [this](Artwork artwork, std::optional<std::string> name) {
+            opened.emplace_back(std::move(artwork), std::move(name));
+        };
+        services.pasteboard = &pasteboard;
+        services.filePanel = &filePanel;
+        services.toasts = &toasts;
         return services;
     }
     // The panels, the timeline and the canvas of the session, as a window

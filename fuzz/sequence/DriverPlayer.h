@@ -120,6 +120,13 @@ private:
     void reopenDamaged(const fs::path& file, const Snapshot& now, std::int64_t live, std::int64_t keptLive,
         std::int64_t restoredCount, bool stepsSaved, const std::array<std::uint8_t, 4>& p);
 
+    // ClipboardSteps.cpp: the clipboard's new documents and layers, cutouts and audio tracks.
+    void copyForPaste(const Step& s, const Reading& r);
+    void performClipboardStep(const Step& s, const Reading& r);
+    void holdNewDocument(const RgbaImage& block, bool exact);
+    void performCutoutStep(const Step& s, const Reading& r);
+    void performAudioStep(const Step& s, const Reading& r);
+
     const Bytes& input_;
     Options options_;
     Header header_;
@@ -129,6 +136,8 @@ private:
     bool foldedWithoutMemory_ = false;
     // The sequence went on in a document read back from its file.
     bool reopenedInFile_ = false;
+    // The step opened a new document of its own (New from Clipboard).
+    bool openedADocument_ = false;
     // A Generate Palette from Canvas ran (see KnownFaults).
     bool generatedPalette_ = false;
     std::optional<Fault> fault_;

@@ -88,6 +88,7 @@
 #include "text/PixelFont.h"
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
+#include "timeline/TimelinePlaybackRoutes.h"
 #include "timeline/TimelineToolbarActions.h"
 #include "tools/BoundingHandle.h"
 #include "tools/KeyCode.h"
@@ -427,6 +428,11 @@ constexpr std::array<DitherOption, 3> colorModeDithers {
 constexpr std::array<const char*, 3> colorModeDitherNames {"Bayer 2", "Bayer 4", "Bayer 8"};
 
 std::string describeStep(const Step& s, const Reading& r);
+
+// The parameters of the clipboard, cutout and audio steps, as read.
+std::string describeClipboardStep(const Step& s);
+// Their routes and copies, for the tally; none for other kinds.
+const char* clipboardRouteOf(const Step& s, const Artwork& art);
 
 // The steps that take a piece up themselves: a Transform or a Move over one
 // pending lands it and takes up another, as the tool does.

@@ -28,7 +28,12 @@
 //      over a pending Transform or Move of selected pixels lands the edit
 //      first, loses no lifted pixel (undo back to before the lift gives the
 //      document as it was) and gives the document the same command gives
-//      over the edit once landed.
+//      over the edit once landed;
+//   9. what a command takes from the clipboard or a file is what was put
+//      there: a document New from Clipboard or Paste as New Artwork opens is
+//      the clipboard's picture and saves and reopens equal; a layer pasted
+//      or a cutout loaded holds the picture copied or saved; a damaged file
+//      is refused with its message and changes nothing.
 // Qt-free and without a test framework, so the fuzz target, the seeded run
 // of the tests and the shrinker share it.
 
@@ -155,7 +160,11 @@
     X(alignLinkedCel)                                                                                                  \
     X(importHistory)                                                                                                   \
     X(paletteManagement)                                                                                               \
-    X(transformTurned)
+    X(transformTurned)                                                                                                 \
+    X(newDocumentFromClipboard)                                                                                        \
+    X(pasteAsNewLayerAfterCopy)                                                                                        \
+    X(cutout)                                                                                                          \
+    X(audioTrack)
 
 namespace ferno::editsequence {
 

@@ -185,6 +185,7 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (nonNormal(layer) || nonNormal(layer - 1)) met.push_back("non-Normal mode on it or the layer below");
     if (s.kind == Kind::flattenGroup && membersInSeveralModes(s.p[0]))
         met.push_back("group's shown layers in several blend modes");
+    if (const char* route = clipboardRouteOf(s, a)) met.push_back(route);
     bool linked = false, pastTheCanvas = false, ownEffects = false;
     for (const Frame& frame : a.frames)
         for (const auto& [id, cel] : frame.traces) {
@@ -235,7 +236,8 @@ void Player::play(const Step& s)
     const bool knownAtTheBound = !options_.known.refusalsAtTheBound
         && (s.kind == Kind::panelCommandOverPending || s.kind == Kind::lockedPaletteEdit
             || editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating());
-    if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory && !knownAtTheBound)
+    if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory
+        && s.kind != Kind::newDocumentFromClipboard && !knownAtTheBound)
         bound.emplace(*lowered_);
     const Reading r(art());
     lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));
@@ -348,6 +350,7 @@ void Player::play(const Step& s)
     const bool refusesItself = refusesWithoutMemory(s.kind);
     bool ran;
     bool refusedAtTheLastStop = false;
+    openedADocument_ = false;
     {
         // Large allocations failing, or (with the parameter's high bit)
         // the k-th allocation of the step, whatever its size.
@@ -378,7 +381,8 @@ void Player::play(const Step& s)
     const bool pending = editor_.tools().transformTool.isActive();
     const Snapshot after = snapshotOf(art());
     const bool stepRecorded = editor_.history().actionsRecordedTotal() != recordedTotal;
-    tallied(s, met, stepRecorded || !(after == before), editor_.warningsPosted != warningsBefore, stepRecorded);
+    tallied(s, met, stepRecorded || !(after == before) || openedADocument_, editor_.warningsPosted != warningsBefore,
+        stepRecorded);
     // Held to its limit, a step recorded may leave the position where it
     // was, or lower it.
     const std::int64_t appended = appendedSince(marked);

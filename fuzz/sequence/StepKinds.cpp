@@ -84,6 +84,10 @@ bool writesNoCel(Kind k)
     case Kind::editSlice:
     case Kind::sliceTool:
     case Kind::swatchTool:
+    case Kind::newDocumentFromClipboard:
+    case Kind::pasteAsNewLayerAfterCopy:
+    case Kind::cutout:
+    case Kind::audioTrack:
         return true;
     default:
         return selectsOnTheCanvas(k);
