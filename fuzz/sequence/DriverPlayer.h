@@ -112,7 +112,8 @@ private:
     void undoOrRedo(const Step& s, const Reading& r);
     void undoOrRedoOverPending(const Step& s, const Reading& r);
     void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr, bool goesOn = false);
-    void goOnInTheFile(const fs::path& file, const Walked& walked);
+    void goOnInTheFile(const fs::path& file, const Walked& walked, bool asSaved);
+    void savedUnchangedLeavesHistory();
     std::shared_ptr<DocumentState> reopen(const fs::path& file, const std::string& what);
     bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what,
         bool fromDamagedFile = false, Walked* walked = nullptr);

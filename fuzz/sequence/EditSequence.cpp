@@ -50,7 +50,9 @@ std::string describeTally(const Tally& tally)
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
         + n(tally.reopenedPastTheLimit) + ", pruned counts held with folds " + n(tally.prunedCountsWithFolds)
-        + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
+        + "; edited after reopening " + n(tally.reopenedAndEdited) + ", saved unchanged " + n(tally.cleanSavesHeld)
+        + "; Merge Down causes held " + n(tally.mergeCausesHeld) + "; slice changes shown " + n(tally.sliceChangesShown)
+        + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -82,7 +84,9 @@ std::string writeTally(const Tally& tally)
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
         {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
-        {"reopenedAndEdited", tally.reopenedAndEdited}, {"prunedCountsWithFolds", tally.prunedCountsWithFolds}};
+        {"reopenedAndEdited", tally.reopenedAndEdited}, {"prunedCountsWithFolds", tally.prunedCountsWithFolds},
+        {"cleanSavesHeld", tally.cleanSavesHeld}, {"mergeCausesHeld", tally.mergeCausesHeld},
+        {"sliceChangesShown", tally.sliceChangesShown}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -104,7 +108,8 @@ Tally readTally(const std::string& text)
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
         {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited},
-        {"prunedCountsWithFolds", &tally.prunedCountsWithFolds}};
+        {"prunedCountsWithFolds", &tally.prunedCountsWithFolds}, {"cleanSavesHeld", &tally.cleanSavesHeld},
+        {"mergeCausesHeld", &tally.mergeCausesHeld}, {"sliceChangesShown", &tally.sliceChangesShown}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -146,6 +151,9 @@ void addTally(Tally& into, const Tally& from)
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
     into.reopenedAndEdited += from.reopenedAndEdited;
     into.prunedCountsWithFolds += from.prunedCountsWithFolds;
+    into.cleanSavesHeld += from.cleanSavesHeld;
+    into.mergeCausesHeld += from.mergeCausesHeld;
+    into.sliceChangesShown += from.sliceChangesShown;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;

@@ -257,6 +257,12 @@ struct Tally {
     // The pruned count held to the steps no longer listed while a listed
     // step held others folded into it, live and reopened.
     std::uint64_t prunedCountsWithFolds = 0;
+    // Saves with no step recorded since the history file was read, held to
+    // leaving that file as it was; and Merge Down refusals held to the cause
+    // they name; and changes of the slices the canvas was told of.
+    std::uint64_t cleanSavesHeld = 0;
+    std::uint64_t mergeCausesHeld = 0;
+    std::uint64_t sliceChangesShown = 0;
 };
 
 // Every step kind, by name, in the order of their kind bytes.
