@@ -6,6 +6,8 @@
 
 #include "sequence/DriverEditor.h"
 
+#include "canvas/CanvasUpdateTracker.h"
+
 namespace ferno::editsequence::detail {
 
 class Player {
@@ -13,6 +15,7 @@ public:
     Player(const Bytes& input, const Options& options);
     const std::vector<std::string>& lines() const { return lines_; }
     std::optional<Fault> run();
+    void canvasFollows();
 
 private:
     const Artwork& art() const { return editor_.art(); }
@@ -136,6 +139,10 @@ private:
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;
+    // What the canvas was last brought up to, as the window's canvas
+    // tracks it, and the slices it then showed.
+    CanvasUpdateTracker canvas_;
+    SliceList canvasSlices_;
 };
 
 } // namespace ferno::editsequence::detail
