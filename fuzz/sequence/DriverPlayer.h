@@ -87,6 +87,7 @@ private:
     bool flattensTextAsShown(std::uint8_t v) const;
     void mergeDownOverMode(const Step& s, const Reading& r);
     void mergeRefusalNamesItsCause(const Artwork& before, int upper, const std::string& message);
+    void hideAGroupFirst(const Step& s);
     void rightStrokeOnTextLayer(const Step& s, const Reading& r);
     void panelCommandOverPending(const Step& s, const Reading& r);
     void performLayerStep(const Step& s, const Reading& r);

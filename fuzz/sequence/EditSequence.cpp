@@ -290,6 +290,41 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 || kind == Kind::effectRow))
             step[1] = *effected;
     }
+    // Chains of steps that set up what a command must keep, from bits its
+    // own step does not read: a Convert to Tilemap or a Rasterize Effects
+    // now and then comes after a frame duplicated and two cels of its
+    // layer linked, one of them aligned to a place of its own (and an
+    // effect added, for the rasterize); a Link Traces after two frames
+    // duplicated and an auto-link of its layer, so it links the source
+    // of shared copies.
+    const auto put = [&](int at, Kind k, std::uint8_t layer, std::uint8_t a, std::uint8_t b) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(at) * stepSize];
+        step[0] = std::uint8_t(k);
+        step[1] = layer;
+        step[2] = a;
+        step[3] = b;
+        step[4] = 0;
+    };
+    for (int i = 4; i < steps; ++i) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
+        const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
+        const std::uint8_t layer = step[1];
+        if (kind == Kind::convertToTilemap && (step[4] >> 4) % 3 == 0) {
+            step[4] |= 3;
+            put(i - 3, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 2, Kind::linkCels, layer, 0, 1);
+            put(i - 1, Kind::alignLinkedCel, layer, step[3], std::uint8_t(step[2] >> 2));
+        } else if (kind == Kind::rasterizeEffects && (step[2] >> 4) % 3 == 0) {
+            put(i - 4, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 3, Kind::linkCels, layer, 0, 1);
+            put(i - 2, Kind::alignLinkedCel, layer, step[3], std::uint8_t(step[2] >> 2));
+            put(i - 1, Kind::addEffect, layer, step[4], 0);
+        } else if (kind == Kind::linkCels && (step[4] >> 4) % 4 == 0) {
+            put(i - 3, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 2, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 1, Kind::autoLink, layer, 0, 0);
+        }
+    }
     // Most sequences start with History settings of their own (an undo
     // limit, base snapshots, pruning), and some change them on the way.
     for (int i = 0; i < steps; ++i) {

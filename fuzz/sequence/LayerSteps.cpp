@@ -73,6 +73,48 @@ void Player::setFlattenedModes(const Step& s)
     }
 }
 
+// Before Group Layers from a member of a hidden group (bit 2 of its third
+// value) where no shown member of a hidden group is left, each a step of
+// its own in the Layers panel: a group hidden, made of two rows first
+// where there is none, so the rows grouped take a member of it.
+void Player::hideAGroupFirst(const Step& s)
+{
+    if (!(s.p[2] & 4) || art().layers.size() < 2) return;
+    const auto hiddenMember = [&] {
+        const Artwork& a = art();
+        for (int i = 0; i < int(a.layers.size()); ++i)
+            if (a.layers[std::size_t(i)].parentGroupId && a.layers[std::size_t(i)].isVisible
+                && !a.isLayerEffectivelyVisible(i))
+                return true;
+        return false;
+    };
+    if (hiddenMember()) return;
+    if (flattenedGroup(s.p[3]) < 0) {
+        const int a = int(s.p[3] % (art().layers.size() - 1));
+        const Mark grouped = mark();
+        if (!guarded([&] {
+                editor_.layers->selectLayer(a, ModifierFlags {});
+                editor_.settle();
+                editor_.layers->selectLayer(a + 1, ModifierFlags {ModifierFlags::shift});
+                editor_.settle();
+                editor_.layers->newGroup();
+                editor_.settle();
+            }))
+            return;
+        followedIfAppended(grouped);
+        if (fault_) return;
+    }
+    const int g = flattenedGroup(s.p[3]);
+    if (g < 0 || !art().layers[std::size_t(g)].isVisible) return;
+    const Mark hid = mark();
+    if (!guarded([&] {
+            toggleLayerVisibility(*editor_.session, g);
+            editor_.settle();
+        }))
+        return;
+    followedIfAppended(hid);
+}
+
 // Whether the group a Flatten Group takes has shown layers in two
 // blend modes or more.
 bool Player::membersInSeveralModes(std::uint8_t v) const

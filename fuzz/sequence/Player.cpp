@@ -313,6 +313,10 @@ void Player::play(const Step& s)
         setFlattenedModes(s);
         if (fault_) return;
     }
+    if (s.kind == Kind::groupSelectedRows) {
+        hideAGroupFirst(s);
+        if (fault_) return;
+    }
     const Snapshot before = snapshotOf(art());
     const std::vector<const char*> met = conditionsMet(s, r);
     const std::uint64_t warningsBefore = editor_.warningsPosted;
