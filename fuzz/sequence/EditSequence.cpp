@@ -323,6 +323,16 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             put(i - 3, Kind::duplicateFrame, 0, 0, 0);
             put(i - 2, Kind::duplicateFrame, 0, 0, 0);
             put(i - 1, Kind::autoLink, layer, 0, 0);
+        } else if (kind == Kind::effectEdited && i >= 8 && (step[4] >> 4) % 4 == 0) {
+            // An effect edited in the document read back from its file,
+            // with allocations failing in its record, at a full undo limit
+            // (5, base snapshots every 3) after steps of its own.
+            put(i - 8, Kind::historySettings, 0, 0, 0);
+            put(i - 7, Kind::addEffect, layer, 0, 0);
+            for (int k = 6; k >= 2; --k) put(i - k, Kind::hideLayer, layer, 0, 0);
+            put(i - 1, Kind::saveAndReopen, 0, 0, 0);
+            step[0] = std::uint8_t(Kind::effectEdited) | 0x80;
+            step[2] = step[3] = step[4] = 0;
         }
     }
     // Most sequences start with History settings of their own (an undo

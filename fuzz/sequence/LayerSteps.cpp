@@ -201,7 +201,7 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
     const int base = upper - 1;
     const BlendMode mode = blendModes[baseModeOf(s.p[1])];
     // Now and then the mode goes on the upper layer instead, over a base
-    // at half opacity now and then: the merge keeps the picture or is
+    // at half opacity mostly: the merge keeps the picture or is
     // refused naming the cause that holds.
     const bool upperInMode = s.p[2] % 2 == 1;
     const int moded = upperInMode ? upper : base;
@@ -217,7 +217,7 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
         followedIfAppended(chose);
     }
     if (art().layers[std::size_t(moded)].blendMode != mode) return;
-    if (upperInMode && s.p[3] % 3 == 1 && art().layers[std::size_t(base)].opacity == 1.0) {
+    if (upperInMode && s.p[3] % 3 != 0 && art().layers[std::size_t(base)].opacity == 1.0) {
         const Mark halved = mark();
         if (!guarded([&] {
                 setLayersOpacity(*e.session, {base}, 0.5);

@@ -301,7 +301,7 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::mergeDownOverMode:
         d += " of layer " + std::to_string(r.layer(p[0])) + " (or the next above a pixel layer) "
             + (p[2] % 2 == 1 ? std::string("in ") : std::string("into a base in ")) + blendModeNames[baseModeOf(p[1])]
-            + (p[2] % 2 == 1 && p[3] % 3 == 1 ? ", the base at 50 % opacity" : "");
+            + (p[2] % 2 == 1 && p[3] % 3 != 0 ? ", the base at 50 % opacity" : "");
         break;
     case Kind::importHistory:
         d += std::string(" exported, into ")
