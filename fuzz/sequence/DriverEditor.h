@@ -89,8 +89,13 @@ struct Editor {
     std::unique_ptr<CanvasInput> input;
     // The refusals shown on the canvas, counted.
     std::uint64_t warningsPosted = 0;
+    // The last one's text.
+    std::string lastWarning;
     ScopedConnection warningsWatched
-        = center.observe(std::string(canvasWarningNotification), [this](const Notification&) { ++warningsPosted; });
+        = center.observe(std::string(canvasWarningNotification), [this](const Notification& n) {
+              ++warningsPosted;
+              lastWarning = n.info<std::string>(std::string(infoKey::message)).value_or("");
+          });
 
     DocumentEnvironment documentEnvironment()
     {

@@ -6,6 +6,8 @@
 
 #include "sequence/DriverEditor.h"
 
+#include "canvas/CanvasUpdateTracker.h"
+
 namespace ferno::editsequence::detail {
 
 class Player {
@@ -13,6 +15,7 @@ public:
     Player(const Bytes& input, const Options& options);
     const std::vector<std::string>& lines() const { return lines_; }
     std::optional<Fault> run();
+    void canvasFollows();
 
 private:
     const Artwork& art() const { return editor_.art(); }
@@ -83,6 +86,8 @@ private:
     bool membersInSeveralModes(std::uint8_t v) const;
     bool flattensTextAsShown(std::uint8_t v) const;
     void mergeDownOverMode(const Step& s, const Reading& r);
+    void mergeRefusalNamesItsCause(const Artwork& before, int upper, const std::string& message);
+    void hideAGroupFirst(const Step& s);
     void rightStrokeOnTextLayer(const Step& s, const Reading& r);
     void panelCommandOverPending(const Step& s, const Reading& r);
     void performLayerStep(const Step& s, const Reading& r);
@@ -112,7 +117,8 @@ private:
     void undoOrRedo(const Step& s, const Reading& r);
     void undoOrRedoOverPending(const Step& s, const Reading& r);
     void saveAndReopen(const std::array<std::uint8_t, 4>* damage = nullptr, bool goesOn = false);
-    void goOnInTheFile(const fs::path& file, const Walked& walked);
+    void goOnInTheFile(const fs::path& file, const Walked& walked, bool asSaved);
+    void savedUnchangedLeavesHistory();
     std::shared_ptr<DocumentState> reopen(const fs::path& file, const std::string& what);
     bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what,
         bool fromDamagedFile = false, Walked* walked = nullptr);
@@ -143,6 +149,10 @@ private:
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;
+    // What the canvas was last brought up to, as the window's canvas
+    // tracks it, and the slices it then showed.
+    CanvasUpdateTracker canvas_;
+    SliceList canvasSlices_;
 };
 
 } // namespace ferno::editsequence::detail

@@ -50,7 +50,9 @@ std::string describeTally(const Tally& tally)
     text += "  history settings " + n(tally.settingsSteps) + ", pruned " + n(tally.prunedSteps) + ", folded "
         + n(tally.foldedSteps) + ", reopened with snapshots " + n(tally.reopenedWithSnapshots) + ", past the limit "
         + n(tally.reopenedPastTheLimit) + ", pruned counts held with folds " + n(tally.prunedCountsWithFolds)
-        + "; edited after reopening " + n(tally.reopenedAndEdited) + "\n";
+        + "; edited after reopening " + n(tally.reopenedAndEdited) + ", saved unchanged " + n(tally.cleanSavesHeld)
+        + "; Merge Down causes held " + n(tally.mergeCausesHeld) + "; slice changes shown " + n(tally.sliceChangesShown)
+        + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "  " + name + ": played " + n(kind.played) + ", did something " + n(kind.did) + ", recorded "
             + n(kind.recorded) + ", refused " + n(kind.refused);
@@ -82,7 +84,9 @@ std::string writeTally(const Tally& tally)
         {"damagedReopensNoted", tally.damagedReopensNoted}, {"foreignReopensRefused", tally.foreignReopensRefused},
         {"settingsSteps", tally.settingsSteps}, {"prunedSteps", tally.prunedSteps}, {"foldedSteps", tally.foldedSteps},
         {"reopenedWithSnapshots", tally.reopenedWithSnapshots}, {"reopenedPastTheLimit", tally.reopenedPastTheLimit},
-        {"reopenedAndEdited", tally.reopenedAndEdited}, {"prunedCountsWithFolds", tally.prunedCountsWithFolds}};
+        {"reopenedAndEdited", tally.reopenedAndEdited}, {"prunedCountsWithFolds", tally.prunedCountsWithFolds},
+        {"cleanSavesHeld", tally.cleanSavesHeld}, {"mergeCausesHeld", tally.mergeCausesHeld},
+        {"sliceChangesShown", tally.sliceChangesShown}};
     for (const auto& [name, value] : totals) text += std::string("total ") + name + " " + n(value) + "\n";
     for (const auto& [name, kind] : tally.kinds) {
         text += "kind " + name + " " + n(kind.played) + " " + n(kind.did) + " " + n(kind.recorded) + " "
@@ -104,7 +108,8 @@ Tally readTally(const std::string& text)
         {"settingsSteps", &tally.settingsSteps}, {"prunedSteps", &tally.prunedSteps},
         {"foldedSteps", &tally.foldedSteps}, {"reopenedWithSnapshots", &tally.reopenedWithSnapshots},
         {"reopenedPastTheLimit", &tally.reopenedPastTheLimit}, {"reopenedAndEdited", &tally.reopenedAndEdited},
-        {"prunedCountsWithFolds", &tally.prunedCountsWithFolds}};
+        {"prunedCountsWithFolds", &tally.prunedCountsWithFolds}, {"cleanSavesHeld", &tally.cleanSavesHeld},
+        {"mergeCausesHeld", &tally.mergeCausesHeld}, {"sliceChangesShown", &tally.sliceChangesShown}};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -146,6 +151,9 @@ void addTally(Tally& into, const Tally& from)
     into.reopenedPastTheLimit += from.reopenedPastTheLimit;
     into.reopenedAndEdited += from.reopenedAndEdited;
     into.prunedCountsWithFolds += from.prunedCountsWithFolds;
+    into.cleanSavesHeld += from.cleanSavesHeld;
+    into.mergeCausesHeld += from.mergeCausesHeld;
+    into.sliceChangesShown += from.sliceChangesShown;
     for (const auto& [name, kind] : from.kinds) {
         Tally::Kind& k = into.kinds[name];
         k.played += kind.played;
@@ -281,6 +289,51 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             && (kind == Kind::rasterizeEffects || kind == Kind::deleteEffect || kind == Kind::effectEdited
                 || kind == Kind::effectRow))
             step[1] = *effected;
+    }
+    // Chains of steps that set up what a command must keep, from bits its
+    // own step does not read: a Convert to Tilemap or a Rasterize Effects
+    // now and then comes after a frame duplicated and two cels of its
+    // layer linked, one of them aligned to a place of its own (and an
+    // effect added, for the rasterize); a Link Traces after two frames
+    // duplicated and an auto-link of its layer, so it links the source
+    // of shared copies.
+    const auto put = [&](int at, Kind k, std::uint8_t layer, std::uint8_t a, std::uint8_t b) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(at) * stepSize];
+        step[0] = std::uint8_t(k);
+        step[1] = layer;
+        step[2] = a;
+        step[3] = b;
+        step[4] = 0;
+    };
+    for (int i = 4; i < steps; ++i) {
+        std::uint8_t* step = &bytes[headerSize + std::size_t(i) * stepSize];
+        const Kind kind = Kind((step[0] & 0x7f) % std::uint8_t(Kind::count));
+        const std::uint8_t layer = step[1];
+        if (kind == Kind::convertToTilemap && (step[4] >> 4) % 3 == 0) {
+            step[4] |= 3;
+            put(i - 3, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 2, Kind::linkCels, layer, 0, 1);
+            put(i - 1, Kind::alignLinkedCel, layer, step[3], std::uint8_t(step[2] >> 2));
+        } else if (kind == Kind::rasterizeEffects && (step[2] >> 4) % 3 == 0) {
+            put(i - 4, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 3, Kind::linkCels, layer, 0, 1);
+            put(i - 2, Kind::alignLinkedCel, layer, step[3], std::uint8_t(step[2] >> 2));
+            put(i - 1, Kind::addEffect, layer, step[4], 0);
+        } else if (kind == Kind::linkCels && (step[4] >> 4) % 4 == 0) {
+            put(i - 3, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 2, Kind::duplicateFrame, 0, 0, 0);
+            put(i - 1, Kind::autoLink, layer, 0, 0);
+        } else if (kind == Kind::effectEdited && i >= 8 && (step[4] >> 4) % 4 == 0) {
+            // An effect edited in the document read back from its file,
+            // with allocations failing in its record, at a full undo limit
+            // (5, base snapshots every 3) after steps of its own.
+            put(i - 8, Kind::historySettings, 0, 0, 0);
+            put(i - 7, Kind::addEffect, layer, 0, 0);
+            for (int k = 6; k >= 2; --k) put(i - k, Kind::hideLayer, layer, 0, 0);
+            put(i - 1, Kind::saveAndReopen, 0, 0, 0);
+            step[0] = std::uint8_t(Kind::effectEdited) | 0x80;
+            step[2] = step[3] = step[4] = 0;
+        }
     }
     // Most sequences start with History settings of their own (an undo
     // limit, base snapshots, pruning), and some change them on the way.

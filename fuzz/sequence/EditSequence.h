@@ -6,7 +6,8 @@
 // them), with the document and its history held after every step to the
 // rules every edit keeps:
 //   1. undo back to the start gives the starting document exactly, redo
-//      gives each later one exactly;
+//      gives each later one exactly; after every step the canvas plans
+//      to show what changed (a change of the slices alone redraws them);
 //   2. a pixel step writes only the cels it was made on, and undo and redo
 //      restore the document whatever frame and layer are active; after
 //      every step, cels that show one picture (linked, or shared copies of
@@ -18,8 +19,11 @@
 //      comes back undoes through those states too; live and reopened, the
 //      history counts as pruned every step it no longer lists (cut from its
 //      start or folded into a neighbour), and a folded step is named so;
+//      a save with no step since the history was read leaves its file
+//      byte for byte where the artwork file's bytes stay the same;
 //   5. the commands that keep the picture keep every frame's composite, or
-//      refuse and change nothing;
+//      refuse and change nothing (a Merge Down refused for a layer's mode
+//      naming a cause that holds);
 //   6. nothing throws past a command; a step that records nothing changes
 //      nothing;
 //   7. with large allocations failing inside a step, the step is refused
@@ -266,6 +270,12 @@ struct Tally {
     // The pruned count held to the steps no longer listed while a listed
     // step held others folded into it, live and reopened.
     std::uint64_t prunedCountsWithFolds = 0;
+    // Saves with no step recorded since the history file was read, held to
+    // leaving that file as it was; and Merge Down refusals held to the cause
+    // they name; and changes of the slices the canvas was told of.
+    std::uint64_t cleanSavesHeld = 0;
+    std::uint64_t mergeCausesHeld = 0;
+    std::uint64_t sliceChangesShown = 0;
 };
 
 // Every step kind, by name, in the order of their kind bytes.

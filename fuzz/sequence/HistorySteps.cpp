@@ -3,6 +3,11 @@
 
 #include "sequence/DriverPlayer.h"
 
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+
 namespace ferno::editsequence::detail {
 
 // File > Export > History, then the history taken into this document
@@ -309,7 +314,11 @@ void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage, bool goesO
     if (!undoesThroughLiveStates(*reopened, live, false, "reopened", false, &walked)) return;
     if (damage && (*damage)[0] % 4 != 0)
         reopenDamaged(file, now, live, keptLive, history.entryCount(), !keptRun.entries.empty(), *damage);
-    if (!fault_ && goesOn) goOnInTheFile(file, walked);
+    // Read back as it was saved (none cut to a lowered limit, nor damaged),
+    // the history is the one its file holds.
+    const bool asSaved = cut == 0 && !(damage && (*damage)[0] % 4 != 0)
+        && history.totalPrunedCount() == editor_.history().totalPrunedCount() + keptRun.from;
+    if (!fault_ && goesOn) goOnInTheFile(file, walked, asSaved);
 }
 
 // The sequence goes on in the document read back from its file, as a
@@ -318,7 +327,7 @@ void Player::saveAndReopen(const std::array<std::uint8_t, 4>* damage, bool goesO
 // its restored steps had (but for the selection, which the file does
 // not hold): held to those, not to what the reopened document shows.
 // Not with an edit pending, which the file does not hold.
-void Player::goOnInTheFile(const fs::path& file, const Walked& walked)
+void Player::goOnInTheFile(const fs::path& file, const Walked& walked, bool asSaved)
 {
     if (editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating()) return;
     try {
@@ -354,6 +363,57 @@ void Player::goOnInTheFile(const fs::path& file, const Walked& walked)
     states_ = std::move(next);
     reopenedInFile_ = true;
     talliedTotal(&Tally::reopenedAndEdited);
+    if (asSaved) savedUnchangedLeavesHistory();
+}
+
+// Rule 4: saved with no step recorded since its history was read (a
+// person opens the file and saves it unchanged), the document leaves the
+// saved history file as it was, byte for byte and not written again,
+// where the save leaves the artwork file's bytes as they were (a history
+// carries the digest of the file's bytes, so other bytes, the same
+// pictures written in another form, write it again): a history of an
+// earlier version would be rewritten in this version's forms, which that
+// version cannot read. Saved twice, for a first save that writes the
+// file's pixels in the form the reopened document holds them.
+void Player::savedUnchangedLeavesHistory()
+{
+    const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(editor_.history().diskStore());
+    const std::optional<fs::path> document = editor_.session->document().fileURL();
+    if (!store || !document) return;
+    const fs::path history = store->historyFilePath();
+    const auto read = [](const fs::path& path, struct stat& st) -> std::optional<std::string> {
+        if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (int save = 0; save < 2; ++save) {
+        struct stat before {}, after {}, unused {};
+        const std::optional<std::string> was = read(history, before);
+        const std::optional<std::string> file = read(*document, unused);
+        if (!was || !file) return;
+        const auto steps = [&] {
+            std::vector<Uuid> ids;
+            for (const HistoryEntry& entry : editor_.history().entries()) ids.push_back(entry.id);
+            return std::tuple(ids, index(), editor_.history().totalPrunedCount());
+        };
+        const auto stepsBefore = steps();
+        try {
+            editor_.session->document().writeAs(*document);
+        } catch (const std::exception& e) {
+            return fail(3, std::string("the unchanged document did not save: ") + e.what());
+        }
+        // The save landed an edit held outside the history: a step.
+        if (steps() != stepsBefore) return;
+        if (read(*document, unused) != file) continue;
+        const std::optional<std::string> now = read(history, after);
+        if (!now || after.st_ino != before.st_ino || *now != *was)
+            return fail(4,
+                std::string("saved with no step recorded since it was read, its file's bytes the same, the history "
+                            "file was ")
+                    + (!now ? "removed" : *now != *was ? "changed" : "written again"));
+        talliedTotal(&Tally::cleanSavesHeld);
+        return;
+    }
 }
 
 std::shared_ptr<DocumentState> Player::reopen(const fs::path& file, const std::string& what)

@@ -3,6 +3,8 @@
 
 #include "sequence/DriverPlayer.h"
 
+#include "render/MergedPicture.h"
+
 namespace ferno::editsequence::detail {
 
 // The group a Flatten Group step takes, else -1.
@@ -71,6 +73,48 @@ void Player::setFlattenedModes(const Step& s)
     }
 }
 
+// Before Group Layers from a member of a hidden group (bit 2 of its third
+// value) where no shown member of a hidden group is left, each a step of
+// its own in the Layers panel: a group hidden, made of two rows first
+// where there is none, so the rows grouped take a member of it.
+void Player::hideAGroupFirst(const Step& s)
+{
+    if (!(s.p[2] & 4) || art().layers.size() < 2) return;
+    const auto hiddenMember = [&] {
+        const Artwork& a = art();
+        for (int i = 0; i < int(a.layers.size()); ++i)
+            if (a.layers[std::size_t(i)].parentGroupId && a.layers[std::size_t(i)].isVisible
+                && !a.isLayerEffectivelyVisible(i))
+                return true;
+        return false;
+    };
+    if (hiddenMember()) return;
+    if (flattenedGroup(s.p[3]) < 0) {
+        const int a = int(s.p[3] % (art().layers.size() - 1));
+        const Mark grouped = mark();
+        if (!guarded([&] {
+                editor_.layers->selectLayer(a, ModifierFlags {});
+                editor_.settle();
+                editor_.layers->selectLayer(a + 1, ModifierFlags {ModifierFlags::shift});
+                editor_.settle();
+                editor_.layers->newGroup();
+                editor_.settle();
+            }))
+            return;
+        followedIfAppended(grouped);
+        if (fault_) return;
+    }
+    const int g = flattenedGroup(s.p[3]);
+    if (g < 0 || !art().layers[std::size_t(g)].isVisible) return;
+    const Mark hid = mark();
+    if (!guarded([&] {
+            toggleLayerVisibility(*editor_.session, g);
+            editor_.settle();
+        }))
+        return;
+    followedIfAppended(hid);
+}
+
 // Whether the group a Flatten Group takes has shown layers in two
 // blend modes or more.
 bool Player::membersInSeveralModes(std::uint8_t v) const
@@ -99,6 +143,44 @@ bool Player::flattensTextAsShown(std::uint8_t v) const
 // Layers panel (a step of its own): the merge keeps the picture, or it
 // is refused and changes nothing. A base that paints over pixels below
 // cannot be merged into without changing them.
+// Rule 5's refusal: a Merge Down refused for the upper layer's mode
+// names a cause that holds in the document it was refused on: the layer
+// paints where the layer it merges into paints nothing and something
+// below shows; or over that layer's see-through pixels; or over a layer
+// whose opacity is below 100%.
+void Player::mergeRefusalNamesItsCause(const Artwork& before, int upper, const std::string& message)
+{
+    if (upper < 1 || upper >= int(before.layers.size())) return;
+    const ArtworkLayer& layer = before.layers[std::size_t(upper)];
+    const ArtworkLayer& base = before.layers[std::size_t(upper - 1)];
+    if (!message.starts_with("Cannot merge \"" + layer.name + "\" in ") || base.isMask) return;
+    constexpr auto none = std::string::npos;
+    const bool past = message.find(" where it paints past the layers it merges into") != none;
+    const bool seeThrough = message.find(" over see-through pixels of the layers it merges into") != none;
+    const bool byOpacity = message.find(" opacity: set its mode to Normal or that layer's opacity") != none;
+    if (!past && !seeThrough && !byOpacity) return;
+    bool holds = false;
+    if (byOpacity) {
+        holds = message.find(" over \"" + base.name + "\" at ") != none && base.opacity < 1.0;
+    } else {
+        MergedPicture own(before, {layer.id});
+        MergedPicture under(before, {base.id});
+        for (int f = 0; f < int(before.frames.size()) && !holds; ++f) {
+            if (!own.hasContent(f)) continue;
+            const std::vector<bool> painted = own.painted(f);
+            const std::vector<std::uint8_t> stack = under.frame(f);
+            const std::vector<std::uint8_t> below = pictureBelow(before, upper - 1, f);
+            for (std::size_t i = 0; i < painted.size() && i * 4 + 3 < below.size() && !holds; ++i) {
+                if (!painted[i] || below[i * 4 + 3] == 0) continue;
+                const std::uint8_t alpha = i * 4 + 3 < stack.size() ? stack[i * 4 + 3] : 0;
+                holds = past ? alpha == 0 : alpha > 0 && alpha < 255;
+            }
+        }
+    }
+    talliedTotal(&Tally::mergeCausesHeld);
+    if (!holds) fail(5, "Merge Down refused with a cause that does not hold: " + message);
+}
+
 void Player::mergeDownOverMode(const Step& s, const Reading& r)
 {
     Editor& e = editor_;
@@ -118,10 +200,15 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
     if (upper < 0) return;
     const int base = upper - 1;
     const BlendMode mode = blendModes[baseModeOf(s.p[1])];
-    if (art().layers[std::size_t(base)].blendMode != mode) {
+    // Now and then the mode goes on the upper layer instead, over a base
+    // at half opacity mostly: the merge keeps the picture or is
+    // refused naming the cause that holds.
+    const bool upperInMode = s.p[2] % 2 == 1;
+    const int moded = upperInMode ? upper : base;
+    if (art().layers[std::size_t(moded)].blendMode != mode) {
         const Mark chose = mark();
         if (!guarded([&] {
-                e.layers->selectLayer(base, ModifierFlags {});
+                e.layers->selectLayer(moded, ModifierFlags {});
                 e.settle();
                 e.layers->setBlendModeOfTargets(mode);
                 e.settle();
@@ -129,7 +216,16 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
             return;
         followedIfAppended(chose);
     }
-    if (art().layers[std::size_t(base)].blendMode != mode) return;
+    if (art().layers[std::size_t(moded)].blendMode != mode) return;
+    if (upperInMode && s.p[3] % 3 != 0 && art().layers[std::size_t(base)].opacity == 1.0) {
+        const Mark halved = mark();
+        if (!guarded([&] {
+                setLayersOpacity(*e.session, {base}, 0.5);
+                e.settle();
+            }))
+            return;
+        followedIfAppended(halved);
+    }
     // A pending Transform or Move lands first, as a step of its own (rule
     // 8 holds Merge Down over it): the picture is the landed one's.
     const std::vector<const char*> met = conditionsMet(s, r);
@@ -152,23 +248,28 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
     const Snapshot was = snapshotOf(art());
     const Mark marked = mark();
     const auto warningsBefore = e.warningsPosted;
+    const Artwork merged = art();
     if (!guarded([&] {
             mergeDownAt(*e.session, upper);
             e.settle();
         }))
         return;
+    if (e.warningsPosted != warningsBefore) mergeRefusalNamesItsCause(merged, upper, e.lastWarning);
     const bool recordedNothing = appendedSince(marked) == 0 || allTakenBack(marked);
     tallied(s, met, !recordedNothing, e.warningsPosted != warningsBefore, !recordedNothing);
     if (recordedNothing) {
         if (const std::string d = differs(snapshotOf(art()), was); !d.empty())
             fail(6,
-                "a refused merge into a base in " + std::string(blendModeNames[baseModeOf(s.p[1])])
+                "a refused merge " + std::string(upperInMode ? "of a layer" : "into a base") + " in "
+                    + std::string(blendModeNames[baseModeOf(s.p[1])])
                     + " changed the document: " + d);
         return;
     }
     followed(marked);
     if (const std::string d = picturesDiffer(picturesOf(art()), before, 1, art().width); !d.empty())
-        fail(5, "merged into a base in " + std::string(blendModeNames[baseModeOf(s.p[1])]) + ", " + d);
+        fail(5,
+            std::string(upperInMode ? "merged a layer" : "merged into a base") + " in "
+                + std::string(blendModeNames[baseModeOf(s.p[1])]) + ", " + d);
 }
 
 // A right-button stroke with symmetry on, on a text layer (one typed
@@ -498,9 +599,13 @@ void Player::performLayerStep(const Step& s, const Reading& r)
         // bake it into the pixels.
         setLayersOpacity(session, {r.layer(p[0])}, layerOpacities[p[1] % 4]);
         return;
-    case Kind::mergeDown:
+    case Kind::mergeDown: {
+        const Artwork before = art();
+        const auto warned = e.warningsPosted;
         mergeDownAt(session, r.layer(p[0]));
+        if (e.warningsPosted != warned) mergeRefusalNamesItsCause(before, r.layer(p[0]), e.lastWarning);
         return;
+    }
     case Kind::flatten:
         flattenArtwork(session);
         return;

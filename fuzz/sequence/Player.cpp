@@ -24,6 +24,7 @@ std::optional<Fault> Player::run()
     for (std::size_t i = 0; i < n && !fault_; ++i) {
         step_ = int(i);
         play(stepAt(input_, i));
+        if (!fault_) canvasFollows();
     }
     if (fault_) return fault_;
     step_ = -1;
@@ -33,6 +34,21 @@ std::optional<Fault> Player::run()
     if (!fault_ && options_.saveAndReopen) saveAndReopen();
     if (!fault_) walkBackAndForth();
     return fault_;
+}
+
+// Rule 1 on the canvas: after every step, undo and redo among them, the
+// canvas follows the document as the window's canvas plans its updates:
+// a change of the slices alone redraws their outlines.
+void Player::canvasFollows()
+{
+    const Artwork& shown = editor_.session->document().shownArtwork();
+    const bool slicesChanged = !(shown.slices == canvasSlices_);
+    const CanvasUpdateTracker::Result update = canvas_.update(shown, editor_.session->canvasViewModel());
+    canvasSlices_ = shown.slices;
+    if (!slicesChanged) return;
+    talliedTotal(&Tally::sliceChangesShown);
+    if (update.action == CanvasUpdateAction::nothing)
+        fail(1, "the slices changed (" + std::to_string(shown.slices.size()) + " now) and the canvas would not redraw");
 }
 
 void Player::fail(int rule, std::string message)
@@ -297,6 +313,10 @@ void Player::play(const Step& s)
     }
     if (s.kind == Kind::flattenGroup) {
         setFlattenedModes(s);
+        if (fault_) return;
+    }
+    if (s.kind == Kind::groupSelectedRows) {
+        hideAGroupFirst(s);
         if (fault_) return;
     }
     const Snapshot before = snapshotOf(art());

@@ -299,8 +299,9 @@ std::string describeStep(const Step& s, const Reading& r)
             + " of the built-in " + lockedBuiltInName(p[0]);
         break;
     case Kind::mergeDownOverMode:
-        d += " of layer " + std::to_string(r.layer(p[0])) + " (or the next above a pixel layer) into a base in "
-            + blendModeNames[baseModeOf(p[1])];
+        d += " of layer " + std::to_string(r.layer(p[0])) + " (or the next above a pixel layer) "
+            + (p[2] % 2 == 1 ? std::string("in ") : std::string("into a base in ")) + blendModeNames[baseModeOf(p[1])]
+            + (p[2] % 2 == 1 && p[3] % 3 != 0 ? ", the base at 50 % opacity" : "");
         break;
     case Kind::importHistory:
         d += std::string(" exported, into ")

@@ -220,21 +220,27 @@ bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std:
         const auto text = lzfse::decode(compressed, maxHeaderBytes);
         const HistoryFileFormat::Header header = HistoryFileFormat::decodeHeader(
             parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
-        if (header.currentIndex.value_or(header.entryCount) != kept.currentIndex
-            || header.prunedCount.value_or(0) != prunedCount)
-            return false;
+        if (header.prunedCount.value_or(0) != prunedCount) return false;
         // Made for these bytes of the artwork file, or, where the file does
         // not say, for this content.
         if (header.documentDigest ? header.documentDigest != fileDigest
                                   : header.contentDigest != SavedHistory::contentDigest(artwork))
             return false;
+        // The position among the steps, the snapshots aside: those made
+        // again after reopening need not stand where the file's stood.
         std::vector<Uuid> want;
-        for (const auto& entry : kept.entries)
-            if (!entry.payload.is<HistoryPayload::BaseSnapshot>()) want.push_back(entry.id);
-        std::size_t at = 0;
-        for (;;) {
+        std::size_t wantApplied = 0;
+        for (std::size_t i = 0; i < kept.entries.size(); ++i) {
+            if (kept.entries[i].payload.is<HistoryPayload::BaseSnapshot>()) continue;
+            want.push_back(kept.entries[i].id);
+            if (std::int64_t(i) < kept.currentIndex) ++wantApplied;
+        }
+        const std::int64_t fileCurrent = header.currentIndex.value_or(header.entryCount);
+        std::size_t at = 0, applied = 0;
+        for (std::int64_t record = 0;; ++record) {
             std::uint8_t type = 0;
-            if (!in.read(reinterpret_cast<char*>(&type), 1)) return in.eof() && at == want.size();
+            if (!in.read(reinterpret_cast<char*>(&type), 1))
+                return in.eof() && at == want.size() && applied == wantApplied;
             Uuid::Bytes id {};
             if (!read(id.data(), id.size())) return false;
             // The names, category and priority, key, timestamp, payload length.
@@ -251,6 +257,7 @@ bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std:
             if (type == HistoryPayload::baseSnapshotType) continue;
             if (at >= want.size() || Uuid(id) != want[at]) return false;
             ++at;
+            if (record < fileCurrent) ++applied;
         }
     } catch (const std::exception&) {
         return false;

@@ -1256,6 +1256,17 @@ std::vector<FaultRow> mendedRows()
                 0x7f, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("undo"), 0xf0, 0, 0, 0, kind("tileStamp"), 0, 0,
                 0, 0x0b}),
             1},
+        // Base snapshots every 11 steps, two flips, a layer turned into a
+        // reference, two flips, a polygon selection, a paste, the paste
+        // undone; saved and reopened: the reopened history placed a base
+        // snapshot where the saved file had none, so its position counted
+        // in records differed from the file's, and a save with no step
+        // wrote the history file again. The position is told among steps.
+        {"a save with no step after reopening a history with base snapshots",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x4a, 0x07, 0xcc, 0x00, 0x00, 0x27, 0, 0, 0, 0, 0x38, 0, 0, 0, 0, 0x27, 0, 0,
+                0, 0, 0x5d, 0x5e, 0x01, 0x6f, 0x00, 0x63, 0, 0, 0, 0, 0x3c, 0, 0, 0, 0, 0x29, 0, 0, 0, 0, 0x2b, 0, 0, 0,
+                0}),
+            4},
     };
 }
 
