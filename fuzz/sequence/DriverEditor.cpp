@@ -45,6 +45,9 @@ Artwork startArtwork(const Header& h)
         const int active = art.activeFrameIndex;
         art.activeFrameIndex = 0;
         art.addTilemapLayer("Map", 3, 5);
+        // One start in four has a second tilemap layer on a tileset of its
+        // own, so a tile picked from one may be stamped on the other.
+        if (startsWithTwoTilemaps(h)) art.addTilemapLayer("Grid", 4, 4);
         art.activeFrameIndex = active;
     }
     if (startsWithText(h)) {

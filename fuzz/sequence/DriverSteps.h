@@ -269,6 +269,7 @@ Header headerOf(const Bytes& input);
 bool startsWithText(const Header& h);
 
 bool startsWithTilemap(const Header& h);
+bool startsWithTwoTilemaps(const Header& h);
 
 // A quarter of the sequences play their steps under a file bound lowered
 // to a little more than the starting document takes, so the steps that grow

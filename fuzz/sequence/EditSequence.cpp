@@ -175,7 +175,7 @@ std::vector<std::string> describe(const Bytes& input, const Options& options)
         + std::to_string(h.frames) + " frames, " + std::to_string(h.layers) + " layers"
         + ((h.flags & 0x3e) ? ", cels off the corner" : "")
         + ((h.flags & 1) && (h.b & 0x80) ? ", the file bound lowered" : "")
-        + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "") + (startsWithTilemap(h) ? ", a tilemap layer" : "")
+        + ((h.flags & 0x80) && h.frames > 1 ? ", linked cels" : "") + (startsWithTwoTilemaps(h) ? ", two tilemap layers" : startsWithTilemap(h) ? ", a tilemap layer" : "")
         + (startsWithText(h) ? ", a text layer" : ""));
     // The parameters are read against the document as the steps leave it,
     // so the steps are played to describe them (up to a fault).

@@ -172,6 +172,11 @@ bool startsWithTilemap(const Header& h)
     return (h.c & 0x80) != 0;
 }
 
+bool startsWithTwoTilemaps(const Header& h)
+{
+    return startsWithTilemap(h) && (h.c & 0x3f) % 4 == 1;
+}
+
 int edgeDragX(const std::array<std::uint8_t, 4>& p)
 {
     return p[1] % 25 - 12;
