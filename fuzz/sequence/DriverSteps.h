@@ -83,9 +83,14 @@
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
+#include "shell/FilePorts.h"
 #include "shell/ShortcutManager.h"
 #include "support/tools/EffectRowOpening.h"
 #include "text/PixelFont.h"
+
+namespace ferno {
+class FontManager;
+}
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
@@ -108,6 +113,7 @@
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace ferno::editsequence::detail {
 
@@ -427,6 +433,9 @@ constexpr std::array<DitherOption, 3> colorModeDithers {
 constexpr std::array<const char*, 3> colorModeDitherNames {"Bayer 2", "Bayer 4", "Bayer 8"};
 
 std::string describeStep(const Step& s, const Reading& r);
+
+// What an import step reads from its parameters.
+std::string describeImportStep(const Step& s, const Reading& r);
 
 // The steps that take a piece up themselves: a Transform or a Move over one
 // pending lands it and takes up another, as the tool does.

@@ -155,7 +155,11 @@
     X(alignLinkedCel)                                                                                                  \
     X(importHistory)                                                                                                   \
     X(paletteManagement)                                                                                               \
-    X(transformTurned)
+    X(transformTurned)                                                                                                 \
+    X(importSpriteSheet)                                                                                               \
+    X(importPalette)                                                                                                   \
+    X(importReferenceImage)                                                                                            \
+    X(importFont)
 
 namespace ferno::editsequence {
 

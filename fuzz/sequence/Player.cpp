@@ -346,6 +346,7 @@ void Player::play(const Step& s)
     // played here as the window plays it. Either way the document and
     // its history are left as they were.
     const bool refusesItself = refusesWithoutMemory(s.kind);
+    importDid_ = importRefused_ = false;
     bool ran;
     bool refusedAtTheLastStop = false;
     {
@@ -378,7 +379,8 @@ void Player::play(const Step& s)
     const bool pending = editor_.tools().transformTool.isActive();
     const Snapshot after = snapshotOf(art());
     const bool stepRecorded = editor_.history().actionsRecordedTotal() != recordedTotal;
-    tallied(s, met, stepRecorded || !(after == before), editor_.warningsPosted != warningsBefore, stepRecorded);
+    tallied(s, met, stepRecorded || !(after == before) || importDid_,
+        editor_.warningsPosted != warningsBefore || importRefused_, stepRecorded);
     // Held to its limit, a step recorded may leave the position where it
     // was, or lower it.
     const std::int64_t appended = appendedSince(marked);
