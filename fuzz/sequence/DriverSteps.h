@@ -436,6 +436,8 @@ std::string describeStep(const Step& s, const Reading& r);
 
 // What an import step reads from its parameters.
 std::string describeImportStep(const Step& s, const Reading& r);
+// The file an import step reads, for the tally: its form and damage.
+std::vector<const char*> importConditions(const Step& s);
 
 // The steps that take a piece up themselves: a Transform or a Move over one
 // pending lands it and takes up another, as the tool does.

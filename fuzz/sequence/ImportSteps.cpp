@@ -165,6 +165,31 @@ std::string describeImportStep(const Step& s, const Reading&)
     }
 }
 
+std::vector<const char*> importConditions(const Step& s)
+{
+    const auto& p = s.p;
+    switch (s.kind) {
+    case Kind::importSpriteSheet: {
+        const SheetChoice c = sheetChoice(s);
+        std::vector<const char*> met {sheetLayoutNames[p[0] % 4], sheetModeNames[std::size_t(c.modeIndex)]};
+        met.push_back(!c.json ? "without JSON" : c.trim ? "trimmed, with JSON" : "untrimmed, with JSON");
+        if (c.extrude) met.push_back("extruded");
+        if (c.scale > 1) met.push_back(c.reduced ? "at 2x, reduced" : "at 2x");
+        return met;
+    }
+    case Kind::importPalette:
+        if (p[0] % 4 == 3) return {paletteFileNames[3], damagedPaletteNames[p[1] % 3]};
+        return {paletteFileNames[p[0] % 4]};
+    case Kind::importReferenceImage:
+        return {(p[0] & 1) ? "New Reference Layer from File" : "Import Reference Image",
+            p[1] % 4 == 0 ? "damaged" : "as written"};
+    case Kind::importFont:
+        return {fontFileNames[p[0] % 3]};
+    default:
+        return {};
+    }
+}
+
 // Each import: the file written through the editor's own writer in the
 // sequence's folder, then read back as the menu reads it.
 void Player::performImportStep(const Step& s, const Reading& r)

@@ -166,6 +166,7 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (t.moveTool.isFloating()) met.push_back("pending Move");
     if (a.selection) met.push_back("selection");
     if (s.allocationFault && options_.allocationFaults) met.push_back("allocations failing");
+    for (const char* file : importConditions(s)) met.push_back(file);
     const auto any = [&](auto&& f) { return std::any_of(a.layers.begin(), a.layers.end(), f); };
     if (any([](const ArtworkLayer& l) { return l.isGroup; })) met.push_back("group");
     if (any([](const ArtworkLayer& l) { return l.isTilemap; })) met.push_back("tilemap");
