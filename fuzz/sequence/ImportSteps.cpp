@@ -133,6 +133,14 @@ std::string firstPixelApart(const std::vector<std::uint8_t>& got, const std::vec
     return {};
 }
 
+std::string paletteNames(const std::vector<Palette>& list)
+{
+    std::string names;
+    for (const Palette& p : list)
+        names += (names.empty() ? "" : ", ") + p.name + " (" + std::to_string(p.colors.size()) + (p.isLocked ? ", locked" : "") + ")";
+    return names;
+}
+
 } // namespace
 
 std::string describeImportStep(const Step& s, const Reading&)
@@ -330,6 +338,9 @@ void Player::performImportStep(const Step& s, const Reading& r)
         if (which == 3) damage(file, p[2]);
         // File > Import > Palette: the reader goes by the extension.
         const std::vector<Palette> before = library.manager().palettes();
+        const Snapshot stateBefore = snapshotOf(art());
+        const std::int64_t indexBefore = e.history().currentIndex();
+        const bool pendingBefore = e.tools().transformTool.isActive() || e.tools().moveTool.isFloating();
         bool added = false;
         std::string message;
         if (format == 2) {
@@ -374,6 +385,36 @@ void Player::performImportStep(const Step& s, const Reading& r)
             return fail(3, std::string("the ") + damagedPaletteNames[std::size_t(format)] + " the editor wrote came back with "
                     + std::to_string(after.back().colors.size()) + " colours, other than the "
                     + std::to_string(active->colors.size()) + " exported");
+        // The palette joins the library, a folder of files that keeps no
+        // steps (as New Palette's does); choosing it for the document is a
+        // step: undone, the document is as it was and the library still
+        // holds the palette; redone, both are as the import left them. (The
+        // library's entries for the document's own palettes follow the
+        // document.)
+        // Over a pending Transform or Move the import lands it first, a
+        // step of its own, held by the rule of pending edits.
+        if (e.history().currentIndex() == indexBefore + 1 && !pendingBefore
+            && !(s.allocationFault && options_.allocationFaults)) {
+            const Snapshot importedState = snapshotOf(art());
+            const Palette kept = after.back();
+            counted();
+            session.shell().undo();
+            e.settle();
+            if (!std::ranges::any_of(library.manager().palettes(),
+                    [&](const Palette& p) { return p.name == kept.name && p.colors == kept.colors; }))
+                return fail(1, "undo of the palette import took " + kept.name + " out of the library: "
+                        + paletteNames(library.manager().palettes()));
+            if (const std::string d = changedWithoutStep(snapshotOf(art()), stateBefore); !d.empty())
+                return fail(1, "undo of the palette import: " + d);
+            session.shell().redo();
+            e.settle();
+            if (!std::ranges::any_of(library.manager().palettes(),
+                    [&](const Palette& p) { return p.name == kept.name && p.colors == kept.colors; }))
+                return fail(1, "redo of the palette import left " + kept.name + " out of the library: "
+                        + paletteNames(library.manager().palettes()));
+            if (const std::string d = changedWithoutStep(snapshotOf(art()), importedState); !d.empty())
+                return fail(1, "redo of the palette import: " + d);
+        }
         return;
     }
     case Kind::importReferenceImage: {
