@@ -180,9 +180,9 @@ std::vector<const char*> importConditions(const Step& s)
     case Kind::importSpriteSheet: {
         const SheetChoice c = sheetChoice(s);
         std::vector<const char*> met {sheetLayoutNames[p[0] % 4], sheetModeNames[std::size_t(c.modeIndex)]};
-        met.push_back(!c.json ? "without JSON" : c.trim ? "trimmed, with JSON" : "untrimmed, with JSON");
+        met.push_back(!c.json ? "without JSON" : c.trim ? "trimmed with JSON" : "untrimmed with JSON");
         if (c.extrude) met.push_back("extruded");
-        if (c.scale > 1) met.push_back(c.reduced ? "at 2x, reduced" : "at 2x");
+        if (c.scale > 1) met.push_back(c.reduced ? "at 2x reduced" : "at 2x");
         return met;
     }
     case Kind::importPalette:
