@@ -330,6 +330,11 @@ void Player::perform(const Step& s, const Reading& r)
     case Kind::normalMap:
     case Kind::menuEffectCard:
         return performEffectStep(s, r);
+    case Kind::importSpriteSheet:
+    case Kind::importPalette:
+    case Kind::importReferenceImage:
+    case Kind::importFont:
+        return performImportStep(s, r);
     case Kind::canvasScaleWhole: {
         // The card with its sizes locked together, a whole factor typed
         // in its width: what a text or a tilemap scales by.

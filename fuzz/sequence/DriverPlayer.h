@@ -123,6 +123,9 @@ private:
     bool undoesThroughLiveStates(DocumentState& reopened, std::int64_t live, bool damaged, const std::string& what,
         bool fromDamagedFile = false, Walked* walked = nullptr);
     static void countReopened(const HistoryManager& history, std::int64_t walked);
+    // ImportSteps.cpp: File > Import of files the editor wrote.
+    void performImportStep(const Step& s, const Reading& r);
+
     void reopenDamaged(const fs::path& file, const Snapshot& now, std::int64_t live, std::int64_t keptLive,
         std::int64_t restoredCount, bool stepsSaved, const std::array<std::uint8_t, 4>& p);
 
@@ -146,6 +149,12 @@ private:
     bool openedADocument_ = false;
     // A Generate Palette from Canvas ran (see KnownFaults).
     bool generatedPalette_ = false;
+    // An import step's outcome, which leaves the document as it was: it
+    // brought something in, or was refused with a message.
+    bool importDid_ = false;
+    bool importRefused_ = false;
+    // The font library of the sequence's own, in its home folder.
+    std::shared_ptr<FontManager> fonts_;
     std::optional<Fault> fault_;
     int step_ = -1;
     std::vector<std::string> lines_;

@@ -83,9 +83,14 @@
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
+#include "shell/FilePorts.h"
 #include "shell/ShortcutManager.h"
 #include "support/tools/EffectRowOpening.h"
 #include "text/PixelFont.h"
+
+namespace ferno {
+class FontManager;
+}
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelinePlaybackRoutes.h"
@@ -109,6 +114,7 @@
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace ferno::editsequence::detail {
 
@@ -434,6 +440,10 @@ std::string describeStep(const Step& s, const Reading& r);
 std::string describeClipboardStep(const Step& s);
 // Their routes and copies, for the tally; none for other kinds.
 const char* clipboardRouteOf(const Step& s, const Artwork& art);
+// What an import step reads from its parameters.
+std::string describeImportStep(const Step& s, const Reading& r);
+// The file an import step reads, for the tally: its form and damage.
+std::vector<const char*> importConditions(const Step& s);
 
 // The steps that take a piece up themselves: a Transform or a Move over one
 // pending lands it and takes up another, as the tool does.

@@ -235,12 +235,19 @@ Bytes randomSequence(std::uint64_t seed, int steps)
             // The newest kinds, from the same roll.
             constexpr auto newest = std::uint8_t(Kind::importHistory) + 1 - std::uint8_t(Kind::groupSelectedRows);
             const auto drawnNewest = std::uint8_t(std::uint8_t(Kind::groupSelectedRows) + drawnRoll / 4096 % newest);
-            // The kinds after those take one in 32 of the steps drawn from
-            // the oldest kinds, from the same roll's high bits.
-            constexpr auto afterImportCount = std::uint8_t(Kind::count) - std::uint8_t(Kind::importHistory) - 1;
+            // The kinds after those, to the audio tracks, take one in 32 of
+            // the steps drawn from the oldest kinds, from the same roll's
+            // high bits.
+            constexpr auto afterImportCount = std::uint8_t(Kind::audioTrack) - std::uint8_t(Kind::importHistory);
             const bool afterImport = (drawnRoll >> 40) % 32 == 0;
             const auto drawnAfterImport
                 = std::uint8_t(std::uint8_t(Kind::importHistory) + 1 + (drawnRoll >> 48) % afterImportCount);
+            // The imports take one in 64 of the steps drawn from the oldest
+            // kinds, from the same roll; the sprite sheet two shares of five.
+            constexpr std::array<Kind, 5> imports {Kind::importSpriteSheet, Kind::importSpriteSheet,
+                Kind::importPalette, Kind::importReferenceImage, Kind::importFont};
+            const bool anImport = (drawnRoll >> 32) % 64 == 0;
+            const auto drawnImport = std::uint8_t(imports[(drawnRoll >> 24) % imports.size()]);
             kind = roll < 19 ? std::uint8_t(Kind::transformEdgeDragged)
                 : roll < 27  ? drawnLater
                 : roll < 29  ? std::uint8_t(Kind::editSlice)
@@ -251,7 +258,8 @@ Bytes randomSequence(std::uint64_t seed, int steps)
                 : roll < 45  ? drawnNewer
                 : roll < 48  ? drawnNewest
                 : afterImport ? drawnAfterImport
-                             : drawn;
+                : anImport    ? drawnImport
+                              : drawn;
         }
         // One step in twenty with large allocations failing.
         if (random() % 20 == 0) kind |= 0x80;

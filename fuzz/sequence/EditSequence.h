@@ -13,6 +13,9 @@
 //      every step, cels that show one picture (linked, or shared copies of
 //      a layer that links them) hold one;
 //   3. the document saves and reopens equal through the real save path;
+//      what it exports reads back as it was written: a sprite sheet with
+//      its JSON imports as the frames exported, a palette as its colours,
+//      a frame as a reference layer showing it;
 //   4. a history saved with the document and reopened undoes through the
 //      same states as the live one; damaged, or given to another document,
 //      it comes back whole, or is refused or cut with a note, and what
@@ -168,7 +171,11 @@
     X(newDocumentFromClipboard)                                                                                        \
     X(pasteAsNewLayerAfterCopy)                                                                                        \
     X(cutout)                                                                                                          \
-    X(audioTrack)
+    X(audioTrack)                                                                                                      \
+    X(importSpriteSheet)                                                                                               \
+    X(importPalette)                                                                                                   \
+    X(importReferenceImage)                                                                                            \
+    X(importFont)
 
 namespace ferno::editsequence {
 

@@ -182,6 +182,7 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (t.moveTool.isFloating()) met.push_back("pending Move");
     if (a.selection) met.push_back("selection");
     if (s.allocationFault && options_.allocationFaults) met.push_back("allocations failing");
+    for (const char* file : importConditions(s)) met.push_back(file);
     const auto any = [&](auto&& f) { return std::any_of(a.layers.begin(), a.layers.end(), f); };
     if (any([](const ArtworkLayer& l) { return l.isGroup; })) met.push_back("group");
     if (any([](const ArtworkLayer& l) { return l.isTilemap; })) met.push_back("tilemap");
@@ -368,6 +369,7 @@ void Player::play(const Step& s)
     // played here as the window plays it. Either way the document and
     // its history are left as they were.
     const bool refusesItself = refusesWithoutMemory(s.kind);
+    importDid_ = importRefused_ = false;
     bool ran;
     bool refusedAtTheLastStop = false;
     openedADocument_ = false;
@@ -401,8 +403,8 @@ void Player::play(const Step& s)
     const bool pending = editor_.tools().transformTool.isActive();
     const Snapshot after = snapshotOf(art());
     const bool stepRecorded = editor_.history().actionsRecordedTotal() != recordedTotal;
-    tallied(s, met, stepRecorded || !(after == before) || openedADocument_, editor_.warningsPosted != warningsBefore,
-        stepRecorded);
+    tallied(s, met, stepRecorded || !(after == before) || openedADocument_ || importDid_,
+        editor_.warningsPosted != warningsBefore || importRefused_, stepRecorded);
     // Held to its limit, a step recorded may leave the position where it
     // was, or lower it.
     const std::int64_t appended = appendedSince(marked);

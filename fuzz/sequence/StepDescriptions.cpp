@@ -354,6 +354,12 @@ std::string describeStep(const Step& s, const Reading& r)
     case Kind::audioTrack:
         d += describeClipboardStep(s);
         break;
+    case Kind::importSpriteSheet:
+    case Kind::importPalette:
+    case Kind::importReferenceImage:
+    case Kind::importFont:
+        d += describeImportStep(s, r);
+        break;
     case Kind::canvasScale:
         d += " to " + std::to_string(scaledSide(p[0], 47)) + " x " + std::to_string(scaledSide(p[1], 31)) + ", "
             + scalingNames[p[2] % scalings.size()];
