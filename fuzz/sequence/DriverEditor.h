@@ -59,14 +59,8 @@ void tweakEffect(LayerEffect& effect, std::uint8_t v);
 
 // The file panels of the editor, answered with the file a step wrote (once),
 // else cancelled.
-struct ChosenFilePanel : FilePanel {
-    std::optional<fs::path> next;
-    std::optional<fs::path> run(const FilePanelRequest&) override { return std::exchange(next, std::nullopt); }
-};
-
 struct Editor {
     Home home;
-    ChosenFilePanel filePanel;
     ManualScheduler scheduler;
     NotificationCenter center;
     std::shared_ptr<AppSettings> settings = makeSettings();
@@ -148,7 +142,6 @@ struct Editor {
         services.notifications = &center;
         services.settings = settings.get();
         services.routes = &routes;
-        services.filePanel = &filePanel;
         services.shortcuts = &shortcuts;
         services.focusedDocumentID = [this]() -> std::optional<Uuid> {
             if (!session) return std::nullopt;

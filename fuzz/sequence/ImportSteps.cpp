@@ -319,7 +319,7 @@ void Player::performImportStep(const Step& s, const Reading& r)
             // The palette panel's Export, its file panel answered.
             const PaletteExportFormat f = format == 0 ? PaletteExportFormat::gpl : PaletteExportFormat::json;
             file = folder / (format == 0 ? "palette.gpl" : "palette.json");
-            e.filePanel.next = file;
+            e.filePanel.answers = {file};
             if (!exportPaletteToFile(session, *active, "palette", f)) return fail(6, "the palette export wrote nothing");
         } else {
             // A picture the editor wrote: the frame exported as a PNG.
@@ -439,7 +439,7 @@ void Player::performImportStep(const Step& s, const Reading& r)
         std::string message;
         if (p[0] & 1) {
             // Layer > New Reference Layer from File, its panel answered.
-            e.filePanel.next = file;
+            e.filePanel.answers = {file};
             session.run(editorCommand::addReferenceLayer);
         } else {
             // File > Import > Reference Image: the picture decoded, then
@@ -447,7 +447,7 @@ void Player::performImportStep(const Step& s, const Reading& r)
             FilePanelRequest ask;
             ask.title = "Import Reference Image";
             ask.extensions = pictureFileExtensions();
-            e.filePanel.next = file;
+            e.filePanel.answers = {file};
             std::optional<ChosenPicture> chosen;
             try {
                 chosen = choosePicture(e.filePanel, ask);
