@@ -66,6 +66,7 @@ void DocumentState::setDocument(FernoFileDocument document)
 {
     document_ = std::move(document);
     liveEditUntold_ = false; // told now
+    ++documentWrites_;
     changed(Property::document);
     markDirty();
 }
@@ -260,6 +261,7 @@ void DocumentState::foldSilentArtwork()
     // The commit already marked the edit; the fold itself is none.
     const bool wasSuppressed = suppressDirty_;
     suppressDirty_ = true;
+    ++documentWrites_;
     changed(Property::document);
     suppressDirty_ = wasSuppressed;
 }

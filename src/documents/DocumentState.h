@@ -235,6 +235,10 @@ public:
     // an earlier count knows the document was edited meanwhile (a save then
     // leaves it dirty; a long command discards its result).
     std::uint64_t editGeneration() const { return editGeneration_; }
+    // Counts the writes of the document, each counted before its observers
+    // are told: one that watches for writes learns of a write it has not
+    // been told of yet.
+    std::uint64_t documentWrites() const { return documentWrites_; }
 
     // ---- Live edits ---------------------------------------------------------
     // The document to show: a copy of `document` whose artwork is the
@@ -413,6 +417,7 @@ private:
     bool holdsReplayCopy_ = false;
     bool hasHadUserEdit_ = false;
     std::uint64_t editGeneration_ = 0;
+    std::uint64_t documentWrites_ = 0;
     // The generation the document last stood at when marked clean.
     std::uint64_t cleanGeneration_ = 0;
     NotificationCenter::ObserverId mutationObserver_ = 0;
