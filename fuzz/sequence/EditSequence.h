@@ -190,21 +190,19 @@ inline constexpr std::size_t stepSize = 5;
 // them while the switch is off, so the seeded run stays green. Each one
 // turned on shows its fault.
 struct KnownFaults {
-    // A stroke of a saved redo tail that made its cel, redone in the
-    // document read back from its file, gives the cel an id of its own, not
-    // the live one: off, the tail's cels are held by which share an id, and
-    // the states past where the reopened document stands are not held.
-    bool redoTailCelIds = false;
     // An edit of a locked palette in a document read back from its file,
     // undone, leaves the palette's copy in the document: off, the driver
     // makes no such edit there.
     bool lockedPaletteAfterReopen = false;
-    // Under a lowered file bound, a pending Transform landed by a layer or
-    // frame command, or an edit of a locked palette, refused at the bound:
-    // the landing leaves no step before the command, and the palette's copy
-    // stays in the document without one. Off, those steps play under the
-    // machine's own bound.
-    bool refusalsAtTheBound = false;
+    // Under a lowered file bound, an edit of a locked palette refused at
+    // the bound: the palette's copy stays in the document without a step.
+    // Off, those steps play under the machine's own bound.
+    bool lockedPaletteAtTheBound = false;
+    // Under a lowered file bound, a layer command over a pending Move of
+    // selected pixels is refused at the bound where the same command over
+    // the Move landed is not (rule 8). Off, steps with a Move pending play
+    // under the machine's own bound.
+    bool pendingMoveAtTheBound = false;
     // Generate Palette from Canvas in an Indexed document writes its
     // palette over the one the pixels index, and its undo gives back the
     // palette but not the pictures: off, the driver does not generate one

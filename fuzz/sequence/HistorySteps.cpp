@@ -358,8 +358,6 @@ void Player::goOnInTheFile(const fs::path& file, const Walked& walked, bool asSa
     if (at < 0 || at > count) return fail(4, "the reopened file stands at step " + std::to_string(at));
     next[std::size_t(at)] = snapshotOf(art());
     next[std::size_t(at)]->selection = unknownSelection;
-    if (!options_.known.redoTailCelIds)
-        for (std::int64_t i = at + 1; i <= count; ++i) next[std::size_t(i)].reset();
     states_ = std::move(next);
     reopenedInFile_ = true;
     talliedTotal(&Tally::reopenedAndEdited);
@@ -548,7 +546,6 @@ bool Player::undoesThroughLiveStates(DocumentState& reopened, std::int64_t live,
             return fail(4, what + ": restored step " + std::to_string(k) + " is no step of the live history"), false;
         walked->livePositions.push_back(p);
     }
-    idsInOrder = !options_.known.redoTailCelIds;
     for (std::int64_t k = kept; k < restored; ++k) {
         const std::int64_t p = walked->livePositions[std::size_t(k)];
         if (!guarded([&] { history.redo(); })) return false;

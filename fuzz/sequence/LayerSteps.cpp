@@ -348,7 +348,12 @@ void Player::panelCommandOverPending(const Step& s, const Reading& r)
     const bool move = (s.p[0] & 1) != 0;
     const PanelRoute& route = panelRoutes[std::size_t(s.p[0] >> 1) % panelRoutes.size()];
     const int layer = r.layer(s.p[2]), frame = r.frame(s.p[2]), target = s.p[3] % (r.frames + 1);
-    const int dx = s.p[1] % 7 - 3, dy = s.p[1] / 7 % 7 - 3;
+    int dx = s.p[1] % 7 - 3, dy = s.p[1] / 7 % 7 - 3;
+    // Under a lowered file bound, far: the landing grows the cel past it.
+    if (lowered_ && s.p[1] >= 128) {
+        dx *= std::max(1, r.w / 2);
+        dy *= std::max(1, r.h / 2);
+    }
     // An edit already pending lands first, by the tool switch a person
     // makes, so the lift below starts from a landed state.
     if (t.transformTool.isActive() || t.moveTool.isFloating()) {

@@ -183,6 +183,7 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (a.selection) met.push_back("selection");
     if (s.allocationFault && options_.allocationFaults) met.push_back("allocations failing");
     for (const char* file : importConditions(s)) met.push_back(file);
+    if (lowered_) met.push_back("the file bound lowered");
     const auto any = [&](auto&& f) { return std::any_of(a.layers.begin(), a.layers.end(), f); };
     if (any([](const ArtworkLayer& l) { return l.isGroup; })) met.push_back("group");
     if (any([](const ArtworkLayer& l) { return l.isTilemap; })) met.push_back("tilemap");
@@ -250,9 +251,9 @@ void Player::play(const Step& s)
 {
     std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
     // Files are read and written under the machine's own bound.
-    const bool knownAtTheBound = !options_.known.refusalsAtTheBound
-        && (s.kind == Kind::panelCommandOverPending || s.kind == Kind::lockedPaletteEdit
-            || editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating());
+    const bool knownAtTheBound = (!options_.known.lockedPaletteAtTheBound && s.kind == Kind::lockedPaletteEdit)
+        || (!options_.known.pendingMoveAtTheBound && editor_.tools().moveTool.isFloating())
+        || (!options_.known.pendingMoveAtTheBound && s.kind == Kind::panelCommandOverPending && (s.p[0] & 1));
     if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory
         && s.kind != Kind::newDocumentFromClipboard && !knownAtTheBound)
         bound.emplace(*lowered_);

@@ -370,7 +370,8 @@ std::string describeStep(const Step& s, const Reading& r)
     if (s.kind == Kind::panelCommandOverPending) {
         const std::uint8_t q = p[1];
         d = std::string((p[0] & 1) ? "a Move of selected pixels" : "a Transform") + " by "
-            + pt(q % 7 - 3, q / 7 % 7 - 3) + " left pending, then "
+            + pt(q % 7 - 3, q / 7 % 7 - 3) + (q >= 128 ? " (by half the canvas where the file bound is lowered)" : "")
+            + " left pending, then "
             + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
         d += " (layer " + std::to_string(r.layer(p[2])) + ", frame " + std::to_string(r.frame(p[2])) + ", to "
             + std::to_string(p[3] % (r.frames + 1)) + ")";

@@ -67,6 +67,7 @@ void DocumentState::setDocument(FernoFileDocument document)
     document_ = std::move(document);
     ++contentRevision_;
     liveEditUntold_ = false; // told now
+    ++documentWrites_;
     changed(Property::document);
     markDirty();
 }
@@ -263,6 +264,7 @@ void DocumentState::foldSilentArtwork()
     // The commit already marked the edit; the fold itself is none.
     const bool wasSuppressed = suppressDirty_;
     suppressDirty_ = true;
+    ++documentWrites_;
     changed(Property::document);
     suppressDirty_ = wasSuppressed;
 }

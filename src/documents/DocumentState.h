@@ -235,6 +235,10 @@ public:
     // an earlier count knows the document was edited meanwhile (a save then
     // leaves it dirty; a long command discards its result).
     std::uint64_t editGeneration() const { return editGeneration_; }
+    // Counts the writes of the document, each counted before its observers
+    // are told: one that watches for writes learns of a write it has not
+    // been told of yet.
+    std::uint64_t documentWrites() const { return documentWrites_; }
 
     // ---- Live edits ---------------------------------------------------------
     // The document to show: a copy of `document` whose artwork is the
@@ -419,6 +423,9 @@ private:
     // grace period and in a replay too (where editGeneration_ stays): work
     // done on a copy taken at one count still holds for the document at it.
     std::uint64_t contentRevision_ = 0;
+    // Writes of the document told to its observers (a fold of the canvas's
+    // live edit among them): what an edit's checkpoint holds the document to.
+    std::uint64_t documentWrites_ = 0;
     // The generation the document last stood at when marked clean.
     std::uint64_t cleanGeneration_ = 0;
     NotificationCenter::ObserverId mutationObserver_ = 0;

@@ -36,6 +36,7 @@ EditCheckpoint::EditCheckpoint(DocumentState& state)
     : state_(state)
     , canvasRevision_(state.canvas().revision())
     , editGeneration_(state.editGeneration())
+    , documentWrites_(state.documentWrites())
     , connection_(state.changed.connect([this](DocumentState::Property p) {
         if (p == DocumentState::Property::document) ++writes_;
     }))
@@ -57,6 +58,7 @@ EditCheckpoint::~EditCheckpoint()
 void EditCheckpoint::take()
 {
     writes_ = 0;
+    documentWrites_ = state_.documentWrites();
     canvasRevision_ = state_.canvas().revision();
     editGeneration_ = state_.editGeneration();
     document_ = state_.document();
@@ -69,7 +71,10 @@ void EditCheckpoint::take()
 bool EditCheckpoint::untouched() const
 {
     const HistoryManager& history = state_.historyManager();
-    return writes_ == 0 && state_.canvas().revision() == canvasRevision_ && history.entryCount() == entryCount_
+    // By the state's own count: a landing run by an observer of a write
+    // (a colour mode's tool colours) comes before this checkpoint is told
+    // of the write, and the document it would take is the written one.
+    return writes_ == 0 && state_.documentWrites() == documentWrites_ && state_.canvas().revision() == canvasRevision_ && history.entryCount() == entryCount_
         && history.currentIndex() == currentIndex_;
 }
 
@@ -93,7 +98,7 @@ void EditCheckpoint::rollBack()
     if (history.currentIndex() > currentIndex_ && history.entryCount() != entryCount_)
         history.discardEntries(currentIndex_);
     // Unwritten, the document is as it was (a stroke taken into it is the same picture).
-    if (writes_ > 0 || state_.canvas().revision() != canvasRevision_) {
+    if (writes_ > 0 || state_.documentWrites() != documentWrites_ || state_.canvas().revision() != canvasRevision_) {
         const bool suppressed = state_.suppressDirty();
         state_.setSuppressDirty(true);
         state_.clearSilentArtwork(std::move(document_));

@@ -58,6 +58,7 @@ private:
     std::size_t writes_ = 0;
     std::uint64_t canvasRevision_;
     std::uint64_t editGeneration_;
+    std::uint64_t documentWrites_;
     std::uint64_t connection_;
     FernoFileDocument document_;
     std::optional<Artwork> silentArtwork_;

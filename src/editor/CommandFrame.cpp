@@ -24,7 +24,15 @@ thread_local std::vector<const DocumentState*> framesOpen;
 
 CommandFrame::CommandFrame(EditorSession& session) : session_(session)
 {
-    landPendingEdits(session_.document(), session_.toolManager());
+    ToolManager& tools = session_.toolManager();
+    const bool pending = tools.transformTool.isActive();
+    const std::int64_t refused = session_.history().stepsRefusedTotal();
+    landPendingEdits(session_.document(), tools, true);
+    // A pending Transform whose landing was refused (the document could not
+    // be saved with it) stays pending, with the reason on the canvas: the
+    // command that asked for the landing is refused too, recording nothing
+    // and changing nothing.
+    landingRefused_ = pending && tools.transformTool.isActive() && session_.history().stepsRefusedTotal() != refused;
     // What the command may change, kept once for the commands it runs too;
     // the landed edit is a step of its own, before it.
     if (std::find(framesOpen.begin(), framesOpen.end(), &session_.document()) == framesOpen.end()) {
@@ -35,7 +43,7 @@ CommandFrame::CommandFrame(EditorSession& session) : session_(session)
     state_ = framesOpen.back();
 }
 
-void CommandFrame::landPendingEdits(DocumentState& document, ToolManager& tools)
+void CommandFrame::landPendingEdits(DocumentState& document, ToolManager& tools, bool keepIfRefused)
 {
     // A failure of the command after the landing keeps what landed.
     EditCheckpoint::keepLanded(document, [&] {
@@ -46,7 +54,7 @@ void CommandFrame::landPendingEdits(DocumentState& document, ToolManager& tools)
         // here: a lifted transform or a floating move lands as its own step
         // first, so the command sees, edits and keeps the pixels where the
         // person put them. Views read through `read`, which lands nothing.
-        tools.landPendingEdits();
+        tools.landPendingEdits(keepIfRefused);
     });
 }
 
@@ -142,7 +150,7 @@ void CommandFrame::giveBack(const std::function<void(EditorSession&)>& undo) con
 bool CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,
     std::function<void(EditorSession&)> redo) const
 {
-    if (!admitsStep()) {
+    if (landingRefused_ || !admitsStep()) {
         giveBack(undo);
         return false;
     }
@@ -152,9 +160,19 @@ bool CommandFrame::record(const CommandStep& step, std::function<void(EditorSess
             if (auto session = weak.lock()) action(*session);
         };
     };
-    session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload,
-        bind(std::move(undo)), bind(std::move(redo)), step.keeping);
-    return true;
+    HistoryManager& history = session_.history();
+    const std::int64_t refused = history.stepsRefusedTotal();
+    history.record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload, bind(undo),
+        bind(std::move(redo)), step.keeping);
+    if (history.stepsRefusedTotal() == refused) return true;
+    // The history asks every step of the document alone, and refused it:
+    // its undo ran, and what that undo does not hold (a tileset the
+    // command added) goes back with the document as this frame found it.
+    if (found_)
+        giveBack(undo);
+    else
+        refused_ = true;
+    return false;
 }
 
 void CommandFrame::announce(std::string_view aspect) const
@@ -166,6 +184,10 @@ void CommandFrame::announce(std::string_view aspect) const
 bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork&, int&)>& edit,
     std::optional<std::string_view> aspect) const
 {
+    if (landingRefused_) {
+        refused_ = true;
+        return false;
+    }
     Artwork after = artwork();
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;

@@ -73,7 +73,8 @@ public:
     // What every frame does first, for an edit the session's reactions make
     // of the document (a palette chosen in the panel): the live stroke
     // taken in, a pending Transform or Move landed as its own step.
-    static void landPendingEdits(DocumentState& document, ToolManager& tools);
+    // With `keepIfRefused`, a Transform refused its step stays pending.
+    static void landPendingEdits(DocumentState& document, ToolManager& tools, bool keepIfRefused = false);
 
     EditorSession& session() const { return session_; }
     // The document's artwork (never the live-edit copy of a stroke).
@@ -136,6 +137,8 @@ private:
     // record takes it.
     mutable bool admitted_ = false;
     mutable bool refused_ = false;
+    // The pending Transform it landed first was refused its step.
+    bool landingRefused_ = false;
 };
 
 } // namespace ferno

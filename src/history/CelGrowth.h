@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "base/Uuid.h"
 
 namespace ferno {
 
@@ -30,6 +33,10 @@ struct CelGrowth {
     std::int64_t frameIndex = 0;
     CelGeometry before;
     CelGeometry after;
+    // The id of the cel the step made, so that a redo rebuilt from a saved
+    // history makes it again as the same cel; none in histories of earlier
+    // versions, whose redo makes a cel of a fresh id.
+    std::optional<Uuid> madeCelID;
 
     friend bool operator==(const CelGrowth&, const CelGrowth&) = default;
 };

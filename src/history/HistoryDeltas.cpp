@@ -25,6 +25,15 @@ Trace* celAt(Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex)
         artwork.layers[static_cast<std::size_t>(layerIndex)].id);
 }
 
+// Whether a cel of any frame has this id.
+bool artworkHoldsCel(const Artwork& artwork, const Uuid& id)
+{
+    for (const Frame& frame : artwork.frames)
+        for (const auto& [layer, cel] : frame.traces)
+            if (cel.id == id) return true;
+    return false;
+}
+
 // The image's pixels under the rectangle; what lies outside the image is zero.
 std::vector<std::uint8_t> copyRect(
     const PixelBuffer& image, std::int64_t bx, std::int64_t by, std::int64_t bw, std::int64_t bh)
@@ -440,9 +449,11 @@ std::pair<HistoryManager::Action, HistoryManager::Action> HistoryManager::withCe
     // A cel the step made goes with its undo and comes back with its redo as
     // the same cel (its id too).
     const auto taken = std::make_shared<std::optional<Trace>>();
-    const auto reshape = [target, get = getArtwork, update = updateArtwork, taken](const CelGeometry& to) {
+    const auto reshape = [target, get = getArtwork, update = updateArtwork, taken, made = growth.madeCelID](
+                             const CelGeometry& to) {
         Artwork artwork = get();
         bool changed = false;
+        bool makes = false;
         if (target.holds(artwork)) {
             const Trace* cel = celAt(artwork, target.layerIndex, target.frameIndex);
             if (to.isMissing() && cel) {
@@ -451,9 +462,16 @@ std::pair<HistoryManager::Action, HistoryManager::Action> HistoryManager::withCe
                 artwork.frames[static_cast<std::size_t>(target.frameIndex)].traces.insert_or_assign(
                     artwork.layers[static_cast<std::size_t>(target.layerIndex)].id, **taken);
                 changed = true;
+            } else if (!to.isMissing() && !cel) {
+                makes = true;
             }
         }
         changed = reshapeCel(artwork, target, to) || changed;
+        // Made again with no cel kept (the step rebuilt from a saved
+        // history): the cel takes the id it was made with, unless another
+        // cel holds it now.
+        if (makes && made && !artworkHoldsCel(artwork, *made))
+            if (Trace* cel = celAt(artwork, target.layerIndex, target.frameIndex)) cel->id = *made;
         if (!to.isMissing()) taken->reset();
         if (changed) update(std::move(artwork));
     };

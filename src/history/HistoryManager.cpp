@@ -341,6 +341,7 @@ bool HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
             bool was;
             ~Back() { moving = was; }
         } back {moving_, was};
+        ++stepsRefusedTotal_;
         if (undo) undo();
         return false;
     }

@@ -360,6 +360,8 @@ public:
     std::int64_t revision() const { return revision_; }
     std::int64_t totalPrunedCount() const { return totalPrunedCount_; }
     std::int64_t actionsRecordedTotal() const { return actionsRecordedTotal_; }
+    // Counts the steps the step admission refused.
+    std::int64_t stepsRefusedTotal() const { return stepsRefusedTotal_; }
     // Counts every edit handed to the history: a step recorded or merged, a
     // stroke being prepared, or one of a category not recorded. No-op steps
     // (a gesture that changed nothing) do not count, so a gesture that
@@ -436,6 +438,7 @@ private:
     std::int64_t revision_ = 0;
     std::int64_t totalPrunedCount_ = 0;
     std::int64_t actionsRecordedTotal_ = 0;
+    std::int64_t stepsRefusedTotal_ = 0;
     std::int64_t editCount_ = 0;
     std::function<void(std::int64_t)> onActionRecorded_;
     std::vector<std::optional<SerializableHistoryEntry>> serializablePayloads_;

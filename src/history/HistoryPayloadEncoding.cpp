@@ -8,6 +8,7 @@
 #include "history/PayloadLayouts.h"
 #include "model/DocumentLimits.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -186,6 +187,9 @@ void writeCelGrowth(Bytes& out, const CelGrowth& growth)
     // A cel the step made was of no size before it.
     writeGeometry(out, growth.before, growth.before.isMissing() ? 0 : 1);
     writeGeometry(out, growth.after, 1);
+    // The id of a cel the step made ends the layout, which readers of
+    // earlier versions leave unread.
+    if (growth.before.isMissing() && growth.madeCelID) append(out, growth.madeCelID->bytes());
 }
 
 CelGrowth readCelGrowth(ByteView bytes, std::size_t& offset)
@@ -200,6 +204,13 @@ CelGrowth readCelGrowth(ByteView bytes, std::size_t& offset)
     if ((growth.before.width == 0) != (growth.before.height == 0) || growth.before.layerWidth < 1
         || growth.before.layerHeight < 1)
         throw HistoryFileError::invalidFormat();
+    // Earlier versions wrote no id of a cel made: its redo makes a fresh one.
+    if (growth.before.isMissing() && has(bytes, offset, 16)) {
+        Uuid::Bytes id {};
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), id.size(), id.begin());
+        offset += id.size();
+        if (const Uuid made(id); !made.isNil()) growth.madeCelID = made;
+    }
     return growth;
 }
 

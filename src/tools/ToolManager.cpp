@@ -280,14 +280,14 @@ void ToolManager::activateTemporaryTool(Tool& t)
     temporaryToolReturn.set(previous);
 }
 
-void ToolManager::commitActiveTransform()
+void ToolManager::commitActiveTransform(bool keepIfRefused)
 {
     if (&currentTool() != &transformTool || !transformTool.isActive()) return;
     if (const auto context = obtainContext(); context && transformTool.isActive())
-        transformTool.commitTransform(*context);
+        transformTool.commitTransform(*context, keepIfRefused);
 }
 
-void ToolManager::landPendingEdits()
+void ToolManager::landPendingEdits(bool keepIfRefused)
 {
     // Making the tool context, or the commit itself, may read the document
     // through a command frame: that lands nothing more.
@@ -297,7 +297,7 @@ void ToolManager::landPendingEdits()
         bool& flag;
         ~Done() { flag = false; }
     } done {isLanding_};
-    commitActiveTransform();
+    commitActiveTransform(keepIfRefused);
     if (moveTool.isFloating()) moveTool.commitFloatingMove(historyManager, activeLayerIndex(), false, {}, {});
 }
 

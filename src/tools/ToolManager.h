@@ -157,11 +157,14 @@ public:
     // outgoing tool, remembers the incoming one and begins a transform.
     void setCurrentTool(Tool& tool);
     void activateTemporaryTool(Tool& tool);
-    void commitActiveTransform();
+    // With `keepIfRefused`, a Transform whose step the history refuses
+    // stays pending, as it was.
+    void commitActiveTransform(bool keepIfRefused = false);
     // What every document command does first: a pending Transform is
     // committed as its own step, and a floating Move of selected pixels is
-    // dropped where it lies (each of its drags is already a step).
-    void landPendingEdits();
+    // dropped where it lies (each of its drags is already a step). With
+    // `keepIfRefused`, a Transform refused its step stays pending.
+    void landPendingEdits(bool keepIfRefused = false);
 
     ObservableValue<Tool*, NotifyOn::everyWrite>& currentToolProperty() { return currentTool_; }
     ObservableValue<Tool*, NotifyOn::everyWrite> rememberedSelectionTool {nullptr};

@@ -1267,6 +1267,41 @@ std::vector<FaultRow> mendedRows()
                 0, 0, 0x5d, 0x5e, 0x01, 0x6f, 0x00, 0x63, 0, 0, 0, 0, 0x3c, 0, 0, 0, 0, 0x29, 0, 0, 0, 0, 0x2b, 0, 0, 0,
                 0}),
             4},
+        // Under a file bound lowered to a little more than the starting
+        // document takes: a layer added, a brush stroke, a Transform moved
+        // by (-3, -3) past the cel and left pending, then the Layers panel's
+        // add-layer button: the landing, past the bound, was refused (the
+        // piece put back), and the command ran with no step of the landing
+        // before it. The piece now stays pending and the command is refused.
+        {"a pending Transform landed past the file bound by a layer command",
+            bytes({130, 226, 0, 1, 1, 0, 211, 0, kind("addLayerAbove"), 0, 0, 0, 0, kind("brush"), 0, 0, 18, 0,
+                kind("panelCommandOverPending"), 0, 0, 0, 0}),
+            8},
+        // Saved and reopened (the pictures lazy, as tiles), then Color Mode
+        // Grayscale with its 14th picture allocation failing, in judging
+        // its step: the write's observer turned the tool colours grey, a
+        // step whose landing took the edit's checkpoint again, before the
+        // checkpoint had counted the write, so the failure rolled back to
+        // the converted document: cels changed without a step.
+        {"Color Mode Grayscale failing in a reopened document",
+            bytes({0, 0, 1, 64, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, 128 | kind("colorMode"), 0, 0, 0, 205}),
+            7},
+        // Under a lowered file bound: a layer added, a Transform left pending
+        // and the layer duplicated, a dot, then Convert to Tilemap, which the
+        // history refused at the bound: the step's undo gave the layer back
+        // but kept the tileset the conversion had added.
+        {"Convert to Tilemap refused at the file bound by the history",
+            bytes({28, 243, 0, 0, 1, 0, 164, 0, kind("addLayerAbove"), 0, 0, 0, 0, kind("panelCommandOverPending"), 118,
+                0, 1, 0, kind("rectangleShape"), 0, 0, 0, 0, kind("convertToTilemap"), 1, 0, 0, 1}),
+            6},
+        // Add Frame, a pencil stroke in it (which makes its cel), undo; saved
+        // and reopened: the stroke of the saved redo tail, redone, gave the
+        // cel an id of its own, not the live one (the saved step did not
+        // carry the id of the cel it made).
+        {"a stroke of the saved redo tail that made its cel, redone after reopening",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0, kind("undo"), 0,
+                0, 0, 0}),
+            4},
     };
 }
 
@@ -1291,21 +1326,13 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults redoTail;
-    redoTail.redoTailCelIds = true;
     es::KnownFaults lockedPalette;
     lockedPalette.lockedPaletteAfterReopen = true;
     es::KnownFaults atTheBound;
-    atTheBound.refusalsAtTheBound = true;
+    atTheBound.lockedPaletteAtTheBound = true;
+    es::KnownFaults moveAtTheBound;
+    moveAtTheBound.pendingMoveAtTheBound = true;
     return {
-        // Add Frame, a pencil stroke in it (which makes its cel), undo; saved
-        // and reopened: the stroke of the saved redo tail, redone, gives the
-        // cel an id of its own, not the live one.
-        {{"a stroke of the saved redo tail that made its cel, redone after reopening",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0, kind("undo"), 0,
-                 0, 0, 0}),
-             4},
-            redoTail},
         // Saved and reopened, the sequence goes on in the document read back
         // from its file: a swatch removed from the built-in Kiln32 (a locked
         // palette, so the document takes a copy), undone, leaves the copy.
@@ -1313,16 +1340,6 @@ std::vector<KnownRow> knownRows()
              bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
              1},
             lockedPalette},
-        // Under a file bound lowered to a little more than the starting
-        // document takes: a layer added, a brush stroke, a Transform moved
-        // by (-3, -3) past the cel and left pending, then the Layers panel's
-        // add-layer button: the landing, past the bound, is refused, and the
-        // command runs with no step of the landing before it.
-        {{"a pending Transform landed past the file bound by a layer command",
-             bytes({130, 226, 0, 1, 1, 0, 211, 0, kind("addLayerAbove"), 0, 0, 0, 0, kind("brush"), 0, 0, 18, 0,
-                 kind("panelCommandOverPending"), 0, 0, 0, 0}),
-             8},
-            atTheBound},
         // The same bound; a frame duplicated, a layer added below, a pencil
         // dot, then a swatch removed from the built-in Kiln32 (the document
         // takes a copy of the locked palette): refused at the bound, the
@@ -1332,6 +1349,12 @@ std::vector<KnownRow> knownRows()
                  kind("strokeWithSettings"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
              6},
             atTheBound},
+        // Under a lowered file bound: a Move of all pixels by (-3, -3) left
+        // pending, then the Layers panel's duplicate of the layer: refused at
+        // the bound, where over the Move landed the duplicate is made.
+        {{"a layer duplicated over a pending Move at the file bound",
+             bytes({181, 81, 0, 0, 1, 0, 210, 0, kind("panelCommandOverPending"), 119, 0, 0, 0}), 8},
+            moveAtTheBound},
         // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
         // the cels' pictures are not the ones before it.
         {{"Generate Palette from Canvas in an Indexed document, undone",

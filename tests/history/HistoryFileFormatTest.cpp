@@ -356,6 +356,32 @@ TEST(HistoryFileFormat, APixelStepsCelGrowthRoundTripsAndEarlierPayloadsReadWith
     }
 }
 
+// A cel the step made carries its id after the growth, so that a redo
+// rebuilt from the file makes the same cel; a growth of an earlier version
+// ends without one and reads with none.
+TEST(HistoryFileFormat, AMadeCelsIdFollowsItsGrowthAndEarlierGrowthsReadWithoutOne)
+{
+    using P = HistoryPayload;
+    CelGrowth made {0, 1, {0, 0, 0, 0, 8, 8}, {0, 0, 8, 8, 8, 8}};
+    const P plain(P::BoundingBox {delta(1, 1, 3, 2, 0), delta(1, 1, 3, 2, 7)});
+    const Bytes earlier = hf::encodePayload(plain.withCelGrowth(made));
+    made.madeCelID = Uuid::random();
+    const P grown = plain.withCelGrowth(made);
+    const Bytes with = hf::encodePayload(grown);
+    ASSERT_EQ(with.size(), earlier.size() + 16u);
+    EXPECT_TRUE(std::equal(earlier.begin(), earlier.end(), with.begin()));
+    const P back = hf::decodePayload(grown.entryType(), with);
+    ASSERT_NE(back.celGrowth(), nullptr);
+    EXPECT_EQ(*back.celGrowth(), made);
+    EXPECT_EQ(hf::encodePayload(back), with);
+    const P old = hf::decodePayload(grown.entryType(), earlier);
+    ASSERT_NE(old.celGrowth(), nullptr);
+    EXPECT_FALSE(old.celGrowth()->madeCelID);
+    // A cel that grew was there before: it has no id to carry.
+    CelGrowth grew {0, 1, {0, 0, 4, 4, 8, 8}, {0, 0, 8, 8, 8, 8}, Uuid::random()};
+    EXPECT_EQ(hf::encodePayload(plain.withCelGrowth(grew)).size(), earlier.size());
+}
+
 TEST(HistoryFileFormat, StreamErrorsCarryTheirMessages)
 {
     using K = HistoryFileError::Kind;

@@ -574,9 +574,12 @@ bool CanvasInput::prepareCelForStroke(ToolContext& context)
                 made && !made->isMissing()) {
                 host_.layerChanged(art, i);
                 context.artwork = art;
-                if (HistoryManager* history = host_.historyManager())
-                    history->holdCelGrowth(
-                        CelGrowth {i, frame, none, *made}, context.getArtwork, context.updateArtwork);
+                if (HistoryManager* history = host_.historyManager()) {
+                    CelGrowth growth {i, frame, none, *made};
+                    if (const Trace* cel = art.frames[std::size_t(frame)].trace(art.layers[std::size_t(i)].id))
+                        growth.madeCelID = cel->id;
+                    history->holdCelGrowth(std::move(growth), context.getArtwork, context.updateArtwork);
+                }
             }
         } else if (pixelLayer && layer.width >= context.artwork.width && layer.height >= context.artwork.height
             && !(at.x == 0 && at.y == 0)) {

@@ -1022,7 +1022,7 @@ const std::string tooLargeWarning = "A layer can be at most " + std::to_string(f
 
 } // namespace
 
-void TransformTool::commitTransform(const ToolContext& context)
+void TransformTool::commitTransform(const ToolContext& context, bool keepIfRefused)
 {
     // The commit's own step lands pending edits first, this one included.
     if (!isActive_ || committing_) return;
@@ -1203,6 +1203,7 @@ void TransformTool::commitTransform(const ToolContext& context)
         if (touch) change.selection = HistoryPayload::SelectionChange {startSelection, std::nullopt};
         const HistoryPayload payload(std::move(change));
         const auto* cel = payload.get<HistoryPayload::FullBuffer>();
+        const std::int64_t refused = context.historyManager->stepsRefusedTotal();
         context.historyManager->record(
             "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
             [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
@@ -1211,6 +1212,13 @@ void TransformTool::commitTransform(const ToolContext& context)
             [apply, payload, cel, newLayerW, newLayerH, newW, newH, newPosition, touch] {
                 apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, touch, std::nullopt);
             });
+        // Refused, its undo gave the cel back as it was lifted: the piece
+        // stays where the person put it, for the command that asked to
+        // refuse too.
+        if (keepIfRefused && context.historyManager->stepsRefusedTotal() != refused) {
+            preTransformPixels = cel->oldPixels;
+            return;
+        }
     }
     resetState();
     if (onDocumentMutated) onDocumentMutated(context.documentStateID);

@@ -94,8 +94,11 @@ public:
     bool isActive() const { return isActive_; }
     void beginTransform(const ToolContext& context);
     // Resamples the piece into the cel and records "Transform"; a piece left
-    // as it was is put back as a cancel puts it, recording nothing.
-    void commitTransform(const ToolContext& context);
+    // as it was is put back as a cancel puts it, recording nothing. A step
+    // the history refuses (the document could not be saved with it) gives
+    // the cel back as it was; with `keepIfRefused` the piece stays pending,
+    // else it is put back.
+    void commitTransform(const ToolContext& context, bool keepIfRefused = false);
     // Puts the cel and the selection back; records nothing.
     void cancelTransform(const ToolContext& context);
     // Neither scaled, turned nor moved.
