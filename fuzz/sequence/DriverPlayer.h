@@ -129,7 +129,8 @@ private:
     bool foldedWithoutMemory_ = false;
     // The sequence went on in a document read back from its file.
     bool reopenedInFile_ = false;
-    // A Generate Palette from Canvas ran (see KnownFaults).
+    // A Generate Palette from Canvas ran: later palette edits are
+    // tallied as such.
     bool generatedPalette_ = false;
     std::optional<Fault> fault_;
     int step_ = -1;

@@ -210,6 +210,8 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (any([](const ArtworkLayer& l) { return l.isAutoLink; })) met.push_back("auto-link");
     if (pastTheCanvas) met.push_back("cel past the canvas");
     if (ownEffects) met.push_back("a cel's own effect list");
+    if (reopenedInFile_) met.push_back("a document read back from its file");
+    if (generatedPalette_) met.push_back("after Generate Palette");
     return met;
 }
 
@@ -233,8 +235,8 @@ void Player::play(const Step& s)
     std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
     // Files are read and written under the machine's own bound.
     const bool knownAtTheBound = !options_.known.refusalsAtTheBound
-        && (s.kind == Kind::panelCommandOverPending || s.kind == Kind::lockedPaletteEdit
-            || editor_.tools().transformTool.isActive() || editor_.tools().moveTool.isFloating());
+        && (s.kind == Kind::panelCommandOverPending || editor_.tools().transformTool.isActive()
+            || editor_.tools().moveTool.isFloating());
     if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory && !knownAtTheBound)
         bound.emplace(*lowered_);
     const Reading r(art());

@@ -92,7 +92,6 @@ void say(const std::string& text)
 es::KnownFaults known;
 const std::vector<std::pair<const char*, bool es::KnownFaults::*>> switches {
     {"--redo-tail-cel-ids", &es::KnownFaults::redoTailCelIds},
-    {"--locked-palette-after-reopen", &es::KnownFaults::lockedPaletteAfterReopen},
     {"--refusals-at-the-bound", &es::KnownFaults::refusalsAtTheBound}};
 
 int playGiven(const es::Bytes& input)
