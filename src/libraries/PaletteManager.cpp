@@ -477,16 +477,14 @@ void PaletteManager::recordStep(
         const auto run = weakly();
         // The document's palettes last: the switch to the original is the
         // library's, and the document had its own palettes before the copy.
-        auto documentAfter = keepDocumentPalettes ? keepDocumentPalettes() : nullptr;
         undo = [run, undo = std::move(undo), original = fork->original, before = fork->documentBefore] {
             undo();
             run([&](PaletteManager& m) { m.switchWithinEdit(original); });
             if (before) before();
         };
-        redo = [run, redo = std::move(redo), copy = fork->copy, after = std::move(documentAfter)] {
+        redo = [run, redo = std::move(redo), copy = fork->copy] {
             run([&](PaletteManager& m) { m.switchWithinEdit(copy); });
             redo();
-            if (after) after();
         };
     }
     historyManager->record(

@@ -134,8 +134,8 @@ public:
     // What puts back the document's palettes and its choice among them as
     // they are now. The copy an edit makes of a locked palette becomes the
     // document's palette within the edit's step: that step's undo gives
-    // the document back the palettes it had before (none, perhaps), and
-    // its redo the ones the edit left, whatever the library holds by then.
+    // the document back the palettes it had before (none, perhaps), not
+    // the original the library switches back to.
     std::function<std::function<void()>()> keepDocumentPalettes;
     // Brings the library's entry of the document's palette to the
     // document's own copy of it (read back from its file, it may hold
