@@ -17,8 +17,6 @@ void Player::editLockedPalette(const Step& s, const Reading& r)
     // Indexed among them: the copy's pixels are repainted or renumbered.
     const std::vector<const char*> met = conditionsMet(s, r);
     PaletteManager& m = e.session->palettes().manager();
-    if (reopenedInFile_ && !options_.known.lockedPaletteAfterReopen) return;
-    if (generatedPalette_ && !options_.known.lockedPaletteEditAfterGenerate) return;
     const std::string name = lockedBuiltInName(s.p[0]);
     const auto& list = m.palettes();
     const auto at = std::ranges::find(list, name, &Palette::name);
@@ -185,8 +183,6 @@ void Player::performColourStep(const Step& s, const Reading& r)
         PaletteManager& m = session.palettes().manager();
         switch (paletteCommandOf(s)) {
         case 0:
-            if (!options_.known.generatePaletteInIndexed && art().colorMode == ColorMode::indexed) return;
-            if (!options_.known.generatePaletteAfterReopen && reopenedInFile_) return;
             generatedPalette_ = true;
             session.run(command::generatePaletteFromCanvas);
             return;

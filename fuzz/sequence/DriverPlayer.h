@@ -147,7 +147,8 @@ private:
     bool reopenedInFile_ = false;
     // The step opened a new document of its own (New from Clipboard).
     bool openedADocument_ = false;
-    // A Generate Palette from Canvas ran (see KnownFaults).
+    // A Generate Palette from Canvas ran: later palette edits are
+    // tallied as such.
     bool generatedPalette_ = false;
     // An import step's outcome, which leaves the document as it was: it
     // brought something in, or was refused with a message.

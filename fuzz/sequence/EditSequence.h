@@ -190,35 +190,11 @@ inline constexpr std::size_t stepSize = 5;
 // them while the switch is off, so the seeded run stays green. Each one
 // turned on shows its fault.
 struct KnownFaults {
-    // An edit of a locked palette in a document read back from its file,
-    // undone, leaves the palette's copy in the document: off, the driver
-    // makes no such edit there.
-    bool lockedPaletteAfterReopen = false;
-    // Under a lowered file bound, an edit of a locked palette refused at
-    // the bound: the palette's copy stays in the document without a step.
-    // Off, those steps play under the machine's own bound.
-    bool lockedPaletteAtTheBound = false;
     // Under a lowered file bound, a layer command over a pending Move of
     // selected pixels is refused at the bound where the same command over
     // the Move landed is not (rule 8). Off, steps with a Move pending play
     // under the machine's own bound.
     bool pendingMoveAtTheBound = false;
-    // Generate Palette from Canvas in an Indexed document writes its
-    // palette over the one the pixels index, and its undo gives back the
-    // palette but not the pictures: off, the driver does not generate one
-    // in an Indexed document.
-    bool generatePaletteInIndexed = false;
-    // Generate Palette from Canvas keeps the whole palette library as it
-    // stood for its undo and redo: redone, it takes out the editable copy
-    // a later edit of a locked palette made, and that edit's redo then
-    // finds nothing to put back. Off, the driver makes no such edit after
-    // a Generate Palette.
-    bool lockedPaletteEditAfterGenerate = false;
-    // Generate Palette from Canvas in a document read back from its file
-    // whose palette is an editable copy of a built-in: undone, the
-    // library's choice put back gives the document the built-in, not the
-    // copy. Off, the driver generates no palette there.
-    bool generatePaletteAfterReopen = false;
 };
 
 // What a run played and checked, added up over the sequences given it.

@@ -229,6 +229,8 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (any([](const ArtworkLayer& l) { return l.isAutoLink; })) met.push_back("auto-link");
     if (pastTheCanvas) met.push_back("cel past the canvas");
     if (ownEffects) met.push_back("a cel's own effect list");
+    if (reopenedInFile_) met.push_back("a document read back from its file");
+    if (generatedPalette_) met.push_back("after Generate Palette");
     return met;
 }
 
@@ -251,9 +253,9 @@ void Player::play(const Step& s)
 {
     std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
     // Files are read and written under the machine's own bound.
-    const bool knownAtTheBound = (!options_.known.lockedPaletteAtTheBound && s.kind == Kind::lockedPaletteEdit)
-        || (!options_.known.pendingMoveAtTheBound && editor_.tools().moveTool.isFloating())
-        || (!options_.known.pendingMoveAtTheBound && s.kind == Kind::panelCommandOverPending && (s.p[0] & 1));
+    const bool knownAtTheBound
+        = !options_.known.pendingMoveAtTheBound
+        && (editor_.tools().moveTool.isFloating() || (s.kind == Kind::panelCommandOverPending && (s.p[0] & 1)));
     if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory
         && s.kind != Kind::newDocumentFromClipboard && !knownAtTheBound)
         bound.emplace(*lowered_);

@@ -91,8 +91,6 @@ void say(const std::string& text)
 // The switches of known faults the command line turns on.
 es::KnownFaults known;
 const std::vector<std::pair<const char*, bool es::KnownFaults::*>> switches {
-    {"--locked-palette-after-reopen", &es::KnownFaults::lockedPaletteAfterReopen},
-    {"--locked-palette-at-the-bound", &es::KnownFaults::lockedPaletteAtTheBound},
     {"--pending-move-at-the-bound", &es::KnownFaults::pendingMoveAtTheBound}};
 
 int playGiven(const es::Bytes& input)

@@ -49,11 +49,14 @@ std::vector<PixelColor> paletteColorsOfImage(const PixelBuffer& image, int maxCo
 PaletteState PaletteState::of(const EditorSession& session)
 {
     const Artwork& artwork = session.document().document().artwork;
-    return PaletteState {session.palettes().palettes(), session.palettes().activeIndex(),
-        activeArtworkPalette(artwork), artwork.palettes, artwork.activePaletteIndex};
+    const auto chosen = session.palettes().activePalette();
+    PaletteState state {chosen ? std::optional(chosen->id) : std::nullopt, artwork.palettes, artwork.activePaletteIndex,
+        std::nullopt};
+    if (artwork.colorMode == ColorMode::indexed) state.frames = artwork.frames;
+    return state;
 }
 
-void restorePaletteState(EditorSession& session, const PaletteState& state)
+void restorePaletteState(EditorSession& session, const PaletteState& state, const Palette& made, bool holdsMade)
 {
     // The document first: the library's choice then finds its palette
     // already in the artwork and records no step of its own (a step
@@ -62,8 +65,27 @@ void restorePaletteState(EditorSession& session, const PaletteState& state)
     Artwork artwork = frame.artwork();
     artwork.palettes = state.artworkPalettes;
     artwork.activePaletteIndex = state.artworkPaletteIndex;
+    if (state.frames) artwork.frames = *state.frames;
     frame.write(std::move(artwork));
-    session.palettes().restorePalettes(state.libraryPalettes, state.libraryIndex);
+    PaletteLibrary& library = session.palettes();
+    std::vector<Palette> list = library.palettes();
+    const auto byId = [&](const std::optional<Uuid>& id) -> std::optional<int> {
+        if (!id) return std::nullopt;
+        const auto at = std::ranges::find(list, *id, &Palette::id);
+        if (at == list.end()) return std::nullopt;
+        return int(at - list.begin());
+    };
+    const auto shown = library.activePalette();
+    const bool held = byId(made.id).has_value();
+    if (holdsMade && !held) list.push_back(made);
+    if (!holdsMade && held) std::erase_if(list, [&](const Palette& p) { return p.id == made.id; });
+    // The state's choice, else the one the document's palette gave the
+    // library on the way, by id: the list may have moved under it.
+    auto choice = byId(state.libraryChoice);
+    if (!choice) choice = byId(shown ? std::optional(shown->id) : std::nullopt);
+    if (!choice && !list.empty()) choice = 0;
+    if (holdsMade == held && choice == library.activeIndex()) return;
+    library.restorePalettes(std::move(list), choice);
 }
 
 namespace {
@@ -241,22 +263,27 @@ bool generatePaletteFromCanvas(EditorSession& session)
     // Into the artwork first, so that choosing it in the library is no
     // further edit.
     Artwork changed = frame.artwork();
+    const auto drawnWith = activeArtworkPalette(changed);
     setActiveArtworkPalette(changed, generated);
+    // An Indexed artwork's cels show the palette they index: repainted
+    // here, in this step, so its undo gives the pictures back with the
+    // palette (the window's own repaint would be a change of no step).
+    if (changed.colorMode == ColorMode::indexed) repaintIndexedCels(changed, generated, drawnWith.value_or(generated));
     frame.write(std::move(changed));
     // The window's palette sync may have put it in the library already.
     PaletteLibrary& library = session.palettes();
     const auto& list = library.palettes();
     const auto held = std::find_if(list.begin(), list.end(), [&](const Palette& p) { return p.id == generated.id; });
     if (held == list.end()) {
-        library.addPalette(std::move(generated));
+        library.addPalette(generated);
         library.selectPalette(library.palettes().size() - 1);
     } else {
         library.selectPalette(std::size_t(held - list.begin()));
     }
     const PaletteState after = PaletteState::of(session);
     frame.record(CommandStep {"Generate Palette", "paintpalette"},
-        [before](EditorSession& s) { restorePaletteState(s, before); },
-        [after](EditorSession& s) { restorePaletteState(s, after); });
+        [before, generated](EditorSession& s) { restorePaletteState(s, before, generated, false); },
+        [after, generated](EditorSession& s) { restorePaletteState(s, after, generated, true); });
     return true;
 }
 

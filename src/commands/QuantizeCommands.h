@@ -4,6 +4,7 @@
 // colours the canvas shows (Generate Palette from Canvas), with the palette
 // state step their undo puts back.
 
+#include "base/Uuid.h"
 #include "effects/Quantize.h"
 #include "model/Artwork.h"
 #include "model/Palette.h"
@@ -28,21 +29,26 @@ std::string quantizeJobTitle(QuantizeDither dither);
 // them in first-found order when they fit, else a median-cut palette.
 std::vector<PixelColor> paletteColorsOfImage(const PixelBuffer& image, int maxColors);
 
-// The palette library's list and choice and the artwork's active palette;
-// with the artwork's whole list and choice, so that putting the state back
-// takes out a palette the artwork gained since (an undo must give the
-// document back as it was, and the file keeps every palette it holds).
+// What Generate Palette from Canvas changes: the artwork's whole list and
+// choice of palettes (an undo must give the document back as it was, and
+// the file keeps every palette it holds), in an Indexed artwork its cels
+// (repainted to show the new palette), and the library's choice, by id.
+// The library's list is not kept whole: put back, it would take out the
+// palettes later edits put in it (the copy a locked palette's edit makes)
+// and give the document older copies of its palettes than its own; the
+// step puts in or takes out its own palette alone.
 struct PaletteState {
-    std::vector<Palette> libraryPalettes;
-    std::optional<int> libraryIndex;
-    std::optional<Palette> artworkPalette;
+    std::optional<Uuid> libraryChoice;
     std::vector<Palette> artworkPalettes;
     std::optional<int> artworkPaletteIndex;
+    std::optional<std::vector<Frame>> frames;
 
     static PaletteState of(const EditorSession& session);
 };
-// The document first, then the library.
-void restorePaletteState(EditorSession& session, const PaletteState& state);
+// The document first, then the library: `made` put in (where missing) when
+// `holdsMade`, else taken out; then the state's choice where its palette is
+// in the list.
+void restorePaletteState(EditorSession& session, const PaletteState& state, const Palette& made, bool holdsMade);
 
 // False when nothing was done or started (no layer or cel, a locked layer,
 // a job already running).

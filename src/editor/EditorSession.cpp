@@ -427,6 +427,13 @@ void EditorSession::linkPaletteManager()
         if (toasts) toasts->showMessage(message);
     };
     manager.landPendingEdits = [this] { CommandFrame::landPendingEdits(*state_, *toolManager_); };
+    manager.adoptDocumentPalette = [this] {
+        if (reactions_) reactions_->paletteSync().libraryTakesArtworkPalette();
+    };
+    manager.keepDocumentPalettes = [this]() -> std::function<void()> {
+        if (!reactions_) return nullptr;
+        return reactions_->paletteSync().keepingPalettes();
+    };
 }
 
 void EditorSession::refreshArtworkColors(std::string_view aspect)

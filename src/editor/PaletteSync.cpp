@@ -62,8 +62,8 @@ std::optional<PixelBuffer> showingPalette(
     return painted;
 }
 
-// Every indexed cel content once (linked cels keep sharing theirs), as it
-// shows `palette`.
+} // namespace
+
 void repaintIndexedCels(Artwork& artwork, const Palette& palette, const Palette& drawnWith)
 {
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::optional<PixelBuffer>> done;
@@ -77,6 +77,8 @@ void repaintIndexedCels(Artwork& artwork, const Palette& palette, const Palette&
             if (at->second) cel.image = *at->second;
         }
 }
+
+namespace {
 
 // Gives the document back its palettes and, where held, its cels.
 std::function<void()> restoring(DocumentState& document, std::vector<Palette> palettes, std::optional<int> index,
@@ -149,6 +151,8 @@ void PaletteSync::syncDocumentPalette(bool asShown)
         if (!selectPaletteWithId(palettes_.manager(), palette->id))
             // Writing the palette's file belongs to the palette library's files.
             palettes_.addPalette(*palette);
+        else
+            libraryTakesArtworkPalette();
         followingArtwork_ = wasFollowing;
         seenLibrary_ = palettes_.activePalette();
     }
@@ -285,6 +289,11 @@ void PaletteSync::paletteChoiceDidChange()
     const auto chosen = palettes_.activePalette();
     if (!chosen || chosen->id == PaletteLibrary::documentPaletteID) return;
     if (activeArtworkPalette(document_.shownArtwork()) == chosen) return;
+    // An undo or redo gives the document back as its step holds it: a
+    // choice the library makes on the way (its list and choice put back)
+    // is no edit of the document, except an edit's own switch to the copy
+    // it made.
+    if (document_.historyManager().isMoving() && !palettes_.manager().switchingWithinEdit()) return;
     // The choice is an edit of the document, as a command is: a pending
     // Transform or Move lands first, as its own step.
     if (!palettes_.manager().switchingWithinEdit()) CommandFrame::landPendingEdits(document_, tools_);
@@ -383,6 +392,26 @@ void PaletteSync::libraryPalettesChanged()
         writeEditShare(std::move(shown));
     else
         document_.clearSilentArtwork(std::move(shown));
+}
+
+void PaletteSync::libraryTakesArtworkPalette()
+{
+    const auto current = activeArtworkPalette(document_.artwork().artwork);
+    if (!current || current->id == PaletteLibrary::documentPaletteID) return;
+    std::vector<Palette> list = palettes_.palettes();
+    const auto at = std::ranges::find(list, current->id, &Palette::id);
+    if (at == list.end() || *at == *current) return;
+    *at = *current;
+    const bool wasFollowing = std::exchange(followingArtwork_, true);
+    palettes_.manager().replacePalettes(std::move(list), palettes_.manager().activePaletteIndex());
+    followingArtwork_ = wasFollowing;
+    seenLibrary_ = palettes_.activePalette();
+}
+
+std::function<void()> PaletteSync::keepingPalettes() const
+{
+    const Artwork& art = document_.artwork().artwork;
+    return restoring(document_, art.palettes, art.activePaletteIndex, std::nullopt);
 }
 
 void PaletteSync::indicesRemapped(const std::vector<int>& map)

@@ -33,6 +33,10 @@ class ToolManager;
 // The palette at activePaletteIndex when that index lies inside the list.
 std::optional<Palette> activeArtworkPalette(const Artwork& artwork);
 
+// Every indexed cel content once (linked cels keep sharing theirs), as it
+// shows `palette`; pixels not yet in their plane were drawn with `drawnWith`.
+void repaintIndexedCels(Artwork& artwork, const Palette& palette, const Palette& drawnWith);
+
 class PaletteSync {
 public:
     PaletteSync(DocumentState& document, ToolManager& tools, PaletteLibrary& palettes)
@@ -95,6 +99,14 @@ public:
     // only an edit that keeps every index (swatches appended, names, ramps)
     // is taken here; recolours and moves come through the two above.
     void libraryPalettesChanged();
+    // The library's entry of the artwork's active palette (by id; not the
+    // "Artwork Colors" slot) becomes the artwork's copy where they differ:
+    // the panel shows, and an edit starts from, the palette the document
+    // holds. Only the list in memory: no file is written for it.
+    void libraryTakesArtworkPalette();
+    // What gives the document back its palettes and its choice among them
+    // as they are now (an edit's step keeps it).
+    std::function<void()> keepingPalettes() const;
 
 private:
     struct RecolorJob;

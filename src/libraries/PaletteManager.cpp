@@ -438,7 +438,8 @@ int PaletteManager::addCopy(int index, const std::string& suffix, bool forEdit)
     }
     // The copy is part of the edit that needs it: one step covers both
     // (without a history there is no step to wait for).
-    if (historyManager) pendingFork_ = Fork {entry.id, copy.id};
+    if (historyManager)
+        pendingFork_ = Fork {entry.id, copy.id, keepDocumentPalettes ? keepDocumentPalettes() : nullptr};
     const bool was = std::exchange(switchingWithinEdit_, true);
     addPalette(copy);
     switchingWithinEdit_ = was;
@@ -474,9 +475,12 @@ void PaletteManager::recordStep(
     }
     if (fork) {
         const auto run = weakly();
-        undo = [run, undo = std::move(undo), original = fork->original] {
+        // The document's palettes last: the switch to the original is the
+        // library's, and the document had its own palettes before the copy.
+        undo = [run, undo = std::move(undo), original = fork->original, before = fork->documentBefore] {
             undo();
             run([&](PaletteManager& m) { m.switchWithinEdit(original); });
+            if (before) before();
         };
         redo = [run, redo = std::move(redo), copy = fork->copy] {
             run([&](PaletteManager& m) { m.switchWithinEdit(copy); });

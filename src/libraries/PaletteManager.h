@@ -131,6 +131,17 @@ public:
     // step of the document's history, and the copy of a locked palette it
     // makes must not take the landing in.
     std::function<void()> landPendingEdits;
+    // What puts back the document's palettes and its choice among them as
+    // they are now. The copy an edit makes of a locked palette becomes the
+    // document's palette within the edit's step: that step's undo gives
+    // the document back the palettes it had before (none, perhaps), not
+    // the original the library switches back to.
+    std::function<std::function<void()>()> keepDocumentPalettes;
+    // Brings the library's entry of the document's palette to the
+    // document's own copy of it (read back from its file, it may hold
+    // names or an order the library's lacks): an edit starts from the
+    // palette the document holds, so its undo gives that palette back.
+    std::function<void()> adoptDocumentPalette;
 
     const std::optional<std::filesystem::path>& folder() const { return folder_; }
     const std::map<std::string, std::vector<PixelColor>>& builtInOrders() const { return builtInOrders_; }
@@ -272,6 +283,7 @@ private:
     void landPendingFirst()
     {
         if (landPendingEdits) landPendingEdits();
+        if (adoptDocumentPalette) adoptDocumentPalette();
     }
     std::optional<int> findPalette(const Uuid& id) const;
     void setEntry(int index, Palette palette);
@@ -333,6 +345,8 @@ private:
     struct Fork {
         Uuid original;
         Uuid copy;
+        // The document's palettes before the copy; none without the link.
+        std::function<void()> documentBefore;
     };
     std::optional<Fork> pendingFork_;
     bool switchingWithinEdit_ = false;

@@ -14,8 +14,10 @@
 #include "formats/ArtworkFileCodec.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
+#include "libraries/PaletteManager.h"
 #include "model/ColorModeConverter.h"
 #include "render/Compositor.h"
+#include "shell/PaletteLibrary.h"
 #include "text/FontManager.h"
 #include "text/PixelFont.h"
 #include "text/TextCaretGeometry.h"
@@ -797,6 +799,67 @@ TEST(ArtworkCommands, GeneratePaletteMakesAGeneratedPaletteOfAtMost32AndUndoPuts
     Fixture empty;
     EXPECT_FALSE(generatePaletteFromCanvas(*empty.session));
     EXPECT_TRUE(empty.history().entries().empty());
+}
+
+// A palette step gives the document back its own palettes. The copy an
+// edit of a locked built-in makes is the document's palette within that
+// edit's step: undone, the document holds what it held before (here no
+// palette, the library showing Kiln32); after Generate Palette, walking
+// back past both and forward again ends on the copy, which the library
+// still holds.
+TEST(ArtworkCommands, PaletteStepsGiveTheDocumentBackItsOwnPalettes)
+{
+    const auto removeFirstSwatchOfKiln32 = [](Fixture& f) {
+        PaletteManager& m = f.session->palettes().manager();
+        const auto& list = m.palettes();
+        const auto kiln = std::ranges::find(list, std::string("Kiln32"), &Palette::name);
+        ASSERT_NE(kiln, list.end());
+        if (m.activePaletteIndex() != int(kiln - list.begin())) m.selectPalette(int(kiln - list.begin()));
+        f.env.documents.scheduler.advance(0);
+        m.selectedColorIndex.set(0);
+        m.removeSelectedSwatch();
+        f.env.documents.scheduler.advance(0);
+    };
+    const auto countNamed = [](const std::vector<Palette>& list, const std::string& name) {
+        return std::ranges::count(list, name, &Palette::name);
+    };
+    {
+        // Blank: no "Artwork Colors" palette takes the library's choice.
+        Fixture f;
+        removeFirstSwatchOfKiln32(f);
+        // The library's choice of Kiln32 made a step of its own; undone,
+        // the document holds no palette and the library still shows Kiln32.
+        ASSERT_EQ(f.lastStep(), "Remove Swatch");
+        f.history().undo();
+        f.history().undo();
+        ASSERT_TRUE(f.art().palettes.empty());
+        ASSERT_EQ(f.session->palettes().activePalette()->name, "Kiln32");
+        f.history().clear();
+        removeFirstSwatchOfKiln32(f);
+        ASSERT_EQ(f.history().entries().size(), 1u);
+        ASSERT_EQ(f.art().palettes.size(), 1u);
+        EXPECT_EQ(f.art().palettes[0].name, "Kiln32 (Custom)");
+        f.history().undo();
+        EXPECT_TRUE(f.art().palettes.empty()) << "the copy stays in the document";
+        EXPECT_FALSE(f.art().activePaletteIndex);
+        f.history().redo();
+        ASSERT_TRUE(f.art().activePaletteIndex);
+        EXPECT_EQ(f.art().palettes[std::size_t(*f.art().activePaletteIndex)].colors.size(), 31u);
+    }
+    {
+        Fixture f(paintedArtwork(4, 4, 3));
+        ASSERT_TRUE(generatePaletteFromCanvas(*f.session));
+        removeFirstSwatchOfKiln32(f);
+        const std::int64_t steps = std::int64_t(f.history().entries().size());
+        f.history().jump(0);
+        f.history().jump(steps);
+        ASSERT_TRUE(f.art().activePaletteIndex);
+        const Palette& shown = f.art().palettes[std::size_t(*f.art().activePaletteIndex)];
+        EXPECT_EQ(shown.name, "Kiln32 (Custom)");
+        EXPECT_EQ(shown.colors.size(), 31u);
+        EXPECT_EQ(countNamed(f.session->palettes().palettes(), "Kiln32 (Custom)"), 1);
+        EXPECT_EQ(countNamed(f.session->palettes().palettes(), "Generated"), 1);
+    }
 }
 
 // The palette takes the colours the canvas shows, every visible layer as

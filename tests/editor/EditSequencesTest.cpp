@@ -1302,6 +1302,67 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("pencil"), 0, 0, 0, 0, kind("undo"), 0,
                 0, 0, 0}),
             4},
+        // Saved and reopened, the sequence goes on in the document read back
+        // from its file: a swatch removed from the built-in Kiln32 (a locked
+        // palette, so the document takes a copy), undone, left the copy:
+        // the library's switch back to Kiln32 chose it for the document,
+        // which had no palette. The copy's step keeps the document's own.
+        {"an edit of a locked palette undone in a document read back from its file",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+            1},
+        // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
+        // the cels' pictures were not the ones before it (the window
+        // repainted them to the new palette with no step); the step repaints
+        // and holds them.
+        {"Generate Palette from Canvas in an Indexed document, undone",
+            bytes({0, 0, 0, 88, 27, 1, 1, 196, kind("fillSelection"), 74, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0,
+                0, kind("paletteManagement"), 0, 0, 0, 0}),
+            1},
+        // Generate Palette from Canvas, then a swatch removed from the
+        // locked built-in Kiln32 (an editable copy made for it): walked
+        // back and redone, the removal's redo gave Kiln32, not the copy:
+        // Generate Palette put back the whole library as it stood, without
+        // the copy. It puts in or takes out its own palette alone.
+        {"a locked palette's edit after Generate Palette from Canvas, redone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("paletteManagement"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
+                0}),
+            1},
+        // A swatch removed from the built-in Sweetie 16 (the document takes
+        // an editable copy), saved and reopened, Generate Palette from
+        // Canvas in the document read back: undone, the document's palette
+        // was Kiln32, not the copy: the library's choice put back chose it
+        // for the document. A choice an undo makes is no edit.
+        {"Generate Palette from Canvas undone in a document read back from its file",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("paletteManagement"), 0, 0, 0, 0}),
+            1},
+        // A name given to a swatch of the locked built-in Kiln32, saved and
+        // reopened, Sort by Red: the library read the palette afresh, without
+        // the document's name for the swatch, and the sort's undo gave the
+        // document the library's palette, not its own. An edit starts from
+        // the palette the document holds.
+        {"a palette of the document read back from its file sorted, undone",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 64, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("paletteManagement"), 163, 0, 1, 0}),
+            1},
+        // Under a file bound lowered to a little more than the starting
+        // document takes: a frame duplicated, a layer added below, a pencil
+        // dot, then a swatch removed from the built-in Kiln32 (the document
+        // takes a copy of the locked palette): refused at the bound, the
+        // copy stayed in the document with no step. The refused step's undo
+        // gives the document back its own palettes.
+        {"an edit of a locked palette refused at the file bound",
+            bytes({153, 0, 0, 82, 1, 0, 165, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0,
+                kind("strokeWithSettings"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
+            6},
+        // A name given to a swatch of the locked built-in Kiln32, saved and
+        // reopened, Generate Palette from Canvas: undone, the document's
+        // Kiln32 lost the name. The step put back the whole library as it
+        // stood, and the library's older Kiln32 went into the document.
+        {"Generate Palette from Canvas undone after a palette of the document was read back from its file",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 124, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("paletteManagement"), 0, 0, 0, 0}),
+            1},
     };
 }
 
@@ -1326,59 +1387,15 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults lockedPalette;
-    lockedPalette.lockedPaletteAfterReopen = true;
-    es::KnownFaults atTheBound;
-    atTheBound.lockedPaletteAtTheBound = true;
     es::KnownFaults moveAtTheBound;
     moveAtTheBound.pendingMoveAtTheBound = true;
     return {
-        // Saved and reopened, the sequence goes on in the document read back
-        // from its file: a swatch removed from the built-in Kiln32 (a locked
-        // palette, so the document takes a copy), undone, leaves the copy.
-        {{"an edit of a locked palette undone in a document read back from its file",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
-             1},
-            lockedPalette},
-        // The same bound; a frame duplicated, a layer added below, a pencil
-        // dot, then a swatch removed from the built-in Kiln32 (the document
-        // takes a copy of the locked palette): refused at the bound, the
-        // copy stays in the document with no step.
-        {{"an edit of a locked palette refused at the file bound",
-             bytes({153, 0, 0, 82, 1, 0, 165, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0,
-                 kind("strokeWithSettings"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0, 0}),
-             6},
-            atTheBound},
         // Under a lowered file bound: a Move of all pixels by (-3, -3) left
         // pending, then the Layers panel's duplicate of the layer: refused at
         // the bound, where over the Move landed the duplicate is made.
         {{"a layer duplicated over a pending Move at the file bound",
              bytes({181, 81, 0, 0, 1, 0, 210, 0, kind("panelCommandOverPending"), 119, 0, 0, 0}), 8},
             moveAtTheBound},
-        // Fill, Color Mode to Indexed, Generate Palette from Canvas: undone,
-        // the cels' pictures are not the ones before it.
-        {{"Generate Palette from Canvas in an Indexed document, undone",
-             bytes({0, 0, 0, 88, 27, 1, 1, 196, kind("fillSelection"), 74, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0,
-                 0, kind("paletteManagement"), 0, 0, 0, 0}),
-             1},
-            {.generatePaletteInIndexed = true}},
-        // Generate Palette from Canvas, then a swatch removed from the
-        // locked built-in Kiln32 (an editable copy made for it): walked
-        // back and redone, the removal's redo gives Kiln32, not the copy.
-        {{"a locked palette's edit after Generate Palette from Canvas, redone",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("paletteManagement"), 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 0, 0,
-                 0}),
-             1},
-            {.lockedPaletteEditAfterGenerate = true}},
-        // A swatch removed from the built-in Sweetie 16 (the document takes
-        // an editable copy), saved and reopened, Generate Palette from
-        // Canvas in the document read back: undone, the document's palette
-        // is Kiln32, not the copy.
-        {{"Generate Palette from Canvas undone in a document read back from its file",
-             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 1, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
-                 kind("paletteManagement"), 0, 0, 0, 0}),
-             1},
-            {.generatePaletteAfterReopen = true}},
     };
 }
 
