@@ -8,6 +8,7 @@
 #include "base/AtomicFile.h"
 #include "commands/HomeSpriteSheetImport.h"
 #include "commands/SpriteSheetImport.h"
+#include "editor/CommandFrame.h"
 #include "export/ExportDialogModel.h"
 #include "export/ExportRequest.h"
 #include "export/SpriteSheetImporter.h"
@@ -207,8 +208,11 @@ void Player::performImportStep(const Step& s, const Reading& r)
     const auto& p = s.p;
     const fs::path folder = e.home.root / "imports";
     fs::create_directories(folder);
-    // The frame the export and the reference image take, as the export
-    // dialog reads the document: a pending Transform shows in it.
+    // Export and the imports are commands of the menus: a pending
+    // Transform or Move lands first, as every command's route lands it,
+    // and the frame exported is the document as it then stands.
+    CommandFrame::landPendingEdits(session.document(), e.tools());
+    e.settle();
     const Artwork shown = art();
     switch (s.kind) {
     case Kind::importSpriteSheet: {
