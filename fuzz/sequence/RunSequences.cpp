@@ -6,8 +6,7 @@
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// SWITCHES turn on the switches of known faults (--redo-tail-cel-ids,
-// --locked-palette-after-reopen).
+// SWITCHES turn on the switches of known faults (--pending-move-at-the-bound).
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
