@@ -324,7 +324,14 @@ void Player::performImportStep(const Step& s, const Reading& r)
             const PaletteExportFormat f = format == 0 ? PaletteExportFormat::gpl : PaletteExportFormat::json;
             file = folder / (format == 0 ? "palette.gpl" : "palette.json");
             e.filePanel.answers = {file};
-            if (!exportPaletteToFile(session, *active, "palette", f)) return fail(6, "the palette export wrote nothing");
+            const bool wrote = exportPaletteToFile(session, *active, "palette", f);
+            e.filePanel.answers.clear();
+            // A palette without colours is refused: import would refuse its file.
+            if (active->colors.empty()) {
+                if (wrote) return fail(6, "a palette without colours was exported, which no import reads");
+                return;
+            }
+            if (!wrote) return fail(6, "the palette export wrote nothing");
         } else {
             // A picture the editor wrote: the frame exported as a PNG.
             file = folder / "colours.png";

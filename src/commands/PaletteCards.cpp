@@ -93,6 +93,11 @@ bool exportPaletteToFile(
 {
     FilePanel* panel = session.services().filePanel;
     if (!panel) return false;
+    // Import refuses a palette file without colours: none is written.
+    if (palette.colors.empty()) {
+        toast(session, std::string(emptyPaletteExportMessage));
+        return false;
+    }
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::save;
     request.title = "Export Palette";

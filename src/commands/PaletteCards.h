@@ -34,9 +34,11 @@ void unlockPaletteCopy(EditorSession& session);
 std::string exportedPaletteFileName(std::string_view name, PaletteExportFormat format, std::string_view paletteName);
 // The palette's text in the format: GIMP palette text or its JSON.
 std::string exportedPaletteText(const Palette& palette, PaletteExportFormat format);
+inline constexpr std::string_view emptyPaletteExportMessage = "The palette has no colours to export.";
 // Asks for the file through the session's file panel and writes it whole.
 // A failure is told in a toast; the card stays open either way. True when
-// a file was written.
+// a file was written. A palette without colours is refused with
+// emptyPaletteExportMessage before the panel: import would refuse its file.
 bool exportPaletteToFile(
     EditorSession& session, const Palette& palette, std::string_view fileName, PaletteExportFormat format);
 

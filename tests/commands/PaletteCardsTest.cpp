@@ -147,3 +147,21 @@ TEST(PaletteCards, ExportWritesThroughThePanelAndToastsAFailure)
     ASSERT_TRUE(p.toasts.message());
     EXPECT_NE(p.toasts.message()->find("Could not export the palette"), std::string::npos);
 }
+
+// Import refuses a palette file without colours, so none is written: the
+// export says why before it asks for a file, in both formats.
+TEST(PaletteCards, APaletteWithoutColoursIsNotExported)
+{
+    for (const PaletteExportFormat format : {PaletteExportFormat::gpl, PaletteExportFormat::json}) {
+        PaletteCards p;
+        const Palette empty = paletteOf("Empty", 0);
+        const auto folder = p.env.documents.file("out");
+        std::filesystem::create_directories(folder);
+        p.panel.answer = folder / "empty.palette";
+        EXPECT_FALSE(exportPaletteToFile(*p.session, empty, "empty", format));
+        EXPECT_TRUE(p.panel.requests.empty());
+        EXPECT_FALSE(std::filesystem::exists(folder / "empty.palette"));
+        ASSERT_TRUE(p.toasts.message());
+        EXPECT_EQ(*p.toasts.message(), emptyPaletteExportMessage);
+    }
+}

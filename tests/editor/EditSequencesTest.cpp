@@ -1363,6 +1363,16 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("lockedPaletteEdit"), 0, 124, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
                 kind("paletteManagement"), 0, 0, 0, 0}),
             1},
+        // An ellipse selection, Crop to Selection, a swatch removed from the
+        // built-in Kiln32 (the document takes a copy), both undone: the
+        // active palette, the document's own, holds no colours, and its
+        // export wrote a file Import Palette refuses. A palette without
+        // colours is not exported.
+        {"a palette without colours exported, then imported",
+            bytes({0xbd, 6, 0, 0, 0, 0, 0, 0, kind("selectEllipse"), 0x66, 0, 0x6d, 0, kind("crop"), 0, 0, 0, 0,
+                kind("lockedPaletteEdit"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0,
+                kind("importPalette"), 0, 0, 0, 0}),
+            6},
     };
 }
 
