@@ -384,7 +384,9 @@ std::vector<std::size_t> releaseSharedCopies(
     for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
         if (leaving.count(f)) continue;
         const Trace* cel = artwork.frames[f].trace(layerId);
-        if (!cel || !cel->isShared || !cel->sharedSourceID) continue;
+        // A linked cel shows its link's picture, not its copies' group: made
+        // the heir, its copies would join it on its Unlink, pictures apart.
+        if (!cel || !cel->isShared || !cel->sharedSourceID || cel->traceContentID) continue;
         const Uuid root = shareRoot(cels, *cel);
         if (groups.count(root)) staying.emplace_back(f, root);
     }

@@ -1373,6 +1373,18 @@ std::vector<FaultRow> mendedRows()
                 kind("lockedPaletteEdit"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0,
                 kind("importPalette"), 0, 0, 0, 0}),
             6},
+        // Flattened, frames duplicated, Auto-Link, frames 0 and 2 linked (the
+        // cel of frame 2 a copy of frame 1's), Fill of the copies, frame 1
+        // deleted, Unlink Trace of the linked cel, now frame 1: the delete
+        // had made the linked cel the root of the copies it left, and the
+        // Unlink joined its picture to theirs. A linked cel is no heir.
+        {"an Unlink of a linked cel made the root of shared copies whose root was deleted",
+            bytes({0, 0, 0, 0, 0, 0, 0, 79, kind("addFrame"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0,
+                kind("flatten"), 0, 0, 0, 0, kind("deleteFrame"), 0, 0, 0, 0, kind("undo"), 0, 0, 0, 0,
+                kind("duplicateFrame"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0,
+                0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"), 0, 0, 128, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("deleteFrame"), 1, 0, 0, 0, kind("unlinkCel"), 0, 1, 0, 0}),
+            2},
     };
 }
 
