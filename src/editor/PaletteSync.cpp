@@ -204,6 +204,17 @@ void PaletteSync::artworkColorsLanded()
     if (const auto& generated = palettes_.documentPalette()) choosePalette(palettes_.manager(), *generated);
 }
 
+PaletteSync::PaletteSync(DocumentState& document, ToolManager& tools, PaletteLibrary& palettes)
+    : document_(document)
+    , tools_(tools)
+    , palettes_(palettes)
+    // The library as it stands when this sync starts to follow it: an edit
+    // made before any choice or setup (a file reopened in a new tab, the
+    // library's choice kept) is still one the artwork takes.
+    , seenLibrary_(palettes.activePalette())
+{
+}
+
 PaletteSync::~PaletteSync()
 {
     // A posted step finds the job gone: it only runs while this one is current.

@@ -39,12 +39,7 @@ void repaintIndexedCels(Artwork& artwork, const Palette& palette, const Palette&
 
 class PaletteSync {
 public:
-    PaletteSync(DocumentState& document, ToolManager& tools, PaletteLibrary& palettes)
-        : document_(document)
-        , tools_(tools)
-        , palettes_(palettes)
-    {
-    }
+    PaletteSync(DocumentState& document, ToolManager& tools, PaletteLibrary& palettes);
 
     ~PaletteSync();
 

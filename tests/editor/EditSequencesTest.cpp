@@ -1385,6 +1385,14 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"), 0, 0, 128, 0, kind("fillSelection"), 0, 0, 0, 0,
                 kind("deleteFrame"), 1, 0, 0, 0, kind("unlinkCel"), 0, 1, 0, 0}),
             2},
+        // Indexed against Kiln32, dithered; saved and reopened in a new tab
+        // (the library's choice of Kiln32 kept); swatch 0 of Kiln32 named:
+        // the document's Kiln32 went without the name until an undo and a
+        // redo gave it. The new tab's palette sync had seen no library yet,
+        // so the name was no edit it followed.
+        {"a swatch of an Indexed document's built-in named in the tab its file reopened in",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0, 0x2b, 0, 0, 0, 0, 0x4b, 0, 0x76, 0, 0}),
+            1},
     };
 }
 
