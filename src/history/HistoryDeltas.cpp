@@ -485,8 +485,30 @@ std::pair<HistoryManager::Action, HistoryManager::Action> HistoryManager::withCe
         }};
 }
 
+std::optional<HistoryPayload::IndexPlanes> HistoryManager::indexPlanes(const Artwork& artwork, const CelTarget& target)
+{
+    if (!target.holds(artwork)) return std::nullopt;
+    const Trace* cel = artwork.frames[static_cast<std::size_t>(target.frameIndex)].trace(
+        artwork.layers[static_cast<std::size_t>(target.layerIndex)].id);
+    if (!cel || (!cel->image.hasPixelIndices() && !cel->image.hasPixelIndicesWide())) return std::nullopt;
+    HistoryPayload::IndexPlanes planes;
+    if (const auto* narrow = cel->image.pixelIndices()) planes.narrow = *narrow;
+    if (const auto* wide = cel->image.pixelIndicesWide()) planes.wide = *wide;
+    return planes;
+}
+
+void HistoryManager::setIndexPlanes(PixelBuffer& image, const HistoryPayload::IndexPlanes& planes)
+{
+    const std::size_t pixels = std::size_t(image.width()) * std::size_t(image.height());
+    const auto fits = [pixels](const auto& plane) { return !plane || plane->empty() || plane->size() == pixels; };
+    if (!fits(planes.narrow) || !fits(planes.wide)) return;
+    image.setPixelIndices(planes.narrow);
+    image.setPixelIndicesWide(planes.wide);
+}
+
 void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
-    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork, const CelGeometry* geometry)
+    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork, const CelGeometry* geometry,
+    const HistoryPayload::IndexPlanes* planes)
 {
     Artwork artwork = getArtwork();
     const bool held = editTargetCel(artwork, target, [&](Artwork& a, int layer) {
@@ -503,6 +525,7 @@ void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarg
         Trace cel = a.activeCel(l.id);
         PixelBuffer image(static_cast<int>(geometry->width), static_cast<int>(geometry->height), pixels);
         keepPaletteIndexPlanes(cel.image, image);
+        if (planes) setIndexPlanes(image, *planes);
         cel.image = std::move(image);
         cel.position = Point {geometry->x, geometry->y};
         a.setActiveCel(std::move(cel), l.id);

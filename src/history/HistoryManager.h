@@ -296,9 +296,13 @@ public:
     // written back only when the target holds.
     // With geometry, the cel takes its size and place (and its layer its
     // size) with the pixels.
+    // With index planes too, the cel takes those (when they fit its size).
     static void applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
         const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork,
-        const CelGeometry* geometry = nullptr);
+        const CelGeometry* geometry = nullptr, const HistoryPayload::IndexPlanes* planes = nullptr);
+    // The index planes of the target's cel, as a whole-cel step keeps them.
+    static std::optional<HistoryPayload::IndexPlanes> indexPlanes(const Artwork& artwork, const CelTarget& target);
+    static void setIndexPlanes(PixelBuffer& image, const HistoryPayload::IndexPlanes& planes);
     static void applyOffset(
         const GetArtwork& getArtwork, const CelTarget& target, const UpdateArtwork& updateArtwork, double x, double y);
 

@@ -78,7 +78,13 @@ std::int64_t HistoryPayload::estimatedByteSize() const
                 const std::int64_t selection = c.selection
                     ? selectionBytes(c.selection->oldSelection) + selectionBytes(c.selection->newSelection)
                     : 0;
-                return byteCount(c.oldPixels) + byteCount(c.newPixels) + selection;
+                const auto planes = [](const std::optional<IndexPlanes>& i) {
+                    if (!i) return std::int64_t(0);
+                    return (i->narrow ? byteCount(*i->narrow) : 0)
+                        + (i->wide ? std::int64_t(i->wide->size() * sizeof(std::uint16_t)) : 0);
+                };
+                return byteCount(c.oldPixels) + byteCount(c.newPixels) + selection + planes(c.oldIndices)
+                    + planes(c.newIndices);
             },
             [](const Structural& c) { return byteCount(c.json); },
             [](const SelectionChange& c) {

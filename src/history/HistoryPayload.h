@@ -38,6 +38,13 @@ public:
     // else the active frame when the step was recorded (unknown later).
     // With geometry (both sides, and only with a frame), the cel takes that
     // size and place with its pixels; without, it keeps them.
+    // The index planes of a cel of an Indexed document (absent: the cel has
+    // none of that width).
+    struct IndexPlanes {
+        std::optional<std::vector<std::uint8_t>> narrow;
+        std::optional<std::vector<std::uint16_t>> wide;
+        bool operator==(const IndexPlanes&) const = default;
+    };
     struct FullBuffer {
         std::int64_t layerIndex = 0;
         std::vector<std::uint8_t> oldPixels;
@@ -50,6 +57,10 @@ public:
         // The selection on both sides, for a step that moved it with the
         // pixels (a move of selected pixels); none when the step left it.
         std::optional<SelectionChange> selection;
+        // The cel's index planes on both sides, with geometry only: a cel
+        // made again at another size has none of its own to keep.
+        std::optional<IndexPlanes> oldIndices;
+        std::optional<IndexPlanes> newIndices;
     };
     // JSON text of a structural edit, carried unchanged.
     struct Structural {

@@ -251,6 +251,47 @@ void writeWholeCel(Bytes& out, const HistoryPayload::FullBuffer& c)
     writePixelArray(out, c.newPixels, "newPixels");
 }
 
+// The index planes of both sides end a placed whole cel's layout, which
+// readers of earlier versions leave unread: a byte of which planes a side
+// has (narrow, wide), then each, the wide one's entries big-endian.
+constexpr std::uint8_t hasNarrowPlane = 0x01;
+constexpr std::uint8_t hasWidePlane = 0x02;
+
+void writeIndexPlanes(Bytes& out, const std::optional<HistoryPayload::IndexPlanes>& planes)
+{
+    const bool narrow = planes && planes->narrow, wide = planes && planes->wide;
+    out.push_back(std::uint8_t((narrow ? hasNarrowPlane : 0) | (wide ? hasWidePlane : 0)));
+    if (narrow) writePixelArray(out, *planes->narrow, "index plane");
+    if (wide) {
+        writeBig(out, fitSize<std::uint32_t>(planes->wide->size(), "wide index plane"));
+        for (const std::uint16_t v : *planes->wide) writeBig(out, v);
+    }
+}
+
+// A plane holds no entry (dropped) or one for every pixel of its side.
+std::optional<HistoryPayload::IndexPlanes> readIndexPlanes(ByteView bytes, std::size_t& at, const CelGeometry& side)
+{
+    need(bytes, at, 1);
+    const std::uint8_t flags = bytes[at++];
+    if (flags & ~(hasNarrowPlane | hasWidePlane)) throw HistoryFileError::invalidFormat();
+    const std::uint64_t pixels = std::uint64_t(side.width) * std::uint64_t(side.height);
+    const auto fits = [pixels](std::size_t n) { return n == 0 || n == pixels; };
+    HistoryPayload::IndexPlanes planes;
+    if (flags & hasNarrowPlane) {
+        planes.narrow = readPixelArray(bytes, at);
+        if (!fits(planes.narrow->size())) throw HistoryFileError::invalidFormat();
+    }
+    if (flags & hasWidePlane) {
+        const auto n = readBig<std::uint32_t>(bytes, at);
+        if (!fits(n) || !has(bytes, at, std::size_t(n) * 2)) throw HistoryFileError::invalidFormat();
+        std::vector<std::uint16_t> wide(n);
+        for (std::uint16_t& v : wide) v = readBig<std::uint16_t>(bytes, at);
+        planes.wide = std::move(wide);
+    }
+    if (!flags) return std::nullopt;
+    return planes;
+}
+
 void writePlacedWholeCel(Bytes& out, const HistoryPayload::FullBuffer& c)
 {
     writeWholeCel(out, c);
@@ -263,6 +304,10 @@ void writePlacedWholeCel(Bytes& out, const HistoryPayload::FullBuffer& c)
         writeGeometry(out, *c.newGeometry, 0);
     }
     if (c.selection) writePixelArray(out, bytesOf(dumpJson(selectionPairJson(*c.selection))), "selection");
+    if (placed && (c.oldIndices || c.newIndices)) {
+        writeIndexPlanes(out, c.oldIndices);
+        writeIndexPlanes(out, c.newIndices);
+    }
 }
 
 HistoryPayload::FullBuffer readWholeCel(ByteView bytes, std::size_t& at)
@@ -331,6 +376,11 @@ HistoryPayload::FullBuffer readPlacedWholeCel(ByteView bytes, std::size_t& at)
         c.newGeometry = readWholeCelGeometry(bytes, at, c.newPixels.size());
     }
     if (flags & carriesSelection) c.selection = selectionPairFrom(readPixelArray(bytes, at));
+    // Earlier versions wrote no planes: the cel made again has none.
+    if ((flags & carriesGeometry) && has(bytes, at, 1)) {
+        c.oldIndices = readIndexPlanes(bytes, at, *c.oldGeometry);
+        c.newIndices = readIndexPlanes(bytes, at, *c.newGeometry);
+    }
     return c;
 }
 

@@ -71,8 +71,10 @@ struct ActionMaker {
                 const auto& geometry = undo ? data->oldGeometry : data->newGeometry;
                 // The selection moved with the pixels, on the cel the step names only.
                 if (data->selection && !cel.holds(get())) return;
+                const bool placed = geometry && data->oldGeometry && data->newGeometry;
+                const auto& planes = undo ? data->oldIndices : data->newIndices;
                 HistoryManager::applyFullBuffer(get, cel, undo ? data->oldPixels : data->newPixels, update,
-                    geometry && data->oldGeometry && data->newGeometry ? &*geometry : nullptr);
+                    placed ? &*geometry : nullptr, placed && planes ? &*planes : nullptr);
                 if (data->selection)
                     HistoryManager::applySelection(
                         get, undo ? data->selection->oldSelection : data->selection->newSelection, update);

@@ -1390,6 +1390,23 @@ std::vector<FaultRow> mendedRows()
         // the document's Kiln32 went without the name until an undo and a
         // redo gave it. The new tab's palette sync had seen no library yet,
         // so the name was no edit it followed.
+        // All selected, a Transform by (-3, -3) left pending, then a Copy
+        // and Paste as New Layer: the driver saw the Transform's selection
+        // and copied without one, where Copy's landing takes it away.
+        {"a selection copied and pasted as a new layer over a pending Transform",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0,
+                kind("pasteAsNewLayerAfterCopy"), 0, 0, 0, 0}),
+            8},
+        // Indexed, dithered, then a Transform's edge dragged past the
+        // piece, which reshapes the cel, applied; its undo gave the pixels
+        // back without their index plane, and so did the same undo
+        // replayed from the saved history.
+        {"a Transform that reshaped a cel of an Indexed document, undone",
+            bytes({0x00, 0x5b, 0x00, 0x01, 0x00, 0x00, 0x00, 0x69, 0x29, 0x01, 0x00, 0x00, 0x00, 0x6b, 0x23, 0x00, 0x50,
+                0x00, 0x24, 0x00, 0x00, 0x00, 0x00, 0x1a, 0x00, 0x00, 0x00, 0x00, 0x67, 0x00, 0x00, 0x00, 0x00, 0x67,
+                0x00, 0x00, 0x00, 0x00, 0x0e, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x71, 0x00, 0x00,
+                0x00, 0x00, 0x65, 0x00, 0x00, 0x00, 0x00, 0x30, 0x1e, 0x00, 0x00, 0x00}),
+            1},
         {"a swatch of an Indexed document's built-in named in the tab its file reopened in",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0, 0x2b, 0, 0, 0, 0, 0x4b, 0, 0x76, 0, 0}),
             1},

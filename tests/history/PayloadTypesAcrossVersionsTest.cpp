@@ -330,6 +330,44 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
     }
 }
 
+// The index planes a reshaped cel of an Indexed document keeps on both
+// sides end the placed layout: read back whole, read as absent where an
+// earlier writer stopped before them, and refused cut inside or sized
+// for another cel.
+TEST(PayloadTypesAcrossVersions, AWholeCelsIndexPlanesEndItsLayout)
+{
+    P::FullBuffer placed {
+        1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16}, CelGeometry {-3, 0, 2, 1, 18, 16}};
+    const Bytes withoutPlanes = hf::encodePayload(placed);
+    placed.oldIndices = P::IndexPlanes {std::vector<std::uint8_t> {7}, std::nullopt};
+    placed.newIndices = P::IndexPlanes {std::vector<std::uint8_t> {}, std::vector<std::uint16_t> {3, 300}};
+    const Bytes bytes = hf::encodePayload(placed);
+    ASSERT_EQ(Bytes(bytes.begin(), bytes.begin() + long(withoutPlanes.size())), withoutPlanes);
+
+    const HistoryPayload whole = hf::decodePayload(P::placedFullBufferType, bytes);
+    const auto* read = whole.get<P::FullBuffer>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->oldIndices, placed.oldIndices);
+    EXPECT_EQ(read->newIndices, placed.newIndices);
+    const HistoryPayload before = hf::decodePayload(P::placedFullBufferType, withoutPlanes);
+    const auto* earlier = before.get<P::FullBuffer>();
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_FALSE(earlier->oldIndices);
+    EXPECT_FALSE(earlier->newIndices);
+    for (std::size_t n = withoutPlanes.size() + 1; n < bytes.size(); ++n)
+        EXPECT_THROW(hf::decodePayload(P::placedFullBufferType, Bytes(bytes.begin(), bytes.begin() + long(n))),
+            HistoryFileError)
+            << n;
+
+    // A plane of another cel's size, narrow or wide: refused.
+    for (const bool wide : {false, true}) {
+        P::FullBuffer other = placed;
+        other.oldIndices = wide ? P::IndexPlanes {std::nullopt, std::vector<std::uint16_t> {1, 2}}
+                                : P::IndexPlanes {std::vector<std::uint8_t> {1, 2}, std::nullopt};
+        EXPECT_THROW(hf::decodePayload(P::placedFullBufferType, hf::encodePayload(other)), HistoryFileError) << wide;
+    }
+}
+
 hf::Header oneFrameHeader()
 {
     hf::Header h = documentHeader(1);

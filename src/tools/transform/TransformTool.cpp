@@ -1173,21 +1173,30 @@ void TransformTool::commitTransform(const ToolContext& context, bool keepIfRefus
     const auto apply = [getArtwork = context.getArtwork, updateArtwork = context.updateArtwork,
                            post = onDocumentMutated, id = context.documentStateID, target = celTarget_](int layerW,
                            int layerH, int celW, int celH, const std::vector<std::uint8_t>& px, Point position,
-                           bool touchSelection, const std::optional<Selection>& selection) {
+                           const std::optional<HistoryPayload::IndexPlanes>& planes, bool touchSelection,
+                           const std::optional<Selection>& selection) {
         Artwork a = getArtwork();
         if (!target.holds(a)) return;
         a.layers[std::size_t(target.layerIndex)].width = layerW;
         a.layers[std::size_t(target.layerIndex)].height = layerH;
         storeCel(a, target, celW, celH, px, position);
+        if (planes)
+            HistoryManager::editTargetCel(a, target, [&](Artwork& edited, int index) {
+                if (Trace* cel = edited.frames[std::size_t(edited.activeFrameIndex)].trace(
+                        edited.layers[std::size_t(index)].id))
+                    HistoryManager::setIndexPlanes(cel->image, *planes);
+            });
         if (touchSelection) a.selection = selection;
         updateArtwork(std::move(a));
         if (post) post(id);
     };
 
     const std::int64_t frameIndex = celTarget_.frameIndex;
+    auto planesBefore = HistoryManager::indexPlanes(art, celTarget_);
     layer.width = newLayerW;
     layer.height = newLayerH;
     storeCel(art, celTarget_, newW, newH, pixels, newPosition);
+    auto planesAfter = HistoryManager::indexPlanes(art, celTarget_);
     if (startSelection) art.selection.reset();
     context.updateArtwork(std::move(art));
 
@@ -1198,6 +1207,11 @@ void TransformTool::commitTransform(const ToolContext& context, bool keepIfRefus
         HistoryPayload::FullBuffer change {layerIndex, std::move(preTransformPixels), std::move(pixels), frameIndex,
             CelGeometry {oldPosition.x, oldPosition.y, cw, ch, oldLayerW, oldLayerH},
             CelGeometry {newPosition.x, newPosition.y, newW, newH, newLayerW, newLayerH}};
+        // A cel reshaped in an Indexed document: its planes before and after.
+        if (planesBefore != planesAfter) {
+            change.oldIndices = std::move(planesBefore);
+            change.newIndices = std::move(planesAfter);
+        }
         const bool touch = startSelection.has_value();
         // A transform of selected pixels takes the selection away with it.
         if (touch) change.selection = HistoryPayload::SelectionChange {startSelection, std::nullopt};
@@ -1207,10 +1221,11 @@ void TransformTool::commitTransform(const ToolContext& context, bool keepIfRefus
         context.historyManager->record(
             "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
             [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
-                apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, touch, startSelection);
+                apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, cel->oldIndices, touch, startSelection);
             },
             [apply, payload, cel, newLayerW, newLayerH, newW, newH, newPosition, touch] {
-                apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, touch, std::nullopt);
+                apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, cel->newIndices, touch,
+                    std::nullopt);
             });
         // Refused, its undo gave the cel back as it was lifted: the piece
         // stays where the person put it, for the command that asked to
