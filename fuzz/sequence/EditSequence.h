@@ -190,11 +190,8 @@ inline constexpr std::size_t stepSize = 5;
 // them while the switch is off, so the seeded run stays green. Each one
 // turned on shows its fault.
 struct KnownFaults {
-    // Under a lowered file bound, a layer command over a pending Move of
-    // selected pixels is refused at the bound where the same command over
-    // the Move landed is not (rule 8). Off, steps with a Move pending play
-    // under the machine's own bound.
-    bool pendingMoveAtTheBound = false;
+    // None open: each mended fault's switch went with its mend, its row
+    // kept among the mended ones.
 };
 
 // What a run played and checked, added up over the sequences given it.

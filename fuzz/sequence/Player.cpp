@@ -253,11 +253,8 @@ void Player::play(const Step& s)
 {
     std::optional<fileLimits::LoweredPixelMemoryBudget> bound;
     // Files are read and written under the machine's own bound.
-    const bool knownAtTheBound
-        = !options_.known.pendingMoveAtTheBound
-        && (editor_.tools().moveTool.isFloating() || (s.kind == Kind::panelCommandOverPending && (s.p[0] & 1)));
     if (lowered_ && s.kind != Kind::saveAndReopen && s.kind != Kind::importHistory
-        && s.kind != Kind::newDocumentFromClipboard && !knownAtTheBound)
+        && s.kind != Kind::newDocumentFromClipboard)
         bound.emplace(*lowered_);
     const Reading r(art());
     lines_.push_back(std::to_string(step_ + 1) + ". " + describeStep(s, r));

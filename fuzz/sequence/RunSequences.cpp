@@ -6,7 +6,7 @@
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
-// SWITCHES turn on the switches of known faults (--pending-move-at-the-bound).
+// SWITCHES turn on the switches of known faults (none is open now).
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
 
@@ -89,8 +89,7 @@ void say(const std::string& text)
 
 // The switches of known faults the command line turns on.
 es::KnownFaults known;
-const std::vector<std::pair<const char*, bool es::KnownFaults::*>> switches {
-    {"--pending-move-at-the-bound", &es::KnownFaults::pendingMoveAtTheBound}};
+const std::vector<std::pair<const char*, bool es::KnownFaults::*>> switches {};
 
 int playGiven(const es::Bytes& input)
 {

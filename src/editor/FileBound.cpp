@@ -107,7 +107,8 @@ bool admitsInFile(NotificationCenter& center, const Artwork* before, const Artwo
             postCanvasWarning(center, "That would nest the groups too deeply to save: " + *deep + ".");
             return false;
         }
-    if ((before && !grows(*before, edited)) || clearlyFits(edited)) return true;
+    // The sums first: they look at no picture.
+    if (clearlyFits(edited) || (before && !grows(*before, edited))) return true;
     const std::optional<std::string> reason = artworkFileFormat::fileBoundBreak(edited);
     if (!reason) return true;
     postCanvasWarning(center, "That would make the artwork too large to save. " + *reason);

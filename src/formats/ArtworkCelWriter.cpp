@@ -50,7 +50,7 @@ std::uint64_t pictureMemoryWhenRead(const PixelBuffer& image)
     else if (const auto* narrow = image.pixelIndices())
         plane = narrow->size();
     const std::uint64_t tiles = image.tiles().size();
-    const std::uint64_t nonEmpty = image.nonEmptyTileCount();
+    const std::uint64_t nonEmpty = image.paintedTileCount();
     // As the reader bounds it: every tile of the grid for the flat form, the
     // largest tile of the picture for each stored one.
     if (prefersFlatLayout(tiles, nonEmpty)) return PixelBuffer::fullPictureBytes(image.width(), image.height()) + plane;
@@ -127,7 +127,7 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
     }
 
     const auto& tiles = image.tiles();
-    if (prefersFlatLayout(tiles.size(), image.nonEmptyTileCount())) {
+    if (prefersFlatLayout(tiles.size(), image.paintedTileCount())) {
         sink.text(",\"pixelsData\":\"");
         sink.base64(Source {
             Source::Kind::flatPixels, nullptr, &image, nullptr, PixelBuffer::byteCount(image.width(), image.height())});
@@ -136,7 +136,7 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
         sink.text(",\"tilesV2Indices\":[");
         bool first = true;
         for (std::size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i].isEmpty()) continue;
+            if (tiles[i].readsAsBlank()) continue;
             if (!first) sink.text(",");
             first = false;
             number(i);
@@ -144,7 +144,7 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
         sink.text("],\"tilesV2Data\":[");
         first = true;
         for (const auto& tile : tiles) {
-            if (tile.isEmpty()) continue;
+            if (tile.readsAsBlank()) continue;
             sink.text(first ? "\"" : ",\"");
             first = false;
             sink.base64(Source {Source::Kind::tile, nullptr, nullptr, nullptr, PixelTile::byteCount, &tile});
@@ -161,7 +161,7 @@ std::size_t pictureValueCount(const PixelBuffer& image)
 {
     const std::size_t plane = image.pixelIndicesWide() || image.pixelIndices() ? 1 : 0;
     const auto& tiles = image.tiles();
-    const std::size_t nonEmpty = image.nonEmptyTileCount();
+    const std::size_t nonEmpty = image.paintedTileCount();
     return 3 + plane + (prefersFlatLayout(tiles.size(), nonEmpty) ? 1 : 2 + 2 * nonEmpty);
 }
 

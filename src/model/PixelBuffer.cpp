@@ -310,6 +310,12 @@ std::size_t PixelBuffer::nonEmptyTileCount() const
     return std::size_t(std::count_if(tiles_->begin(), tiles_->end(), [](const PixelTile& t) { return t.hasPixels(); }));
 }
 
+std::size_t PixelBuffer::paintedTileCount() const
+{
+    return std::size_t(
+        std::count_if(tiles_->begin(), tiles_->end(), [](const PixelTile& t) { return !t.readsAsBlank(); }));
+}
+
 std::size_t PixelBuffer::heldBytes() const
 {
     return (pixels_->isBuilt() && flat().isAllocated() ? flat().size() : 0) + tileBytes();

@@ -146,6 +146,9 @@ public:
     const std::vector<PixelTile>& tiles() const { return *tiles_; }
     const PixelTile& tile(std::size_t index) const { return (*tiles_)[index]; }
     std::size_t nonEmptyTileCount() const;
+    // The tiles that hold a byte other than zero: what a file stores of
+    // the picture, however its tiles came to be held.
+    std::size_t paintedTileCount() const;
     // Bytes this buffer holds now: the flat array when it has memory, and
     // the bytes of its non-empty tiles (shared storage counted in full).
     std::size_t heldBytes() const;

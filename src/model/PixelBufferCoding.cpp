@@ -45,14 +45,16 @@ Json JsonCodec<PixelBuffer>::write(const PixelBuffer& buffer)
     }
 
     const auto& tiles = buffer.tiles();
-    if (prefersFlatLayout(tiles.size(), buffer.nonEmptyTileCount())) {
+    // A tile holding only zeros is stored as none: the form is the picture's,
+    // not how its tiles came to be held.
+    if (prefersFlatLayout(tiles.size(), buffer.paintedTileCount())) {
         const auto pixels = buffer.pixels();
         w.setJson("pixelsData", Json(base64::encode(pixels.data(), pixels.size())));
     } else {
         Json indices = Json::array();
         Json data = Json::array();
         for (std::size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i].isEmpty()) continue;
+            if (tiles[i].readsAsBlank()) continue;
             indices.push_back(i);
             // Stored whole: a tile at the bottom or right edge is written with zeros outside the picture.
             std::uint8_t whole[PixelTile::byteCount];

@@ -58,6 +58,12 @@ PixelTile& PixelTile::operator=(PixelTile other) noexcept
     return *this;
 }
 
+bool PixelTile::readsAsBlank() const
+{
+    const std::span<const std::uint8_t> bytes = pixels();
+    return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
+}
+
 void PixelTile::makeEmpty()
 {
     // A count of 1 read here means no other holder exists; acq_rel orders

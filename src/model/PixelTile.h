@@ -40,6 +40,9 @@ public:
 
     bool isEmpty() const { return !block_; }
     bool hasPixels() const { return block_ != nullptr; }
+    // Whether the tile reads as transparent black throughout: empty, or
+    // holding only zero bytes (what the writer stores as no tile).
+    bool readsAsBlank() const;
     // Rows and columns held: 0 for an empty tile.
     int rows() const { return block_ ? int(block_->rows) : 0; }
     int cols() const { return block_ ? int(block_->cols) : 0; }

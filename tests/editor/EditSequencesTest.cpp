@@ -1407,6 +1407,13 @@ std::vector<FaultRow> mendedRows()
                 0x00, 0x00, 0x00, 0x00, 0x0e, 0x00, 0x00, 0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x71, 0x00, 0x00,
                 0x00, 0x00, 0x65, 0x00, 0x00, 0x00, 0x00, 0x30, 0x1e, 0x00, 0x00, 0x00}),
             1},
+        // Under a lowered file bound: a Move of all pixels by (-3, -3) left
+        // pending, then the Layers panel's duplicate of the layer: refused
+        // at the bound, where over the Move landed the duplicate is made.
+        // The Move's pixels had left a tile of zeros held, which the bound
+        // measured (and the writer stored) as a painted one.
+        {"a layer duplicated over a pending Move at the file bound",
+            bytes({181, 81, 0, 0, 1, 0, 210, 0, kind("panelCommandOverPending"), 119, 0, 0, 0}), 8},
         {"a swatch of an Indexed document's built-in named in the tab its file reopened in",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0, 0x2b, 0, 0, 0, 0, 0x4b, 0, 0x76, 0, 0}),
             1},
@@ -1434,16 +1441,7 @@ struct KnownRow {
 
 std::vector<KnownRow> knownRows()
 {
-    es::KnownFaults moveAtTheBound;
-    moveAtTheBound.pendingMoveAtTheBound = true;
-    return {
-        // Under a lowered file bound: a Move of all pixels by (-3, -3) left
-        // pending, then the Layers panel's duplicate of the layer: refused at
-        // the bound, where over the Move landed the duplicate is made.
-        {{"a layer duplicated over a pending Move at the file bound",
-             bytes({181, 81, 0, 0, 1, 0, 210, 0, kind("panelCommandOverPending"), 119, 0, 0, 0}), 8},
-            moveAtTheBound},
-    };
+    return {};
 }
 
 TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)

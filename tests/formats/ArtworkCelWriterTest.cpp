@@ -106,6 +106,14 @@ TEST(ArtworkCelWriter, BytesAreTheKeyedFormTreesForEveryKindOfCel)
         {"one column, sparse tiles", sparse(1, 8192)},
         {"one column past a tile, sparse", sparse(65, 300)},
         {"three columns, all tiles full", noise(3, 100, 5)},
+        {"a tile of zeros held", PixelBuffer::fromTiles(70, 3, {PixelTile::zeroed(3, 64), PixelTile::zeroed(3, 6)})},
+        {"tiles of zeros held beside a painted one",
+            [] {
+                std::vector<PixelTile> tiles(20, PixelTile::zeroed());
+                PixelBuffer b = PixelBuffer::fromTiles(300, 300, std::move(tiles));
+                b.writePixel(299, 299, PixelColor {1, 2, 3, 4});
+                return b;
+            }()},
     };
     for (std::size_t i = 0; i < std::size(pictures); ++i) {
         Frame frame;
@@ -164,4 +172,46 @@ TEST(ArtworkCelWriter, ManyThreadsWriteTheSameBytes)
     for (std::size_t f = 0; f < a.frames.size(); ++f)
         EXPECT_TRUE(
             std::ranges::equal(back.frames[f].trace(layer)->image.pixels(), a.frames[f].trace(layer)->image.pixels()));
+}
+
+// However a picture's tiles came to be held (a stroke erased, a piece lifted
+// away), tiles of zeros are what no tile is: the same bytes written, the
+// same memory measured against the file's bound.
+TEST(ArtworkCelWriter, TilesOfZerosAreWrittenAndMeasuredAsNone)
+{
+    const Uuid layer = Uuid::random(), celId = Uuid::random();
+    const auto artworkOf = [&](PixelBuffer image) {
+        Artwork a = Artwork::make(image.width(), image.height());
+        Frame frame;
+        Trace cel;
+        cel.id = celId;
+        cel.image = std::move(image);
+        frame.traces.insert_or_assign(layer, std::move(cel));
+        a.frames = {std::move(frame)};
+        return a;
+    };
+    const auto dotted = [](PixelBuffer b) {
+        b.writePixel(130, 5, PixelColor {9, 8, 7, 255});
+        return b;
+    };
+    const struct {
+        const char* name;
+        PixelBuffer held;
+        PixelBuffer none;
+    } rows[] = {
+        {"one tile", PixelBuffer::fromTiles(24, 21, {PixelTile::zeroed(21, 24)}), PixelBuffer(24, 21)},
+        {"every tile", PixelBuffer::fromTiles(200, 70, std::vector<PixelTile>(8, PixelTile::zeroed())),
+            PixelBuffer(200, 70)},
+        {"beside a painted tile",
+            dotted(PixelBuffer::fromTiles(200, 70, std::vector<PixelTile>(8, PixelTile::zeroed()))),
+            dotted(PixelBuffer(200, 70))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GT(row.held.nonEmptyTileCount(), row.none.nonEmptyTileCount());
+        EXPECT_EQ(row.held.paintedTileCount(), row.none.paintedTileCount());
+        EXPECT_EQ(aff::pictureMemoryWhenRead(row.held), aff::pictureMemoryWhenRead(row.none));
+        EXPECT_EQ(directChunks(artworkOf(row.held)), directChunks(artworkOf(row.none)));
+        EXPECT_EQ(treeChunks(artworkOf(row.held)), treeChunks(artworkOf(row.none)));
+    }
 }

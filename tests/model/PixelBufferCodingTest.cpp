@@ -88,12 +88,15 @@ TEST(PixelBufferKeyedForm, ChoosesFlatOrTiledByTheShareOfEmptyTiles)
 
 TEST(PixelBufferKeyedForm, RoundTripKeepsTilesAsTheLayoutDictates)
 {
-    // Tile layout: a stored tile of zero bytes comes back allocated.
+    // Tile layout: a tile held with only zero bytes is stored as none, and
+    // comes back empty.
     PixelBuffer sparse(200, 200);
     sparse.writePixel(5, 5, red);
     sparse.writePixel(5, 5, {0, 0, 0, 0});
+    ASSERT_TRUE(sparse.tile(0).hasPixels());
     auto back = roundTrip(sparse);
-    EXPECT_TRUE(back.tile(0).hasPixels());
+    EXPECT_FALSE(back.tile(0).hasPixels());
+    EXPECT_EQ(flat(back), flat(sparse));
     EXPECT_EQ(back.generation(), 0u);
     EXPECT_TRUE(back.dirtyTileCoordinates().empty());
     EXPECT_TRUE(back.dirtyRect().isEmpty());
