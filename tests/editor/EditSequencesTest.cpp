@@ -1385,6 +1385,21 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"), 0, 0, 128, 0, kind("fillSelection"), 0, 0, 0, 0,
                 kind("deleteFrame"), 1, 0, 0, 0, kind("unlinkCel"), 0, 1, 0, 0}),
             2},
+        // Auto-Link, frames duplicated and added, Merge Down into the
+        // auto-linked layer twice (its pictures apart, the layer-wide link
+        // gave way to links by content, each cel keeping its tie as a shared
+        // copy), then Auto-Link from frame 3: frame 2's cel, linked by
+        // content and a copy of frame 3's, stayed tied to the cel that now
+        // starts a group of its own. A linked cel's tie to a leaving cel goes.
+        {"Auto-Link from a cel a linked cel before it was still a copy of",
+            bytes({0xa0, 0x75, 0x01, 0x85, 0, 0, 0, 0xc7, kind("canvasSize"), 0, 0, 1, 0, kind("duplicateFrame"), 0, 0,
+                0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0,
+                0, kind("mergeDownOverMode"), 0, 0, 0, 0, kind("selectWithMode"), 0, 0, 0, 0x53, kind("undo"), 0x0c, 0,
+                0, 0, kind("addFrame"), 1, 0, 0, 0, kind("panelCommandOverPending"), 0, 0, 0, 0, kind("addLayerAbove"),
+                0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0, kind("deleteFrame"), 0x88, 0, 0, 0, kind("addFrame"), 1,
+                0, 0, 0, kind("mergeDownOverMode"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("autoLink"), 0,
+                1, 0x81, 0}),
+            2},
         // Indexed against Kiln32, dithered; saved and reopened in a new tab
         // (the library's choice of Kiln32 kept); swatch 0 of Kiln32 named:
         // the document's Kiln32 went without the name until an undo and a
