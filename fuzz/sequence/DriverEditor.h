@@ -124,6 +124,8 @@ struct Editor {
         auto state = std::make_shared<DocumentState>(documentEnvironment());
         state->loadNewArtwork(Artwork::make(start.width, start.height), std::nullopt);
         session = EditorSession::make(std::move(state), services());
+        // Set up as the window sets up a tab it adds.
+        session->runSetup();
         // Loaded into the session as a tab loads an opened file.
         session->document().loadNewArtwork(std::move(start), std::nullopt);
         scheduler.advance(DocumentState::loadGracePeriod);
@@ -196,6 +198,9 @@ struct Editor {
         state->load(file);
         detach();
         session = EditorSession::make(std::move(state), services());
+        // The new tab set up as the window sets it up: its palettes follow
+        // the document read back (one without palettes shows its colours).
+        session->runSetup();
         scheduler.advance(DocumentState::loadGracePeriod);
         attach();
     }

@@ -3,6 +3,9 @@
 
 #include "sequence/DriverPlayer.h"
 
+#include "editor/PaletteSync.h"
+#include "shell/PaletteLibrary.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -338,6 +341,19 @@ void Player::goOnInTheFile(const fs::path& file, const Walked& walked, bool asSa
     // The new tab's tools have their own colours: set here, they would
     // be steps of their own.
     editor_.settle();
+    // The new tab shows the document's palette as a window's new tab does:
+    // its own, or without one (and with colours) the palette of its colours.
+    {
+        const Artwork& shown = editor_.session->document().shownArtwork();
+        const std::optional<Palette> chosen = editor_.session->palettes().manager().activePalette();
+        const std::optional<Palette> own = activeArtworkPalette(shown);
+        const bool shows = own ? chosen && chosen->id == own->id
+                               : PaletteLibrary::uniqueArtworkColors(shown).empty()
+                || (chosen && chosen->id == PaletteLibrary::documentPaletteID);
+        if (!shows)
+            return fail(6, "the reopened document's tab shows the palette " + (chosen ? chosen->name : "none")
+                    + ", not " + (own ? own->name : "the palette of its colours"));
+    }
     HistoryManager& history = editor_.history();
     const std::int64_t count = history.entryCount();
     if (std::int64_t(walked.livePositions.size()) != count)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -366,6 +367,26 @@ void Artwork::unlinkCel(const Uuid& layerId, int frameIndex)
     cel->sharedSourceID.reset();
 }
 
+namespace {
+
+// Whether the copy's chain of sources, followed as shareRoot does, passes
+// through one of the cels.
+bool tiedThroughLeaving(
+    const std::unordered_map<Uuid, const Trace*>& celsById, const Trace& copy, const std::set<Uuid>& leavingIds)
+{
+    std::optional<Uuid> source = copy.sharedSourceID;
+    // Bounded, so a damaged file's cycle of copies ends.
+    for (std::size_t hops = 0; source && hops <= celsById.size(); ++hops) {
+        if (leavingIds.count(*source)) return true;
+        const auto found = celsById.find(*source);
+        if (found == celsById.end() || !found->second->isShared || found->second->traceContentID) return false;
+        source = found->second->sharedSourceID;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::size_t> releaseSharedCopies(
     Artwork& artwork, const Uuid& layerId, const std::set<std::size_t>& leaving)
 {
@@ -381,16 +402,29 @@ std::vector<std::size_t> releaseSharedCopies(
     }
     // Roots first, from the unchanged layer, since the ties change below.
     std::vector<std::pair<std::size_t, Uuid>> staying;
+    std::vector<std::size_t> untied;
     for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
         if (leaving.count(f)) continue;
         const Trace* cel = artwork.frames[f].trace(layerId);
+        if (!cel || !cel->isShared || !cel->sharedSourceID) continue;
         // A linked cel shows its link's picture, not its copies' group: made
         // the heir, its copies would join it on its Unlink, pictures apart.
-        if (!cel || !cel->isShared || !cel->sharedSourceID || cel->traceContentID) continue;
+        // Its tie to a leaving cel goes: left, a cel that leaves to start a
+        // group of its own (Auto-Link) would still count it as its copy.
+        if (cel->traceContentID) {
+            if (tiedThroughLeaving(cels, *cel, leavingIds)) untied.push_back(f);
+            continue;
+        }
         const Uuid root = shareRoot(cels, *cel);
         if (groups.count(root)) staying.emplace_back(f, root);
     }
     std::vector<std::size_t> changed;
+    for (const std::size_t f : untied) {
+        Trace& cel = *artwork.frames[f].trace(layerId);
+        cel.isShared = false;
+        cel.sharedSourceID.reset();
+        changed.push_back(f);
+    }
     std::unordered_map<Uuid, Uuid> heirs;
     for (const auto& [f, root] : staying) {
         Trace& cel = *artwork.frames[f].trace(layerId);

@@ -46,8 +46,10 @@ void propagateCelOfFrame(
 // shared copies before the caller makes them separate, replaces or removes
 // them: a copy that stays and was made from a leaving cel (or from a copy of
 // one) is tied to its group's root instead, and where the root itself
-// leaves, the earliest copy that stays becomes the root of the others. The
-// leaving cels are left as they are. Returns the frames whose cels changed.
+// leaves, the earliest copy that stays becomes the root of the others. A
+// linked cel that stays shows its link's picture: it is never a root, and
+// its tie to a leaving cel goes. The leaving cels are left as they are.
+// Returns the frames whose cels changed.
 std::vector<std::size_t> releaseSharedCopies(
     Artwork& artwork, const Uuid& layerId, const std::set<std::size_t>& leaving);
 

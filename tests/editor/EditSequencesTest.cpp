@@ -3,6 +3,7 @@
 // fuzz/sequence/EditSequence.h); a failing sequence is shrunk and printed
 // as its list of steps. Below, the sequences of the faults found so far.
 
+#include "sequence/DriverEditor.h"
 #include "sequence/EditSequence.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,30 @@ TEST(EditSequences, OneSeedShrunk)
     const es::Bytes shortest = es::shrink(input, options);
     const auto fault = es::play(shortest, options);
     ADD_FAILURE() << "seed " << seed << ": " << (fault ? es::describeFault(shortest, *fault, options) : "not shrunk");
+}
+
+// The driver's tabs are set up as the window sets up a tab: a document
+// without palettes, opened or read back from its file, shows the palette of
+// its colours in front of the library, chosen (a tab left without it had a
+// later step put it there, a palette the step never added).
+TEST(EditSequences, TabsShowTheColoursOfADocumentWithoutPalettes)
+{
+    Artwork start = Artwork::make(4, 4);
+    Trace cel;
+    cel.image = PixelBuffer::filled(4, 4, PixelColor {200, 10, 10, 255}.packed());
+    start.frames[0].traces.insert_or_assign(start.layers[0].id, std::move(cel));
+    es::detail::Editor e(std::move(start));
+    const auto showsItsColours = [&] {
+        const PaletteManager& library = e.session->palettes().manager();
+        return !library.palettes().empty() && library.palettes().front().id == PaletteManager::documentPaletteID
+            && library.activePalette() && library.activePalette()->id == PaletteManager::documentPaletteID;
+    };
+    EXPECT_TRUE(showsItsColours());
+    const std::filesystem::path file = e.home.root / "colours.frn";
+    e.session->document().writeAs(file);
+    e.reopen(file);
+    e.settle();
+    EXPECT_TRUE(showsItsColours());
 }
 
 // The shortest sequences of the faults the driver found, as it printed them.
@@ -1385,6 +1410,33 @@ std::vector<FaultRow> mendedRows()
                 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("linkCels"), 0, 0, 128, 0, kind("fillSelection"), 0, 0, 0, 0,
                 kind("deleteFrame"), 1, 0, 0, 0, kind("unlinkCel"), 0, 1, 0, 0}),
             2},
+        // Auto-Link, frames duplicated and added, Merge Down into the
+        // auto-linked layer twice (its pictures apart, the layer-wide link
+        // gave way to links by content, each cel keeping its tie as a shared
+        // copy), then Auto-Link from frame 3: frame 2's cel, linked by
+        // content and a copy of frame 3's, stayed tied to the cel that now
+        // starts a group of its own. A linked cel's tie to a leaving cel goes.
+        {"Auto-Link from a cel a linked cel before it was still a copy of",
+            bytes({0xa0, 0x75, 0x01, 0x85, 0, 0, 0, 0xc7, kind("canvasSize"), 0, 0, 1, 0, kind("duplicateFrame"), 0, 0,
+                0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0,
+                0, kind("mergeDownOverMode"), 0, 0, 0, 0, kind("selectWithMode"), 0, 0, 0, 0x53, kind("undo"), 0x0c, 0,
+                0, 0, kind("addFrame"), 1, 0, 0, 0, kind("panelCommandOverPending"), 0, 0, 0, 0, kind("addLayerAbove"),
+                0, 0, 0, 0, kind("addLayerBelow"), 0, 0, 0, 0, kind("deleteFrame"), 0x88, 0, 0, 0, kind("addFrame"), 1,
+                0, 0, 0, kind("mergeDownOverMode"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("autoLink"), 0,
+                1, 0x81, 0}),
+            2},
+        // Under a lowered file bound: saved and reopened, Flip Vertical, a
+        // layer duplicated, Convert to Tilemap undone, then a palette the
+        // editor wrote imported: its choice refused at the bound, the
+        // document (without palettes) had its colours' palette put in
+        // front of the library, a second palette. The driver's reopened tab
+        // was never set up as the window sets up a tab, so it had shown no
+        // palette of the document's colours.
+        {"a palette imported at the file bound in a reopened document without palettes",
+            bytes({0x39, 0xa6, 0xba, 1, 1, 0, 0xb1, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("mirror"), 0, 0, 0, 0,
+                kind("duplicateLayer"), 1, 0, 0, 0, kind("convertToTilemap"), 1, 0, 0, 1, kind("undo"), 0, 0, 0, 0,
+                kind("importPalette"), 0, 0, 0, 0}),
+            6},
         // Indexed against Kiln32, dithered; saved and reopened in a new tab
         // (the library's choice of Kiln32 kept); swatch 0 of Kiln32 named:
         // the document's Kiln32 went without the name until an undo and a

@@ -101,6 +101,46 @@ TEST(TimelineLayerLinks, AutoLinkOnThenOffGivesIndependentCopies)
     EXPECT_EQ(last.cel(0, 1)->id, before);
 }
 
+// Frames 1 and 2 linked by content, frame 2's cel still tied as a shared
+// copy to frame 3's (as a merge or a frame insertion leaves it): Auto-Link
+// from frame 3 starts a group there. Frame 2 is no copy of that group: its
+// tie goes, or the group counts it among its copies and turning Auto-Link
+// off cuts it out of its own link with frame 1.
+TEST(TimelineLayerLinks, AutoLinkCutsATieFromALinkedCelBeforeItsStart)
+{
+    TimelineFixture f(5, 1, 3);
+    f.edit([](Artwork& a) {
+        const Uuid layer = a.layers[0].id;
+        a.linkCels(layer, {1, 2});
+        Trace& tied = *a.frames[2].trace(layer);
+        tied.isShared = true;
+        tied.sharedSourceID = a.frames[3].trace(layer)->id;
+    });
+    const Uuid start = f.cel(0, 3)->id;
+    const Uuid second = f.cel(0, 2)->id;
+    const auto link = f.cel(0, 1)->traceContentID;
+    f.timeline->toggleAutoLink(0);
+    ASSERT_TRUE(f.art().layers[0].isAutoLink);
+    EXPECT_EQ(f.cel(0, 4)->sharedSourceID, start);
+    EXPECT_FALSE(f.cel(0, 2)->isShared);
+    EXPECT_FALSE(f.cel(0, 2)->sharedSourceID);
+    EXPECT_EQ(f.cel(0, 2)->traceContentID, link);
+
+    // Off again: the copies the Auto-Link made are cut apart, frame 2's
+    // cel stays as it is, linked with frame 1.
+    f.timeline->toggleAutoLink(0);
+    ASSERT_FALSE(f.art().layers[0].isAutoLink);
+    EXPECT_FALSE(f.cel(0, 4)->isShared);
+    EXPECT_EQ(f.cel(0, 2)->id, second);
+    EXPECT_EQ(f.cel(0, 2)->traceContentID, link);
+
+    // The undos give the tie back with the rest.
+    f.history().undo();
+    f.history().undo();
+    EXPECT_FALSE(f.art().layers[0].isAutoLink);
+    EXPECT_EQ(f.cel(0, 2)->sharedSourceID, start);
+}
+
 TEST(TimelineLayerToggles, VisibilityCascadesAndUndoKeepsEachChild)
 {
     TimelineFixture f(1, 3);
