@@ -1393,6 +1393,16 @@ std::vector<FaultRow> mendedRows()
         {"a swatch of an Indexed document's built-in named in the tab its file reopened in",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0, 0x2b, 0, 0, 0, 0, 0x4b, 0, 0x76, 0, 0}),
             1},
+        // Indexed against Kiln32, dithered; saved and reopened (the pixels
+        // read back lazy); an editable palette chosen and Sort by Red with
+        // large allocations failing: the cels were renumbered, then the
+        // step's judgement found no memory to read the pictures, and the
+        // cels kept their new numbers with no step. A swatch edit the
+        // history cannot store is taken back whole.
+        {"a palette sort of an Indexed document read back from its file, short of memory",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("paletteManagement") | 0x80, 0x2b, 0, 1, 0}),
+            7},
     };
 }
 
