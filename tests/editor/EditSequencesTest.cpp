@@ -1403,6 +1403,18 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
                 kind("paletteManagement") | 0x80, 0x2b, 0, 1, 0}),
             7},
+        // At an undo limit of 6 with pruning on, an Outline effect's value
+        // dragged and Cancelled with large allocations failing: the drag's
+        // step waited a step over the limit (its pruning found no memory),
+        // and Cancel discarded it, leaving the history as it was; the driver
+        // took a step recorded at the limit to have pruned one.
+        {"an effect drag recorded at the undo limit short of memory, then Cancelled",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("line"), 0, 0, 0, 0, kind("cut"), 0, 0, 0, 0, kind("addTilemapLayer"),
+                0, 0x47, 0x5b, 0, kind("historySettings"), 1, 0, 1, 0, kind("lockLayer"), 0, 0, 0, 0,
+                kind("flatten"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("isolateLayer"), 0, 0, 0, 0,
+                kind("addEffect"), 0, 0, 0, 0, kind("moveSelectedPixels"), 0, 0, 0, 0,
+                kind("effectEdited") | 0x80, 0, 0, 0x62, 0}),
+            4},
     };
 }
 
