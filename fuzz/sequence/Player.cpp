@@ -147,12 +147,15 @@ bool Player::foldedIntoAnEarlierStep(const Mark& m)
 
 // The steps appended since the mark went again (discarded, as a
 // cancelled text's), leaving the history as it was, with no pruning.
+// Not known from the limit: a step recorded at it while memory ran out
+// waits a step over it, its pruning left to the next step, and then goes.
 bool Player::allTakenBack(const Mark& m)
 {
-    const auto& entries = editor_.history().entries();
-    if (std::int64_t(entries.size()) != m.index || m.index + appendedSince(m) > limit()) return false;
+    const HistoryManager& history = editor_.history();
+    const auto& entries = history.entries();
+    if (std::int64_t(entries.size()) != m.index || history.totalPrunedCount() != m.pruned) return false;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].id != m.ids[i]) return false;
+        if (entries[i].id != m.ids[i] || stepsHeld(entries[i]) != m.held[i]) return false;
     return true;
 }
 

@@ -268,6 +268,17 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     if (settledBefore) settledDocument_ = std::move(settledBefore);
 }
 
+void HistoryManager::takeBackUnrecorded(const Action& undo)
+{
+    const bool was = std::exchange(moving_, true);
+    struct Back {
+        bool& moving;
+        bool was;
+        ~Back() { moving = was; }
+    } back {moving_, was};
+    if (undo) undo();
+}
+
 bool HistoryManager::mergesIntoLast(const std::string& coalescingKey, HistoryActionCategory category) const
 {
     if (!isRecordingEnabled(category) || currentIndex_ < 1 || coalescingClosed_) return false;

@@ -143,6 +143,10 @@ public:
     void record(std::string actionName, std::string iconName, HistoryActionCategory category,
         std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
         StepKeeping keeping = StepKeeping::byPayload);
+    // Runs the undo of a change `record` failed to store (it threw, memory
+    // having run out, before it changed anything): the caller's change is
+    // taken back as an undo takes it back, recording nothing while it runs.
+    void takeBackUnrecorded(const Action& undo);
     // The document the steps change, read after each step, undo and redo:
     // a step recorded without a payload is then judged by what it changed
     // (history/StepRule.h), which gives it the payload that replays it or

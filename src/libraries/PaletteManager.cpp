@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace ferno {
@@ -487,8 +488,21 @@ void PaletteManager::recordStep(
             redo();
         };
     }
-    historyManager->record(
-        actionName, iconName, swatchCategory, std::nullopt, std::nullopt, std::move(undo), std::move(redo));
+    // A step the history cannot store (memory ran out while it judged it)
+    // takes the edit back whole, the palette and the document's share of it,
+    // before the failure goes on: the swatch edits run in no command frame
+    // that would give the document back.
+    const auto takeBack = std::make_shared<std::function<void()>>(std::move(undo));
+    std::function<void()> recorded = [takeBack] {
+        if (*takeBack) (*takeBack)();
+    };
+    try {
+        historyManager->record(
+            actionName, iconName, swatchCategory, std::nullopt, std::nullopt, std::move(recorded), std::move(redo));
+    } catch (...) {
+        historyManager->takeBackUnrecorded(*takeBack);
+        throw;
+    }
 }
 
 void PaletteManager::announceStructureChange()

@@ -1469,6 +1469,28 @@ std::vector<FaultRow> mendedRows()
         {"a swatch of an Indexed document's built-in named in the tab its file reopened in",
             bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0, 0x2b, 0, 0, 0, 0, 0x4b, 0, 0x76, 0, 0}),
             1},
+        // Indexed against Kiln32, dithered; saved and reopened (the pixels
+        // read back lazy); an editable palette chosen and Sort by Red with
+        // large allocations failing: the cels were renumbered, then the
+        // step's judgement found no memory to read the pictures, and the
+        // cels kept their new numbers with no step. A swatch edit the
+        // history cannot store is taken back whole.
+        {"a palette sort of an Indexed document read back from its file, short of memory",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("colorModeDithered"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("paletteManagement") | 0x80, 0x2b, 0, 1, 0}),
+            7},
+        // At an undo limit of 6 with pruning on, an Outline effect's value
+        // dragged and Cancelled with large allocations failing: the drag's
+        // step waited a step over the limit (its pruning found no memory),
+        // and Cancel discarded it, leaving the history as it was; the driver
+        // took a step recorded at the limit to have pruned one.
+        {"an effect drag recorded at the undo limit short of memory, then Cancelled",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("line"), 0, 0, 0, 0, kind("cut"), 0, 0, 0, 0, kind("addTilemapLayer"),
+                0, 0x47, 0x5b, 0, kind("historySettings"), 1, 0, 1, 0, kind("lockLayer"), 0, 0, 0, 0,
+                kind("flatten"), 0, 0, 0, 0, kind("duplicateFrame"), 0, 0, 0, 0, kind("isolateLayer"), 0, 0, 0, 0,
+                kind("addEffect"), 0, 0, 0, 0, kind("moveSelectedPixels"), 0, 0, 0, 0,
+                kind("effectEdited") | 0x80, 0, 0, 0x62, 0}),
+            4},
     };
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 using namespace ferno;
 using namespace ferno::librarytest;
@@ -351,6 +352,66 @@ TEST(PaletteMoves, ToASlotOnABuiltInWorksOnACustomCopy)
     EXPECT_EQ(lib->palettes()[0], builtIn);
     EXPECT_EQ(lib.active().name, builtIn.name + " (Custom)");
     EXPECT_EQ(lib.active().colors[1], builtIn.colors[0]);
+}
+
+// ---- A step the history cannot store ---------------------------------------------
+
+// Memory runs out while the history judges the step of a sort or a move (the
+// pictures of a document read back from its file are read only then): the
+// palette, its file and the document's renumbering of its indices go back as
+// they were, and no step is left.
+TEST(PaletteEditsShortOfMemory, AnEditWhoseStepCannotBeStoredIsTakenBackWhole)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(PaletteManager&);
+    };
+    const std::vector<int> indices {0, 1, 2, 3};
+    const std::vector<Case> cases {
+        {"Sort by Red", [](PaletteManager& m) { m.sortActivePalette(PaletteSortOrder::red); }},
+        {"Move Swatch", [](PaletteManager& m) { m.moveSwatch(0, 3); }},
+        {"Move Swatches", [](PaletteManager& m) { m.moveSwatches({0, 1}, 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        const Palette p("Edited", {C, A, D, B});
+        lib->addPalette(p);
+        // The document's cels, renumbered in the edit's step as the window's
+        // palette sync renumbers them (an undo or redo gives them back with
+        // the step's share).
+        std::vector<int> document = indices;
+        lib->onIndicesRemapped = [&](const std::vector<int>& map) {
+            std::vector<int> after = document;
+            for (int& k : after) k = map[std::size_t(k)];
+            if (lib->joinEditStep(
+                    [&document, before = document] { document = before; }, [&document, after] { document = after; }))
+                document = after;
+        };
+        const Artwork art = Artwork::make(4, 4);
+        lib.history.followDocument([art] { return art; });
+        lib.history.setStepAdmission([](const Artwork&) -> bool { throw std::bad_alloc(); });
+
+        EXPECT_THROW(c.edit(*lib), std::bad_alloc);
+        EXPECT_EQ(lib.active(), p);
+        EXPECT_EQ(document, indices);
+        EXPECT_TRUE(lib.steps().empty());
+        const auto reread = lib.make();
+        const auto& list = reread->palettes();
+        const auto file = std::ranges::find(list, p.id, &Palette::id);
+        ASSERT_NE(file, list.end());
+        EXPECT_EQ(file->colors, p.colors);
+
+        // With memory the same edit is one step, undone whole.
+        lib.history.setStepAdmission(nullptr);
+        c.edit(*lib);
+        EXPECT_NE(colorsOf(lib), p.colors);
+        EXPECT_NE(document, indices);
+        EXPECT_EQ(lib.steps().size(), 1u);
+        lib.history.undo();
+        EXPECT_EQ(lib.active(), p);
+        EXPECT_EQ(document, indices);
+    }
 }
 
 // ---- The document palette of artwork colours -----------------------------------
