@@ -210,8 +210,8 @@ TEST(ArtworkDiff, APictureNamedByAnotherCelIsFoundThereInAnyForm)
         ASSERT_TRUE(text);
         Artwork undone = after;
         heldOtherwise(undone);
-        ASSERT_NE(dumpJson(JsonCodec<PixelBuffer>::write(undone.frames[0].traces.at(emptied).image)),
-            dumpJson(JsonCodec<PixelBuffer>::write(after.frames[0].traces.at(emptied).image)));
+        ASSERT_GT(undone.frames[0].traces.at(emptied).image.nonEmptyTileCount(),
+            after.frames[0].traces.at(emptied).image.nonEmptyTileCount());
         ASSERT_TRUE(artworkdiff::apply(*text, true, undone));
         EXPECT_EQ(undone.layers.size(), before.layers.size());
         EXPECT_EQ(undone.frames.size(), before.frames.size());
