@@ -1218,15 +1218,30 @@ void TransformTool::commitTransform(const ToolContext& context, bool keepIfRefus
         const HistoryPayload payload(std::move(change));
         const auto* cel = payload.get<HistoryPayload::FullBuffer>();
         const std::int64_t refused = context.historyManager->stepsRefusedTotal();
-        context.historyManager->record(
-            "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
-            [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
-                apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, cel->oldIndices, touch, startSelection);
-            },
-            [apply, payload, cel, newLayerW, newLayerH, newW, newH, newPosition, touch] {
-                apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, cel->newIndices, touch,
-                    std::nullopt);
-            });
+        try {
+            context.historyManager->record(
+                "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
+                [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
+                    apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, cel->oldIndices, touch, startSelection);
+                },
+                [apply, payload, cel, newLayerW, newLayerH, newW, newH, newPosition, touch] {
+                    apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, cel->newIndices, touch,
+                        std::nullopt);
+                });
+        } catch (...) {
+            // Not recorded (short of memory): as a refused step, the cel is
+            // given back as it was lifted and the piece stays where the
+            // person put it, for a later landing to start from again; with
+            // no room even for that, the piece goes.
+            try {
+                preTransformPixels = cel->oldPixels;
+                apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, cel->oldIndices, touch,
+                    startSelection);
+            } catch (...) {
+                resetState();
+            }
+            throw;
+        }
         // Refused, its undo gave the cel back as it was lifted: the piece
         // stays where the person put it, for the command that asked to
         // refuse too.
