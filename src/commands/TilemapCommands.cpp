@@ -239,7 +239,7 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
     // their group hold other grids, so they go on as cels of their own.
     const std::vector<std::optional<CelGroup>> groups = celGroups(art.frames, layerId);
     std::vector<std::pair<CelGroup, Point>> firstPlaces;
-    std::vector<Trace*> apart;
+    std::set<std::size_t> apart;
     for (std::size_t f = 0; f < art.frames.size(); ++f) {
         Trace* cel = art.frames[f].trace(layerId);
         if (!cel || !groups[f] || groups[f]->byContent) continue;
@@ -248,9 +248,14 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
         if (first == firstPlaces.end())
             firstPlaces.emplace_back(*groups[f], cel->position);
         else if (first->second != cel->position)
-            apart.push_back(cel);
+            apart.insert(f);
     }
-    for (Trace* cel : apart) {
+    // The source itself, or a copy others were made from, may be one that
+    // goes: the copies left at the first place are tied again among
+    // themselves first, or they would still share the grid it is cut into.
+    releaseSharedCopies(art, layerId, apart);
+    for (const std::size_t f : apart) {
+        Trace* cel = art.frames[f].trace(layerId);
         cel->isShared = false;
         cel->sharedSourceID.reset();
     }

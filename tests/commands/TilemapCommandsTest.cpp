@@ -6,6 +6,7 @@
 #include "commands/TilemapCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
+#include "model/CelLinks.h"
 #include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
@@ -287,6 +288,50 @@ TEST(ConvertToTilemap, LinkedCelsAtPlacesOfTheirOwnKeepWhatEachShowed)
     s.history().undo();
     EXPECT_EQ(link(0), link(1));
     EXPECT_EQ(s.art().frames[1].trace(layer)->position, (Point {-16, 0}));
+}
+
+// Shared copies of an auto-linked layer whose source sits later in frame
+// order, at another place than the first of its group: the source goes on
+// as a cel of its own, and the copy left at the first place takes the
+// other copies there, so each group is cut into one grid. The copies once
+// stayed tied to the source, one group holding two grids.
+TEST(ConvertToTilemap, ASourceAtAnotherPlaceThanItsFirstCopyLeavesItsCopies)
+{
+    TilemapSession s;
+    Artwork art = artworkWith({"Hero"}, 3, 32, 16);
+    paintHalves(art, 0, 1, red, green);
+    const Uuid id = art.layers[0].id;
+    art.layers[0].isAutoLink = true;
+    const Trace& source = art.frames[1].traces.at(id);
+    for (const int f : {0, 2}) {
+        Trace copy = source;
+        copy.id = Uuid::random();
+        copy.isShared = true;
+        copy.sharedSourceID = source.id;
+        copy.position = {-16, 0};
+        art.frames[std::size_t(f)].traces.insert_or_assign(id, copy);
+    }
+    art.activeFrameIndex = 1;
+    s.load(art);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int f = 0; f < 3; ++f) pictures.push_back(flattenFrame(f, s.art()));
+    ASSERT_EQ(celGroups(s.art().frames, id)[0], celGroups(s.art().frames, id)[1]);
+
+    ASSERT_TRUE(openConvertToTilemap(*s.session, 0));
+    ASSERT_TRUE(applyTilemapFromImage(*s.session));
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(flattenFrame(f, s.art()), pictures[std::size_t(f)]) << "frame " << f;
+    const auto groups = celGroups(s.art().frames, id);
+    EXPECT_NE(groups[1], groups[0]);
+    EXPECT_EQ(groups[2], groups[0]);
+    const auto cel = [&](int f) { return *s.art().frames[std::size_t(f)].trace(id); };
+    EXPECT_FALSE(cel(1).isShared);
+    EXPECT_FALSE(cel(0).isShared); // the copy at the first place is the root of the others there
+    EXPECT_EQ(cel(2).sharedSourceID, cel(0).id);
+    EXPECT_EQ(cel(2).tilemapGrid, cel(0).tilemapGrid);
+    EXPECT_NE(cel(1).tilemapGrid, cel(0).tilemapGrid);
+
+    s.history().undo();
+    for (const int f : {0, 2}) EXPECT_EQ(cel(f).sharedSourceID, cel(1).id) << "frame " << f;
 }
 
 // A tilemap shows whole tiles only: a drawing in the strip past them is

@@ -1503,6 +1503,18 @@ std::vector<FaultRow> mendedRows()
                 kind("addEffect"), 0, 0, 0, 0, kind("moveSelectedPixels"), 0, 0, 0, 0,
                 kind("effectEdited") | 0x80, 0, 0, 0x62, 0}),
             4},
+        // Auto-Link of a single frame, a frame added before it (a shared
+        // copy of the source, now frame 1), the copy aligned to the centre
+        // (a place of its own), Convert to Tilemap: the source, later in
+        // frame order than its copy, was the one taken out of its group,
+        // which changed nothing, and the two cels cut at their own places
+        // held two grids in one group. The copies left go on tied among
+        // themselves.
+        {"Convert to Tilemap of an auto-linked source at another place than its copy before it",
+            bytes({0, 73, 0, 0, 0, 0, 0, 0, kind("pencilSelect"), 0, 0, 0, 0, kind("autoLink"), 0, 0, 0, 0,
+                kind("redo"), 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("align"), 1, 0, 0, 0,
+                kind("convertToTilemap"), 0, 0, 0, 1}),
+            2},
     };
 }
 
