@@ -434,6 +434,20 @@ void Player::play(const Step& s)
             return fail(3, "the step made a document no save writes: " + *reason);
     // A lifted Transform shows its pixels before it records.
     if (pending) states_.back().reset();
+    // A text whose commit was refused is still being edited, its typing in
+    // the canvas's working copy: a person switches tool again, which
+    // records the typing; landed without a step, the document now is the
+    // state the step left.
+    if (!pending && editor_.tools().textTool.isEditing()) {
+        states_.back().reset();
+        const Mark landing = mark();
+        if (!guarded([&] { editor_.switchTool(); })) return;
+        if (appendedSince(landing) > 0)
+            followed(landing);
+        else
+            states_.back() = heldState();
+        if (fault_) return;
+    }
     // Folded while memory ran out, a pair of steps may have found no
     // payload to replay both: the saved history then stops at it.
     if (faulted && editor_.history().entryCount() < marked.index + appended) foldedWithoutMemory_ = true;

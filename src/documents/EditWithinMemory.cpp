@@ -104,6 +104,11 @@ void EditCheckpoint::rollBack()
         state_.clearSilentArtwork(std::move(document_));
         if (silentArtwork_) state_.commitArtworkSilently(std::move(*silentArtwork_), false);
         state_.setSuppressDirty(suppressed);
+        // The history took the edit's document on the way (a step it
+        // recorded and discarded here settles on it): the next step is
+        // judged against the document given back, or its saved twin would
+        // replay the edit rolled back.
+        history.settleDocument();
     }
     state_.setIsDirty(isDirty_);
     // Clean before, it stays clean when the marks its announced edits

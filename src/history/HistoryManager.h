@@ -152,6 +152,10 @@ public:
     // (history/StepRule.h), which gives it the payload that replays it or
     // passes it over.
     void followDocument(GetArtwork document);
+    // The document as the history's position leaves it, for the next
+    // judgement: taken again after each step, undo and redo, and by an edit
+    // rolled back, whose document it had taken on the way.
+    void settleDocument();
     // Asked of every step where it is recorded, from a command or a tool,
     // with the document as the step leaves it: a step it refuses is not
     // recorded, and its own undo gives the document back. The editor asks
@@ -427,8 +431,6 @@ private:
     void setInt(Property property, std::int64_t& storage, std::int64_t value);
     void setEntryCount() { setInt(Property::entryCount, entryCount_, static_cast<std::int64_t>(entries_.size())); }
     void noteChangeWithoutStep(std::int64_t position);
-    // The document as the history's position leaves it, for the next judgement.
-    void settleDocument();
     // Applies `moveTo` (old index to new index, or none) to every live mark.
     void moveMarks(const std::function<std::optional<std::int64_t>(std::int64_t)>& moveTo);
     void endMove();

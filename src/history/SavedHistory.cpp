@@ -199,7 +199,9 @@ std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
 bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std::int64_t prunedCount,
     const std::optional<std::string>& fileDigest, const Artwork& artwork, std::size_t maxHeaderBytes)
 {
-    if (kept.entries.empty()) return false;
+    // A file of no steps tells only what it left out and what was pruned:
+    // held where it tells nothing left out, as the header alone says.
+    if (kept.entries.empty() && !kept.notKept.empty()) return false;
     try {
         const std::uint64_t size = fs::file_size(file);
         std::ifstream in(file, std::ios::binary);
@@ -221,6 +223,7 @@ bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std:
         const HistoryFileFormat::Header header = HistoryFileFormat::decodeHeader(
             parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
         if (header.prunedCount.value_or(0) != prunedCount) return false;
+        if (kept.entries.empty() && (!header.notKept || !header.notKept->empty())) return false;
         // Made for these bytes of the artwork file, or, where the file does
         // not say, for this content.
         if (header.documentDigest ? header.documentDigest != fileDigest
@@ -323,8 +326,10 @@ bool SavedHistory::saveHistory(
     if (fileHolds(store->historyFilePath(), kept, prunedStart(manager, kept), store->fileDigest(), artwork,
             readLimits(artwork, settingRanges::undoLimit.upper).maxHeaderBytes))
         return false;
-    // With nothing to bring back and nothing to tell, no file.
-    if (kept.entries.empty() && kept.notKept.empty()) {
+    // With nothing to bring back and nothing to tell, no file. Steps pruned
+    // are told: the reopened history stands after them, not at the
+    // original document.
+    if (kept.entries.empty() && kept.notKept.empty() && prunedStart(manager, kept) == 0) {
         HistoryDiskStore::deleteHistoryFile(store->documentID());
         return false;
     }

@@ -552,6 +552,31 @@ void TextTool::commitEditing(const ToolContext& context)
 {
     const auto id = editingLayerId();
     if (!id) return;
+    // All or nothing: a commit whose step finds no memory leaves the text as
+    // typed and still being edited, its typing still to be recorded, so the
+    // switch that asked for it is refused with the document as it was, and a
+    // later commit records the typing. Without this the layer kept the
+    // commit's name and text with no step to undo them.
+    const Artwork found = context.getArtwork();
+    const std::optional<TextEditBatch> batch = pendingBatch_;
+    const std::int64_t recorded = context.historyManager ? context.historyManager->actionsRecordedTotal() : 0;
+    try {
+        commitEditingOf(*id, context);
+    } catch (...) {
+        const bool nothingRecorded
+            = !context.historyManager || context.historyManager->actionsRecordedTotal() == recorded;
+        if (nothingRecorded && editingLayerId() == id) {
+            context.updateArtwork(found);
+            pendingBatch_ = batch;
+            if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
+        }
+        throw;
+    }
+}
+
+void TextTool::commitEditingOf(const Uuid& editedId, const ToolContext& context)
+{
+    const std::optional<Uuid> id = editedId;
     if (!isBrandNewLayer) {
         const Artwork now = context.getArtwork();
         if (const auto index = emptiedLayerIndex(now, *id)) {

@@ -249,6 +249,8 @@ private:
     void setPendingPlacement(std::optional<PendingPlacement> placement);
     void stopCaretBlink();
     void endSession();
+    // The commit itself, which commitEditing takes back when it fails.
+    void commitEditingOf(const Uuid& editedId, const ToolContext& context);
     void postCaretBlink();
     TextLayout layoutOf(const TextContent& text) const;
     const TextContent* editedText(const ToolContext& context, Artwork& artwork) const;

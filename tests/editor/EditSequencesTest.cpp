@@ -1515,6 +1515,35 @@ std::vector<FaultRow> mendedRows()
                 kind("redo"), 0, 0, 0, 0, kind("addFrame"), 0, 0, 0, 0, kind("align"), 1, 0, 0, 0,
                 kind("convertToTilemap"), 0, 0, 0, 1}),
             2},
+        // An effect added, saved and reopened, the effect edited, then text
+        // typed in a new text layer with large allocations failing: the
+        // commit named the layer after its text and then found no memory for
+        // the typing's step, leaving the name and the text with no step; the
+        // saved "Add Text Layer", redone after reopening, gave a layer named
+        // "Text" where the live one was named "A".
+        {"a text commit without memory for its step",
+            bytes({0, 253, 0, 0, 0, 0, 0, 149, kind("mergeDownOverMode"), 0, 0, 0, 0, kind("moveLayer"), 1, 1, 0, 0,
+                kind("historySettings"), 0, 0, 0, 0, kind("addEffect"), 1, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("effectEdited"), 1, 0, 0, 0, 128 | kind("typeText"), 0, 0, 0, 0}),
+            4},
+        // Saved and reopened, Color Mode Grayscale with its 12th allocation
+        // failing after its step was recorded, then Move Layer: the history
+        // had settled on the converted document as it discarded the step,
+        // and the rollback left it there, so the saved "Move Layer" carried
+        // the conversion and its undo after reopening turned cels grey.
+        {"Color Mode failing after its step, then Move Layer, reopened",
+            bytes({0, 0, 1, 112, 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, 128 | kind("colorMode"), 0, 0, 0, 203,
+                kind("moveLayer"), 0, 1, 0, 0}),
+            4},
+        // Undo limit 5, then a paste, a trim and eight quarter turns of the
+        // trimmed canvas: seven steps pruned and the five listed changing
+        // nothing a saved step replays onto. The save wrote no history, so
+        // the reopened one counted no step pruned and stood at "Original".
+        {"a history of pruned steps and steps passed over, reopened",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0, kind("deleteLayer"), 0, 0, 0, 0,
+                kind("celBlock"), 0, 0, 0, 0, kind("trim"), 0, 0, 0, 0, kind("fourQuarterTurns"), 0, 0, 0, 0,
+                kind("fourQuarterTurns"), 0, 0, 0, 0}),
+            4},
     };
 }
 

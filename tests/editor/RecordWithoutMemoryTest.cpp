@@ -12,6 +12,7 @@
 #include "ReopenedDocumentTestSupport.h"
 
 #include "base/AllocationFaults.h"
+#include "canvas/input/CanvasInputEvents.h"
 #include "commands/LayerEffectCommand.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/TimelineToolbarCommands.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,119 @@ TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtA
             EXPECT_EQ(stored(reopened->document().artwork), filed(r.state->document().artwork));
         }
     }
+}
+
+// A switch of tool whose text commit finds no memory for the typing's step
+// (its base snapshot reads a picture the file left as tiles) is refused
+// whole: the text stays as typed and still being edited, its layer not yet
+// named after it, and the next switch records the typing. Without this the
+// commit's name and text stayed with no step to undo them: a saved "Add
+// Text Layer", redone after reopening, gave back another layer than the
+// live one.
+struct Typing {
+    std::shared_ptr<DocumentState> state;
+    std::shared_ptr<EditorSession> session;
+    std::optional<DocumentCanvas> canvas;
+    ~Typing()
+    {
+        if (session) session->toolContextSource = nullptr;
+    }
+    HistoryManager& history() const { return state->historyManager(); }
+    // As the tools see it: a text being edited lies in the canvas's working
+    // copy until it is committed.
+    ArtworkLayer layer(const Uuid& id)
+    {
+        const Artwork art = canvas->input.makeToolContext({}, false, nullptr, false)->artwork;
+        const auto found
+            = std::find_if(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) { return l.id == id; });
+        static const ArtworkLayer none = [] {
+            ArtworkLayer l;
+            l.name = "no such layer";
+            l.text = TextContent {};
+            return l;
+        }();
+        return found == art.layers.end() ? none : *found;
+    }
+    std::vector<std::string> lastTwoSteps() const
+    {
+        std::vector<std::string> names;
+        for (const HistoryEntry& entry : history().entries()) names.push_back(entry.actionName);
+        return std::vector<std::string>(names.end() - std::min<std::ptrdiff_t>(2, std::ssize(names)), names.end());
+    }
+    void switchTool() { session->toolManager().setCurrentTool(session->toolManager().pencilTool); }
+};
+
+// Opened afresh (its pictures tiles), a step, then "Hi" typed in a new
+// text: the typing's step is the third since the opening, whose count calls
+// for a base snapshot.
+void typeHi(Reopened& r, Typing& t)
+{
+    t.state = r.open();
+    t.session = EditorSession::make(t.state, r.env.services());
+    r.env.focused = t.session->id();
+    toggleLayerVisibility(*t.session, 0);
+    ToolManager& tools = t.session->toolManager();
+    tools.setCurrentTool(tools.textTool);
+    t.canvas.emplace(r.env, *t.session);
+    // As the window's canvas wires itself: a tool switch reaches the text
+    // tool's commit through it.
+    t.session->toolContextSource
+        = [&t] { return std::optional<ToolContext>(t.canvas->input.makeToolContext({}, false, nullptr, false)); };
+    t.canvas->input.mouseDown(pointerAt(1.5, 1.5));
+    t.canvas->input.mouseUp(pointerAt(1.5, 1.5));
+    for (const char* c : {"H", "i"}) {
+        CanvasKeyEvent key;
+        key.characters = key.charactersIgnoringModifiers = c;
+        t.canvas->input.keyDown(key);
+    }
+}
+
+TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdited)
+{
+    std::size_t allocations = 0;
+    {
+        Reopened r;
+        Typing t;
+        typeHi(r, t);
+        const std::size_t from = allocationFaults::checkedCount();
+        t.switchTool();
+        allocations = allocationFaults::checkedCount() - from;
+        ASSERT_EQ(t.lastTwoSteps(), (std::vector<std::string> {"Add Text Layer", "Type text"}));
+    }
+    ASSERT_GT(allocations, 0u);
+    int refused = 0;
+    for (std::size_t k = 1; k <= allocations; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+        Reopened r;
+        Typing t;
+        typeHi(r, t);
+        const Uuid id = *t.session->toolManager().textTool.editingLayerId();
+        const std::int64_t recorded = t.history().actionsRecordedTotal();
+        bool threw = false;
+        {
+            const allocationFaults::NthScope fails(k);
+            try {
+                t.switchTool();
+            } catch (...) {
+                ASSERT_TRUE(refuseEditWithoutMemory(std::current_exception()));
+                threw = true;
+            }
+        }
+        if (threw && t.history().actionsRecordedTotal() == recorded) {
+            ++refused;
+            EXPECT_TRUE(t.session->toolManager().textTool.isEditing());
+            EXPECT_EQ(t.layer(id).name, "Text") << "named by a commit that did not happen";
+            EXPECT_EQ(t.layer(id).text->plainText(), "Hi");
+            t.switchTool();
+        }
+        EXPECT_FALSE(t.session->toolManager().textTool.isEditing());
+        EXPECT_EQ(t.layer(id).name, "Hi");
+        EXPECT_EQ(t.lastTwoSteps(), (std::vector<std::string> {"Add Text Layer", "Type text"}));
+        t.history().undo();
+        EXPECT_EQ(t.layer(id).name, "Text");
+        EXPECT_EQ(t.layer(id).text->plainText(), "");
+    }
+    EXPECT_GT(refused, 0) << "no allocation of the commit refused it";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "history/SavedHistory.h"
 
 #include "SpillTestSupport.h"
+#include "base/AtomicFile.h"
 #include "base/ManualScheduler.h"
 #include "history/ArtworkDiff.h"
 #include "history/BaseSnapshot.h"
@@ -916,6 +917,45 @@ TEST_F(SavedHistoryTest, AFoldedStepAndThePrunedCountComeBackAfterReopening)
     reopened.stroke(manager, 4, "Dot 4");
     EXPECT_EQ(namesOf(manager), (std::vector<std::string> {"Dot 2", "Dot 3 + Set Foreground Color", "Dot 4"}));
     EXPECT_EQ(manager.totalPrunedCount(), 5);
+}
+
+// Older steps pruned and every step still listed changing nothing a saved
+// step replays onto: the file tells the count, so the reopened history
+// stands after those steps ("Step 2"), not at the original document; saved
+// again unchanged, the file is left as it is.
+TEST_F(SavedHistoryTest, StepsPrunedComeBackCountedWhenNoListedStepIsKept)
+{
+    const auto pick = [](HistoryManager& manager) {
+        manager.record(
+            "Set Foreground Color", "paintpalette", HistoryActionCategory::swatch, std::nullopt, std::nullopt, [] {},
+            [] {}, StepKeeping::passedOver);
+    };
+    settings->setMaxHistoryActions(2);
+    settings->setHistoryPruningEnabled(false);
+    Document document;
+    {
+        HistoryManager manager(*settings);
+        ASSERT_FALSE(open(manager, document).restored);
+        document.stroke(manager, 0, "Dot 0");
+        document.stroke(manager, 1, "Dot 1");
+        pick(manager);
+        pick(manager);
+        ASSERT_EQ(namesOf(manager), (std::vector<std::string> {"Set Foreground Color", "Set Foreground Color"}));
+        ASSERT_EQ(manager.totalPrunedCount(), 2);
+        SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    }
+    ASSERT_TRUE(fs::exists(savedFile()));
+    EXPECT_EQ(decodeHistoryFile(savedFile()).header.prunedCount, 2);
+
+    Document reopened;
+    reopened.artwork = document.artwork;
+    HistoryManager manager(*settings);
+    open(manager, reopened);
+    EXPECT_EQ(manager.entryCount(), 0);
+    EXPECT_EQ(manager.totalPrunedCount(), 2);
+    const Bytes before = readFileBytes(savedFile());
+    EXPECT_FALSE(SavedHistory::saveHistory(manager, reopened.artwork)) << "written again";
+    EXPECT_EQ(readFileBytes(savedFile()), before);
 }
 
 // Reopened, the history keeps the names of the steps the file left out and
