@@ -368,6 +368,8 @@ void TextTool::beginEditing(const Uuid& layerId, const ToolContext& context)
     editSessionSnapshot = layer ? layer->text : std::nullopt;
     isBrandNewLayer = false;
     sessionHistoryMark = context.historyManager ? std::optional(markOf(*context.historyManager)) : std::nullopt;
+    sessionHasOtherSteps_ = false;
+    afterOwnStep(context);
     if (index >= 0 && index != context.activeLayerIndex && context.setActiveLayerIndex)
         context.setActiveLayerIndex(index);
     setState(Editing {layerId});
@@ -466,6 +468,8 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
 
     isBrandNewLayer = true;
     sessionHistoryMark = context.historyManager ? std::optional(mark) : std::nullopt;
+    sessionHasOtherSteps_ = false;
+    afterOwnStep(context);
     editSessionSnapshot = text;
     setState(Editing {layer.id});
     caretIndex = 0;
@@ -522,8 +526,27 @@ void TextTool::flushPendingBatch(const ToolContext& context)
     if (!pendingBatch_) return;
     TextEditBatch batch = std::move(*pendingBatch_);
     pendingBatch_.reset();
+    beforeOwnStep(context);
     recordTextStep(context, batch.kind, batch.layerId, batch.before, batch.after);
+    afterOwnStep(context);
     if (context.invalidateTextRaster) context.invalidateTextRaster(batch.layerId);
+}
+
+void TextTool::beforeOwnStep(const ToolContext& context)
+{
+    if (context.historyManager && context.historyManager->actionsRecordedTotal() != sessionRecordsSeen_)
+        sessionHasOtherSteps_ = true;
+}
+
+void TextTool::afterOwnStep(const ToolContext& context)
+{
+    if (context.historyManager) sessionRecordsSeen_ = context.historyManager->actionsRecordedTotal();
+}
+
+bool TextTool::onlyOwnStepsSinceMark(const ToolContext& context)
+{
+    beforeOwnStep(context);
+    return !sessionHasOtherSteps_;
 }
 
 void TextTool::removeLayerIfEmpty(const ToolContext& context, const Uuid& layerId)
@@ -607,15 +630,24 @@ void TextTool::commitEditingOf(const Uuid& editedId, const ToolContext& context)
         if (pendingBatch_) {
             const TextEditBatch batch = std::move(*pendingBatch_);
             pendingBatch_.reset();
+            beforeOwnStep(context);
             recordTextStep(context, batch.kind, batch.layerId, batch.before, batch.after,
                 batch.layerId == *id ? std::optional(nameBefore) : std::nullopt);
+            afterOwnStep(context);
             if (context.invalidateTextRaster) context.invalidateTextRaster(batch.layerId);
         }
     } else {
         flushPendingBatch(context);
-        removeLayerIfEmpty(context, *id);
-        if (isBrandNewLayer && sessionHistoryMark && context.historyManager)
-            context.historyManager->discardEntries(sessionHistoryMark->index);
+        if (!isBrandNewLayer || onlyOwnStepsSinceMark(context)) {
+            removeLayerIfEmpty(context, *id);
+            if (isBrandNewLayer && sessionHistoryMark && context.historyManager)
+                context.historyManager->discardEntries(sessionHistoryMark->index);
+        } else if (const auto index = emptiedLayerIndex(context.getArtwork(), *id)) {
+            // Other steps followed the new layer's: they stay, and the
+            // empty layer goes as a step of its own.
+            removeLayerInOneStep(context, context.getArtwork().layers[std::size_t(*index)], *index, "Delete Layer",
+                "trash");
+        }
     }
     endSession();
 }
@@ -630,6 +662,10 @@ void TextTool::cancelEditing(const ToolContext& context)
         pendingDragStart.reset();
         return;
     }
+    // Steps of other edits made while the text was open lie among the
+    // session's: dropped, they would leave their changes in the document
+    // with no step. The typing stays, as steps undo takes back.
+    if (!onlyOwnStepsSinceMark(context)) return commitEditing(context);
     if (isBrandNewLayer) {
         removeLayerIfEmpty(context, *id);
     } else if (editSessionSnapshot) {
@@ -1053,7 +1089,9 @@ void TextTool::pointerUp(ToolContext context, double x, double y)
     std::optional<Uuid> back;
     if (const auto* m = std::get_if<MovingBox>(&state_)) {
         back = m->layerId;
+        beforeOwnStep(context);
         recordFrameMove(context, *m);
+        afterOwnStep(context);
     }
     if (const auto* r = std::get_if<ResizingBox>(&state_)) back = r->layerId;
     if (const auto* r = std::get_if<Rotating>(&state_)) back = r->layerId;
@@ -1327,7 +1365,9 @@ void TextTool::changeRange(const Uuid& layerId, int start, int end, const ToolCo
     if (text == before) return;
     layer->text = text;
     context.updateArtwork(std::move(art));
+    beforeOwnStep(context);
     recordTextStep(context, TextEditBatch::Kind::style, layerId, before, text);
+    afterOwnStep(context);
     if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
 }
 
@@ -1421,7 +1461,9 @@ template <class Change> void TextTool::changeWholeText(const ToolContext& contex
     if (text == before) return;
     layer->text = text;
     context.updateArtwork(std::move(art));
+    beforeOwnStep(context);
     recordTextStep(context, TextEditBatch::Kind::style, *target, before, text);
+    afterOwnStep(context);
     if (context.invalidateTextRaster) context.invalidateTextRaster(*target);
 }
 

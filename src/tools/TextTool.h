@@ -261,6 +261,15 @@ private:
     bool deleteSelection(const Uuid& layerId, const ToolContext& context);
     bool deleteCharacter(bool backward, const ToolContext& context);
     void removeLayerIfEmpty(const ToolContext& context, const Uuid& layerId);
+    // Around each step the session records: a step recorded in between by
+    // anything else (a command run while the text is open) is no step of
+    // the session's, and cannot be dropped with them, its change still in
+    // the document.
+    void beforeOwnStep(const ToolContext& context);
+    void afterOwnStep(const ToolContext& context);
+    bool onlyOwnStepsSinceMark(const ToolContext& context);
+    std::int64_t sessionRecordsSeen_ = 0;
+    bool sessionHasOtherSteps_ = false;
     template <class Change>
     void changeRange(const Uuid& layerId, int start, int end, const ToolContext& context, Change change);
     template <class Change> void changeWholeText(const ToolContext& context, Change change);

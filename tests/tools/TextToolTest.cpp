@@ -262,6 +262,73 @@ TEST(TextToolBatches, EmptyCommitRemovesABrandNewLayerButNeverTheOnlyOne)
     EXPECT_EQ(only.h.artwork().layers[0].id, id);
 }
 
+// A command run while a text is open (its layer new, or an older one
+// reopened) records a step among the session's. Ending the session, empty
+// or cancelled, must not drop that step with the session's: its change
+// stays in the document, and the history must still undo to the start
+// and redo to the end.
+TEST(TextToolBatches, StepsOfOtherEditsMadeWhileTheTextIsOpenStay)
+{
+    enum class End { emptyCommit, cancel };
+    struct Case {
+        const char* name;
+        bool reopened;
+        End end;
+    };
+    for (const Case c : {Case {"new text emptied, committed", false, End::emptyCommit},
+             Case {"new text, cancelled", false, End::cancel}, Case {"reopened text, cancelled", true, End::cancel}}) {
+        SCOPED_TRACE(c.name);
+        TextFixture f;
+        std::optional<Uuid> id;
+        if (c.reopened) {
+            id = f.typeNewText("hello");
+            f.tool.commitEditing(f.h.context());
+            f.click(f.cellOf(*id, 1).x, f.cellOf(*id, 1).y);
+            f.type(" more");
+        } else {
+            id = f.typeNewText("a");
+            f.wait(1);
+            f.key(keyCode::deleteBackward);
+        }
+        ASSERT_TRUE(f.tool.isEditing());
+        const std::size_t layersBefore = f.h.artwork().layers.size();
+        // Another edit while the text is open: a layer of its own, one step.
+        const Uuid other = Uuid::random();
+        const auto addOther = [&] {
+            f.h.artwork().layers.push_back(ArtworkLayer::make("Other", 64, 32));
+            f.h.artwork().layers.back().id = other;
+        };
+        const auto removeOther = [&] {
+            auto& layers = f.h.artwork().layers;
+            std::erase_if(layers, [&](const ArtworkLayer& l) { return l.id == other; });
+        };
+        addOther();
+        f.h.history().record("Add Layer", "plus", HistoryActionCategory::general, std::nullopt, std::nullopt,
+            removeOther, addOther);
+        if (c.end == End::emptyCommit)
+            f.tool.commitEditing(f.h.context());
+        else
+            f.key(keyCode::escape);
+        EXPECT_FALSE(f.tool.isEditing());
+
+        const auto& history = f.h.history();
+        const auto& entries = history.entries();
+        EXPECT_NE(std::ranges::find(entries, std::string("Add Layer"), &HistoryEntry::actionName), entries.end());
+        EXPECT_EQ(history.currentIndex(), history.entryCount());
+        const auto hasOther = [&] {
+            return std::ranges::any_of(f.h.artwork().layers, [&](const ArtworkLayer& l) { return l.id == other; });
+        };
+        ASSERT_TRUE(hasOther());
+        const Artwork end = f.h.artwork();
+        f.h.history().jump(0);
+        EXPECT_FALSE(hasOther());
+        EXPECT_LT(f.h.artwork().layers.size(), layersBefore + 1);
+        f.h.history().jump(history.entryCount());
+        EXPECT_EQ(f.h.artwork().layers.size(), end.layers.size());
+        EXPECT_TRUE(hasOther());
+    }
+}
+
 TEST(TextToolInsertion, PasteDropsCarriageReturnsAndIsOneStep)
 {
     TextFixture f;
