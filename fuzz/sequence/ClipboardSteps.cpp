@@ -270,10 +270,16 @@ void Player::copyForPaste(const Step& s, const Reading& r)
     const auto& p = s.p;
     switch (copyOf(s)) {
     case 0:
-        // Copy lands a pending Transform first, and a Transform of selected
-        // pixels takes the selection away as it lands: what Copy will find
-        // decides, as over the landed edit.
-        if (!art().selection || e.tools().transformTool.isActive()) {
+        // The Rectangle Select tool taken up first lands a pending
+        // Transform: one of selected pixels takes the selection away, one
+        // that lands nothing keeps it. What is left then decides, as over
+        // the landed edit.
+        if (e.tools().transformTool.isActive()) {
+            e.tools().setCurrentTool(e.tools().rectangleSelectTool);
+            e.settle();
+            if (fault_) return;
+        }
+        if (!art().selection) {
             const int x = r.x(p[2]), y = r.y(std::uint8_t(p[2] / 4));
             e.drag(e.tools().rectangleSelectTool, x, y, r.x(std::uint8_t(x + 1 + p[1] / 2 % 4)),
                 r.y(std::uint8_t(y + 1 + p[1] / 8 % 3)));

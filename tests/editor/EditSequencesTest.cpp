@@ -1449,6 +1449,16 @@ std::vector<FaultRow> mendedRows()
             bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("selectAll"), 0, 0, 0, 0, kind("transformLeftPending"), 0, 0, 0, 0,
                 kind("pasteAsNewLayerAfterCopy"), 0, 0, 0, 0}),
             8},
+        // The canvas trimmed to 1 x 2, all of it selected and filled, a
+        // Transform by (-3, 0) left pending, then a Copy and Paste as New
+        // Layer: the piece, moved off the canvas, lands nothing and keeps
+        // the selection, where the driver had taken its landing to take it
+        // away and drawn one of its own.
+        {"a selection copied and pasted as a new layer over a Transform that lands nothing",
+            bytes({0, 1, 0, 1, 0, 0, 0, 0, kind("trim"), 0, 0, 0, 0, kind("selectRectangle"), 0, 1, 0, 0,
+                kind("selectWithMode"), 0, 0, 0, 0x5e, kind("undo"), 0, 0, 0, 0, kind("fillSelection"), 0, 0, 0, 0,
+                kind("transformLeftPending"), 0, 0x3b, 0, 0, kind("pasteAsNewLayerAfterCopy"), 0, 0, 0, 0}),
+            8},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo
