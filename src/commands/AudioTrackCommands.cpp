@@ -2,8 +2,10 @@
 
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "history/HistoryManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,15 +36,28 @@ template <class Change> bool editTrack(EditorSession& session, const Uuid& id, C
     return true;
 }
 
+// The step of a gesture that wrote the document as it went. A step that
+// cannot be stored (memory ran out) takes the gesture back through its
+// undo before the failure goes on: the frame gives back only the document
+// it found, which already held the gesture.
+bool recordGestureStep(EditorSession& session, CommandStep step, const std::function<void(EditorSession&)>& undo,
+    std::function<void(EditorSession&)> redo)
+{
+    try {
+        return CommandFrame(session).record(step, undo, std::move(redo));
+    } catch (...) {
+        session.history().takeBackUnrecorded([&] { undo(session); });
+        throw;
+    }
+}
+
 // A step whose undo and redo set one field of the track with the id.
 template <class Value, class Field>
 bool recordFieldStep(EditorSession& session, const Uuid& id, Value from, Value to, std::string name, Field field)
 {
-    if (from == to) return false;
-    CommandFrame frame(session);
-    if (!indexOf(frame.artwork(), id)) return false;
-    frame.record(
-        audioStep(std::move(name)),
+    if (from == to || !indexOf(CommandFrame::read(session), id)) return false;
+    recordGestureStep(
+        session, audioStep(std::move(name)),
         [id, from, field](EditorSession& s) { editTrack(s, id, [&](AudioTrack& t) { t.*field = from; }); },
         [id, to, field](EditorSession& s) { editTrack(s, id, [&](AudioTrack& t) { t.*field = to; }); });
     return true;
@@ -149,7 +164,7 @@ bool recordAudioTrimEnd(EditorSession& session, const Uuid& trackID, double from
 bool recordAudioTrackOrder(EditorSession& session, const std::vector<Uuid>& before, const std::vector<Uuid>& after)
 {
     if (before == after) return false;
-    CommandFrame(session).record(audioStep("Reorder Audio Tracks"),
+    recordGestureStep(session, audioStep("Reorder Audio Tracks"),
         [before](EditorSession& s) { applyOrder(s, before); }, [after](EditorSession& s) { applyOrder(s, after); });
     return true;
 }

@@ -76,8 +76,15 @@ bool recordEdit(HistoryManager& history, const AudioTrack& before, const AudioTr
 {
     if (!editedFieldsDiffer(before, after))
         return false;
-    history.record("Audio Track Options", "chart.bar.fill", HistoryActionCategory::general, std::nullopt, std::nullopt,
-        [apply, before] { apply(before); }, [apply, after] { apply(after); });
+    // The popover wrote the track as it went: a step the history cannot
+    // store (memory ran out) takes the edit back before the failure goes on.
+    try {
+        history.record("Audio Track Options", "chart.bar.fill", HistoryActionCategory::general, std::nullopt,
+            std::nullopt, [apply, before] { apply(before); }, [apply, after] { apply(after); });
+    } catch (...) {
+        history.takeBackUnrecorded([&] { apply(before); });
+        throw;
+    }
     return true;
 }
 

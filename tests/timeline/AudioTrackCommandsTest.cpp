@@ -10,6 +10,7 @@
 #include "platform/media/AudioFileProbe.h"
 #include "timeline/AudioClipGeometry.h"
 #include "timeline/AudioTrackGestures.h"
+#include "timeline/AudioTrackOptions.h"
 #include "timeline/TimelineAudioEngine.h"
 #include "timeline/TimelineDeck.h"
 #include "timeline/TimelinePlaybackRoutes.h"
@@ -130,6 +131,75 @@ TEST(AudioTrackCommands, ReorderFollowsThePointerRowByRowAsOneStep)
     g.endReorder();
     EXPECT_EQ(f.names(), "BCAD");
     EXPECT_EQ(f.steps(), steps + 1);
+}
+
+// Memory runs out as the history stores a gesture's step: the document
+// already held the gesture (the drag and the popover write it as they go),
+// and it goes back as it was before the gesture, with no step.
+TEST(AudioTrackCommands, AGestureWhoseStepCannotBeStoredIsTakenBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EditorSession&, AudioTrackGestures&, const AudioTrack&)> gesture;
+    };
+    const Case cases[] = {
+        {"Move Audio Track",
+            [](EditorSession&, AudioTrackGestures& g, const AudioTrack& t) {
+                g.dragTrack(0, t, 64, 32, 10);
+                g.endTrackDrag();
+            }},
+        {"Trim Audio Start",
+            [](EditorSession&, AudioTrackGestures& g, const AudioTrack& t) {
+                g.dragTrimStart(0, t, 200, 50);
+                g.endTrimStart();
+            }},
+        {"Trim Audio End",
+            [](EditorSession&, AudioTrackGestures& g, const AudioTrack& t) {
+                g.dragTrimEnd(0, t, 200, -50);
+                g.endTrimEnd();
+            }},
+        {"Reorder Audio Tracks",
+            [](EditorSession&, AudioTrackGestures& g, const AudioTrack& t) {
+                g.reorder(t.id, 60);
+                g.endReorder();
+            }},
+        {"Audio Track Options",
+            [](EditorSession& s, AudioTrackGestures&, const AudioTrack& t) {
+                AudioTrack after = t;
+                AudioTrackOptions::setVolumeFraction(after, 0.25);
+                const auto apply = [&s](const AudioTrack& value) { writeAudioTrack(s, 0, value); };
+                apply(after);
+                AudioTrackOptions::recordEdit(s.history(), t, after, apply);
+            }},
+    };
+    // What the gestures change of the tracks, in their order.
+    const auto shown = [](const std::vector<AudioTrack>& tracks) {
+        std::string out;
+        for (const AudioTrack& t : tracks)
+            out += t.name + " " + std::to_string(t.startFrame) + " " + std::to_string(t.trimStart) + " "
+                + std::to_string(t.trimEnd) + " " + std::to_string(t.volume) + "; ";
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackFixture f;
+        AudioTrackGestures g(*f.session);
+        const std::string before = shown(f.tracks());
+        const std::int64_t steps = f.steps();
+        f.history().setStepAdmission([](const Artwork&) -> bool { throw std::bad_alloc(); });
+        // A copy: the gesture replaces the document's tracks as it goes.
+        const AudioTrack first = f.track(0);
+        EXPECT_THROW(c.gesture(*f.session, g, first), std::bad_alloc);
+        EXPECT_EQ(shown(f.tracks()), before);
+        EXPECT_EQ(f.steps(), steps);
+
+        // With memory the same gesture is one step.
+        f.history().setStepAdmission(nullptr);
+        c.gesture(*f.session, g, first);
+        EXPECT_NE(shown(f.tracks()), before);
+        EXPECT_EQ(f.steps(), steps + 1);
+        EXPECT_EQ(f.lastStep(), c.name);
+    }
 }
 
 TEST(AudioTrackCommands, MuteSoloAndResetTrimAreOneStepEach)
