@@ -117,6 +117,9 @@ bool convertColorMode(EditorSession& session, ColorMode target, std::optional<Pa
 {
     if (isDocumentBusy(session)) return false;
     CommandFrame frame(session);
+    // Refused now, not when the pictures land: their write would grey the
+    // tool colours, with steps, and let the Transform go.
+    if (frame.landingRefused()) return false;
     const Artwork before = frame.artwork();
     const ColorMode previousMode = before.colorMode;
     if (target == previousMode) return false;

@@ -77,6 +77,11 @@ public:
     static void landPendingEdits(DocumentState& document, ToolManager& tools, bool keepIfRefused = false);
 
     EditorSession& session() const { return session_; }
+    // The pending Transform it landed first was refused its step (the
+    // document could not be saved with it) and stays pending: the command
+    // must change nothing. `record` refuses by itself; a command that
+    // writes later (from a job) asks first.
+    bool landingRefused() const { return landingRefused_; }
     // The document's artwork (never the live-edit copy of a stroke).
     const Artwork& artwork() const;
     // The layer the commands act on: the tool manager's active layer.

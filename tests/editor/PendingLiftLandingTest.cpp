@@ -8,12 +8,15 @@
 
 #include "base/AllocationFaults.h"
 #include "commands/ArtworkCommands.h"
+#include "commands/ColorModeCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
+#include "formats/ArtworkCelWriter.h"
 #include "formats/FernoFileDocument.h"
+#include "formats/FileLimits.h"
 #include "libraries/PaletteManager.h"
 #include "libraries/PaletteSortOrder.h"
 #include "panels/layers/LayersController.h"
@@ -390,6 +393,40 @@ TEST(PendingLiftLanding, ATransformTakenUpAgainWithoutMemoryKeepsTheLandedOne)
             s.env.center().post(std::string(command::activateTransformTool));
             s.env.documents.scheduler.advance(0);
         });
+}
+
+// A Transform pending past the canvas under a file bound its landing would
+// pass: Color Mode is refused with the landing, before its pictures are
+// made, so the tool colours are not greyed and the piece stays pending.
+TEST(PendingLiftLanding, AColorModeRefusedWithItsLandingChangesNothing)
+{
+    Scene s;
+    s.env.center().post(std::string(command::activateTransformTool));
+    s.env.documents.scheduler.advance(0);
+    s.drag(4, 8, 20, 8);
+    ASSERT_TRUE(s.tools().transformTool.isActive());
+    // The bound a little above what the document takes now: the cel the
+    // landing grows past the canvas takes more.
+    std::uint64_t memory = 0;
+    for (const Frame& frame : s.art().frames)
+        for (const auto& [id, cel] : frame.traces) memory += artworkFileFormat::pictureMemoryWhenRead(cel.image);
+    const fileLimits::LoweredPixelMemoryBudget bound(memory + 64);
+    // The landing refused by itself first: the cel is given back as it
+    // was lifted, with the piece pending over it.
+    CommandFrame::landPendingEdits(s.session->document(), s.tools(), true);
+    ASSERT_TRUE(s.tools().transformTool.isActive());
+    const std::string picture = pictureOf(s.art());
+    const std::int64_t steps = s.history().entryCount();
+    const PixelColor fg = s.tools().foregroundColor(), bg = s.tools().backgroundColor();
+
+    EXPECT_FALSE(convertColorMode(*s.session, ColorMode::grayscale, std::nullopt, DitherOption::none));
+    s.env.documents.scheduler.advance(0);
+    EXPECT_TRUE(s.tools().transformTool.isActive());
+    EXPECT_EQ(s.art().colorMode, ColorMode::rgba);
+    EXPECT_EQ(pictureOf(s.art()), picture);
+    EXPECT_EQ(s.history().entryCount(), steps);
+    EXPECT_EQ(s.tools().foregroundColor(), fg);
+    EXPECT_EQ(s.tools().backgroundColor(), bg);
 }
 
 // The pending piece is tied to its layer and frame, not to their places in
