@@ -352,4 +352,35 @@ Bytes randomSequence(std::uint64_t seed, int steps)
     return bytes;
 }
 
+Bytes otherShapedSequence(std::uint64_t seed, int steps)
+{
+    Bytes bytes = randomSequence(seed, steps);
+    std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15u);
+    std::uint8_t burstKind = 0;
+    int burst = 0;
+    for (int i = 0; i < steps; ++i) {
+        std::uint8_t& kind = bytes[headerSize + std::size_t(i) * stepSize];
+        const std::uint64_t roll = random() % 12;
+        if (roll < 4) {
+            // Undo and redo on one step in three.
+            kind = std::uint8_t(roll < 2 ? Kind::undo : Kind::redo);
+        } else if (burst > 0) {
+            // A burst: the same kind again, its own parameters.
+            kind = burstKind;
+            --burst;
+        } else {
+            // Every kind as likely as any other on one step in four: the
+            // rare ones come far more often.
+            if (random() % 4 == 0) kind = std::uint8_t(random() % std::uint8_t(Kind::count));
+            if (random() % 8 == 0) {
+                burstKind = std::uint8_t(kind & 0x7f);
+                burst = 2 + int(random() % 3);
+            }
+        }
+        // Allocations failing on one step in four.
+        kind = std::uint8_t((kind & 0x7f) | (random() % 4 == 0 ? 0x80 : 0));
+    }
+    return bytes;
+}
+
 } // namespace ferno::editsequence

@@ -300,6 +300,11 @@ int kindByte(const std::string& name);
 
 // A seeded random sequence of `steps` steps.
 Bytes randomSequence(std::uint64_t seed, int steps);
+// The same seed's sequence in another shape, for sweeps beyond the seeded
+// run: undo or redo on one step in three, allocations failing on one in
+// four, every kind as likely as any other on one in four, and bursts of one
+// kind.
+Bytes otherShapedSequence(std::uint64_t seed, int steps);
 
 // The shortest input found that still breaks the same rule: whole steps
 // dropped, then parameters made small, while the fault stays.

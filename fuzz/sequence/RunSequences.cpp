@@ -1,11 +1,14 @@
 // Plays seeded editing sequences beyond the tests' seeded run, in several
 // processes at once, and shrinks and prints what it finds:
-//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [SWITCHES]
+//   ferno_edit_sequences SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--other-shape] [SWITCHES]
 //   ferno_edit_sequences [SWITCHES] --play BYTES...
 // SEEDS and LENGTHS are "A-B" (both ends in) or one number; seed s plays a
 // sequence of LENGTHS's first end plus s modulo its span steps (30-60 by
 // default, as the seeded run does). --play plays the bytes given (decimal,
 // or hexadecimal with 0x or as two-digit pairs) and describes them.
+// --other-shape plays each seed's sequence in another shape
+// (otherShapedSequence): undo, redo, failing allocations, rare kinds and
+// bursts far more often.
 // SWITCHES turn on the switches of known faults (none is open now).
 // The exit status is 1 when a sequence broke a rule.
 #include "sequence/EditSequence.h"
@@ -118,7 +121,7 @@ std::string since(std::chrono::steady_clock::time_point started)
 }
 
 // Plays every seed of the range congruent to `part` modulo `parts`.
-int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es::Tally& tally,
+int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, bool otherShape, es::Tally& tally,
     std::chrono::steady_clock::time_point started)
 {
     int found = 0;
@@ -128,7 +131,7 @@ int playPart(Range seeds, Range lengths, int part, int parts, bool shrinking, es
     const std::uint64_t span = lengths.to - lengths.from + 1;
     for (std::uint64_t seed = seeds.from + std::uint64_t(part); seed <= seeds.to; seed += std::uint64_t(parts)) {
         const int length = int(lengths.from + seed % span);
-        const es::Bytes input = es::randomSequence(seed, length);
+        const es::Bytes input = otherShape ? es::otherShapedSequence(seed, length) : es::randomSequence(seed, length);
         std::optional<es::Fault> fault;
         try {
             fault = es::play(input, options);
@@ -175,7 +178,7 @@ int main(int argc, char** argv)
     if (!args.empty() && args[0] == "--play") return playGiven(readBytes({args.begin() + 1, args.end()}));
     Range seeds, lengths {30, 60};
     int jobs = 1;
-    bool printTally = false, shrinking = true, haveSeeds = false, haveLengths = false;
+    bool printTally = false, shrinking = true, otherShape = false, haveSeeds = false, haveLengths = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-j" && i + 1 < args.size()) {
@@ -187,18 +190,20 @@ int main(int argc, char** argv)
         } else if (isSwitch(a)) {
         } else if (a == "--no-shrink") {
             shrinking = false;
+        } else if (a == "--other-shape") {
+            otherShape = true;
         } else if (!haveSeeds && readRange(a, seeds)) {
             haveSeeds = true;
         } else if (!haveLengths && readRange(a, lengths) && lengths.from > 0) {
             haveLengths = true;
         } else {
-            std::fprintf(stderr, "usage: %s SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] | --play BYTES...\n",
+            std::fprintf(stderr, "usage: %s SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--other-shape] | --play BYTES...\n",
                 argv[0]);
             return 2;
         }
     }
     if (!haveSeeds) {
-        std::fprintf(stderr, "usage: %s SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] | --play BYTES...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SEEDS [LENGTHS] [-j N] [--tally] [--no-shrink] [--other-shape] | --play BYTES...\n", argv[0]);
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -214,7 +219,7 @@ int main(int argc, char** argv)
         }
         if (child == 0) {
             es::Tally tally;
-            const int found = playPart(seeds, lengths, part, jobs, shrinking, tally, started);
+            const int found = playPart(seeds, lengths, part, jobs, shrinking, otherShape, tally, started);
             std::ofstream(tallies / std::to_string(part)) << es::writeTally(tally);
             std::fflush(nullptr);
             ::_exit(found ? 1 : 0);
