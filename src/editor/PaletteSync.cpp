@@ -11,6 +11,7 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -335,9 +336,18 @@ void PaletteSync::paletteChoiceDidChange()
     document_.clearSilentArtwork(std::move(shown));
     // The artwork's palette is saved with it: the choice is an edit, and
     // one step takes it back. The steps go with the document they write.
-    document_.historyManager().record("Choose Palette", "swatchpalette", HistoryActionCategory::general, std::nullopt,
-        std::nullopt, restoring(document_, before.first, before.second, std::move(framesBefore)),
-        restoring(document_, after.first, after.second, std::move(framesAfter)));
+    const std::function<void()> undo = restoring(document_, before.first, before.second, std::move(framesBefore));
+    HistoryManager& history = document_.historyManager();
+    try {
+        history.record("Choose Palette", "swatchpalette", HistoryActionCategory::general, std::nullopt, std::nullopt,
+            undo, restoring(document_, after.first, after.second, std::move(framesAfter)));
+    } catch (...) {
+        // A step the history cannot store (memory ran out) takes the choice
+        // back out of the document before the failure goes on: no command
+        // frame is there to give the document back.
+        history.takeBackUnrecorded(undo);
+        throw;
+    }
 }
 
 void PaletteSync::writeAsShown(FernoFileDocument shown)

@@ -1492,6 +1492,15 @@ std::vector<FaultRow> mendedRows()
                 0x00, 0x00, 0x00, 0x2a, 0x57, 0x00, 0x00, 0x00, 0x10, 0x00, 0x45, 0x00, 0x00, 0x33, 0x00, 0x00, 0x00,
                 0x00}),
             8},
+        // History settings, saved and reopened, a right-button stroke on
+        // the new text layer, then the Artwork Colors exported as a GIMP
+        // palette and imported with large allocations failing: the import
+        // chose the palette for the document, whose step found no memory,
+        // and the document kept the palette with no step.
+        {"a palette imported with its choice step short of memory",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("rightStrokeOnTextLayer"), 0, 0, 0, 0, kind("importPalette") | 0x80, 0, 0, 0, 0}),
+            7},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo

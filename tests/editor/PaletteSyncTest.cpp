@@ -158,6 +158,28 @@ TEST(PaletteSync, ChoosingAPaletteWritesItIntoTheArtworkButNeverArtworkColors)
     EXPECT_EQ(history.entryCount(), 1);
 }
 
+// Memory runs out as the history stores the choice's step: the document
+// goes back to its own palette, with no step, before the failure goes on.
+TEST(PaletteSync, AChoiceWhoseStepCannotBeStoredIsTakenBack)
+{
+    EditorFixture f;
+    const Palette own("Own", {red});
+    const Palette chosen("Chosen", {green, blue});
+    f.palettes.addPalette(chosen);
+    f.load(withPalette(artworkWith({red}), own));
+    f.react().runSetup();
+    f.env.scheduler.runPending();
+    HistoryManager& history = f.state->historyManager();
+    const std::int64_t steps = history.entryCount();
+    const auto at = std::ranges::find(f.palettes.palettes(), chosen.id, &Palette::id) - f.palettes.palettes().begin();
+    ASSERT_LT(std::size_t(at), f.palettes.palettes().size());
+
+    history.setStepAdmission([](const Artwork&) -> bool { throw std::bad_alloc(); });
+    EXPECT_THROW(f.palettes.selectPalette(int(at)), std::bad_alloc);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {own});
+    EXPECT_EQ(history.entryCount(), steps);
+}
+
 TEST(PaletteSync, GrayscaleTurnsBothToolColoursGrey)
 {
     EditorFixture f;
