@@ -105,10 +105,14 @@ bool changesCanvas(Kind k)
     return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
 }
 
+// A merged picture is stored in 8-bit straight colour and drawn again: two
+// layers of partial opacity merged round their alpha and colour once each
+// there, and the compositor rounds again as it draws them over what lies
+// below, so a channel may come back two levels apart.
 int mergeSlack(Kind k)
 {
     return k == Kind::mergeDown || k == Kind::mergeVisible || k == Kind::mergeSelectedRange || k == Kind::flattenGroup
-        ? 1
+        ? 2
         : 0;
 }
 
