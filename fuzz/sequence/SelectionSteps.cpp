@@ -163,6 +163,16 @@ void Player::dragTransformEdge(const Step& s)
     ToolManager& t = e.tools();
     // A transform left pending lands first, as a tool switch lands it.
     if (t.transformTool.isActive()) e.switchTool();
+    // Taking the Transform up cancels a polygon left open, a step of its
+    // own: cancelled first with Escape, as the person sees it go, so that
+    // what is held from here is the Transform's alone.
+    if (t.polygonalSelectTool.isActive) {
+        t.setCurrentTool(t.polygonalSelectTool);
+        CanvasKeyEvent escape;
+        escape.keyCode = keyCode::escape;
+        e.input->keyDown(escape);
+        e.settle();
+    }
     const Mark from = mark();
     const Snapshot before = snapshotOf(art());
     const bool locked = t.transformProportionalScale();

@@ -1517,6 +1517,16 @@ std::vector<FaultRow> mendedRows()
                 0x00, 0x00, 0x00, 0x00, 0x2a, 0x00, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00, 0x2e, 0x9f, 0x00,
                 0x00, 0x00, 0x1f, 0x00, 0x00, 0x01, 0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x52, 0x01, 0x41, 0x00, 0x00}),
             5},
+        // Saved and reopened, a slice added, a polygon selection closed on
+        // its first point with large allocations failing (left open), then
+        // a Transform's corner dragged and cancelled: taking the Transform
+        // up cancelled the polygon with a step, which the driver took for
+        // the Transform's Apply.
+        {"a Transform's edge dragged and cancelled over a polygon left open",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("historySettings"), 0, 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0,
+                kind("editSlice"), 0, 0, 0, 0, kind("polygonSelect") | 0x80, 0, 0, 0, 0, kind("transformEdgeDragged"),
+                0, 0x60, 0xca, 0}),
+            6},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo
