@@ -199,9 +199,6 @@ std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
 bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std::int64_t prunedCount,
     const std::optional<std::string>& fileDigest, const Artwork& artwork, std::size_t maxHeaderBytes)
 {
-    // A file of no steps tells only what it left out and what was pruned:
-    // held where it tells nothing left out, as the header alone says.
-    if (kept.entries.empty() && !kept.notKept.empty()) return false;
     try {
         const std::uint64_t size = fs::file_size(file);
         std::ifstream in(file, std::ios::binary);
@@ -223,7 +220,11 @@ bool fileHolds(const fs::path& file, const HistoryRestore::KeptSteps& kept, std:
         const HistoryFileFormat::Header header = HistoryFileFormat::decodeHeader(
             parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
         if (header.prunedCount.value_or(0) != prunedCount) return false;
-        if (kept.entries.empty() && (!header.notKept || !header.notKept->empty())) return false;
+        // A file of no steps tells only what it left out and what was
+        // pruned: held where its header tells the same, as it is written.
+        if (kept.entries.empty()
+            && header.notKept.value_or(std::vector<std::string> {}) != HistoryFileFormat::boundedNotKept(kept.notKept))
+            return false;
         // Made for these bytes of the artwork file, or, where the file does
         // not say, for this content.
         if (header.documentDigest ? header.documentDigest != fileDigest

@@ -959,8 +959,9 @@ TEST_F(SavedHistoryTest, StepsPrunedComeBackCountedWhenNoListedStepIsKept)
 }
 
 // Reopened, the history keeps the names of the steps the file left out and
-// saves them again, so the note stays with the file until the history is
-// cleared; with nothing kept and nothing to tell, the file goes.
+// saves them again (an unchanged save leaves the file as it is), so the note
+// stays with the file until the history is cleared; with nothing kept and
+// nothing to tell, the file goes.
 TEST_F(SavedHistoryTest, TheNoteOfWhatWasNotKeptStaysWithTheFile)
 {
     Document document;
@@ -987,6 +988,10 @@ TEST_F(SavedHistoryTest, TheNoteOfWhatWasNotKeptStaysWithTheFile)
         EXPECT_EQ(manager.leftOutSteps(), std::vector<std::string> {"Merge Down"});
         SavedHistory::documentSaved(manager, reopened.artwork, documentFile, *settings);
         EXPECT_EQ(decodeHistoryFile(savedFile()).header.notKept, std::vector<std::string> {"Merge Down"});
+        // Saved again unchanged, the file of no steps is left byte for byte.
+        const Bytes before = readFileBytes(savedFile());
+        EXPECT_FALSE(SavedHistory::saveHistory(manager, reopened.artwork)) << "written again";
+        EXPECT_EQ(readFileBytes(savedFile()), before);
     }
 
     HistoryManager manager(*settings);
