@@ -36,6 +36,7 @@ struct KeptEffects {
 
     // Whether any effect was there, in the list or in an override.
     bool holdsAny() const;
+    friend bool operator==(const KeptEffects&, const KeptEffects&) = default;
 };
 KeptEffects keepEffects(const Artwork& artwork, int layerIndex);
 // Gives the layer at the index the kept list, and each cel that is still

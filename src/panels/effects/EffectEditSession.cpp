@@ -129,6 +129,12 @@ bool EffectEditSession::writeLive(const LayerEffect& value)
     return true;
 }
 
+void EffectEditSession::keepBeforeOwnSteps(const Artwork& art)
+{
+    if (!ownSteps_.empty()) return;
+    if (const auto index = art.layerIndex(layerID_)) keptBeforeOwn_ = keepEffects(art, int(*index));
+}
+
 void EffectEditSession::noteOwnStep(std::int64_t recordedBefore)
 {
     const std::shared_ptr<EditorSession> session = editor_.lock();
@@ -153,6 +159,7 @@ void EffectEditSession::recordChange(const LayerEffect& before, const LayerEffec
             if (const auto live = self.lock(); live && selection) live->editingStopIndex.set(*selection);
         };
     };
+    keepBeforeOwnSteps(session->document().document().artwork);
     const std::int64_t recorded = session->history().actionsRecordedTotal();
     CommandFrame(*session).record(step, putBack(before, selectionBefore), putBack(after, selectionAfter));
     noteOwnStep(recorded);
@@ -176,6 +183,7 @@ bool EffectEditSession::write(const LayerEffect& value)
         CommandFrame(*session).announce(aspect::effects);
         return false;
     }
+    keepBeforeOwnSteps(session->document().document().artwork);
     // The write and its step in one frame: a step refused for want of
     // memory takes the write back with it.
     CommandFrame frame(*session);
@@ -237,7 +245,10 @@ void EffectEditSession::cancel()
     }
     HistoryManager& history = session->history();
     std::int64_t first = 0;
-    if (ownStepsAreNewest(first)) {
+    // The panel's own steps dropped where they are the newest and the
+    // values put back are those they started from; where another edit
+    // changed the effects after the panel opened, the put back is a step.
+    if (ownStepsAreNewest(first) && (!keptBeforeOwn_ || *keptBeforeOwn_ == kept_)) {
         // Nothing of the cancelled edit may come back by undo or redo.
         history.discardEntries(first);
     } else if (changed) {

@@ -83,6 +83,7 @@ public:
 private:
     void watchDocument();
     void noteOwnStep(std::int64_t recordedBefore);
+    void keepBeforeOwnSteps(const Artwork& art);
     bool effectIsGone() const;
     bool ownStepsAreNewest(std::int64_t& first) const;
 
@@ -92,6 +93,9 @@ private:
     LayerEffect snapshot_;
     std::string displayName_;
     KeptEffects kept_;
+    // The layer's effects before the panel's first own step: other edits
+    // may have changed them since it opened (a Canvas Scale scales them).
+    std::optional<KeptEffects> keptBeforeOwn_;
     std::optional<Uuid> presentationID_;
     std::vector<Uuid> ownSteps_;
     std::uint64_t gesture_ = 0;

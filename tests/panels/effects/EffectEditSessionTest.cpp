@@ -193,6 +193,41 @@ TEST(EffectEditSession, CancelAfterAnotherStepRecordsOneCancelStep)
     EXPECT_EQ(f.at(1, 0, f.outlineID), snapshot);
 }
 
+// Another edit changes the effect after the panel opened and before its
+// own step (a Canvas Scale scales an outline): Cancel still puts back the
+// values at opening, as a step of its own, so that the steps before it
+// (that edit's among them) still give the document they gave.
+TEST(EffectEditSession, CancelAfterAnEditOfTheEffectBeforeItsOwnStepsRecordsOneCancelStep)
+{
+    EditFixture f;
+    f.open(1, 0);
+    const LayerEffect snapshot = f.manager.presentation.get()->snapshot;
+    const auto thickness = [&](std::int64_t value) {
+        return [&f, value](EditorSession&) {
+            f.rewrite([&](Artwork& art) {
+                for (int frame : {0, 1})
+                    for (LayerEffect& x : art.frames[std::size_t(frame)].traces.at(art.layers[1].id).effects->mutableList())
+                        if (x.id == f.outlineID) x.outlineThickness = value;
+            });
+        };
+    };
+    {
+        CommandFrame frame(*f.s.session);
+        thickness(2)(*f.s.session);
+        frame.record({"Scale", "", HistoryActionCategory::general}, thickness(1), thickness(2));
+    }
+    const std::size_t before = f.s.steps();
+    f.drag({5, 6});
+    f.manager.cancel();
+    EXPECT_EQ(f.at(1, 0, f.outlineID), snapshot);
+    EXPECT_EQ(f.s.steps(), before + 2) << "the panel's step and its Cancel";
+    EXPECT_EQ(f.s.history().entries().back().actionName, "Cancel Edit Outline");
+    f.s.history().undo();
+    EXPECT_EQ(f.at(1, 0, f.outlineID).outlineThickness, 6);
+    f.s.history().undo();
+    EXPECT_EQ(f.at(1, 0, f.outlineID).outlineThickness, 2);
+}
+
 TEST(EffectEditSession, UndoAfterTheLayerWentChangesNothing)
 {
     EditFixture f;
