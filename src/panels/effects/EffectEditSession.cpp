@@ -159,7 +159,11 @@ void EffectEditSession::recordChange(const LayerEffect& before, const LayerEffec
             if (const auto live = self.lock(); live && selection) live->editingStopIndex.set(*selection);
         };
     };
-    keepBeforeOwnSteps(session->document().document().artwork);
+    if (ownSteps_.empty()) {
+        // The change is written already: the effects before it.
+        Artwork was = session->document().document().artwork;
+        if (putEffectInCel(was, layerID_, at, before)) keepBeforeOwnSteps(was);
+    }
     const std::int64_t recorded = session->history().actionsRecordedTotal();
     CommandFrame(*session).record(step, putBack(before, selectionBefore), putBack(after, selectionAfter));
     noteOwnStep(recorded);
