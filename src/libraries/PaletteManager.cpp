@@ -531,7 +531,7 @@ void PaletteManager::toggleLock(int index)
 {
     if (!inside(index)) return;
     Palette palette = palettes()[static_cast<std::size_t>(index)];
-    if (isBuiltInName(palette.name)) return;
+    if (isBuiltInPalette(palette)) return;
     palette.isLocked = !palette.isLocked;
     const bool locked = palette.isLocked;
     const Uuid id = palette.id;
@@ -573,7 +573,7 @@ void PaletteManager::storeBuiltInOrders()
 
 void PaletteManager::saveBuiltInOrder(const Palette& palette)
 {
-    if (palette.id == documentPaletteID || !isBuiltInName(palette.name)) return;
+    if (palette.id == documentPaletteID || !isBuiltInPalette(palette)) return;
     builtInOrders_[palette.name] = palette.colors;
     storeBuiltInOrders();
 }
@@ -582,7 +582,7 @@ void PaletteManager::resetBuiltInOrder(int index)
 {
     if (!inside(index)) return;
     const Palette entry = palettes()[static_cast<std::size_t>(index)];
-    if (entry.id == documentPaletteID || !isBuiltInName(entry.name)) return;
+    if (entry.id == documentPaletteID || !isBuiltInPalette(entry)) return;
     const auto& builtIns = Palette::builtInPalettes();
     const auto it = std::ranges::find(builtIns, entry.name, &Palette::name);
     if (it == builtIns.end()) return;
@@ -616,7 +616,7 @@ std::optional<int> PaletteManager::editableIndex()
     int i = activePaletteIndex();
     if (!inside(i)) return std::nullopt;
     const Palette& entry = palettes()[static_cast<std::size_t>(i)];
-    if (entry.isLocked && (entry.id == documentPaletteID || isBuiltInName(entry.name))) i = makeCustomCopy(i);
+    if (entry.isLocked && (entry.id == documentPaletteID || isBuiltInPalette(entry))) i = makeCustomCopy(i);
     if (palettes()[static_cast<std::size_t>(i)].isLocked) return std::nullopt;
     return i;
 }

@@ -112,7 +112,7 @@ void PaletteManager::moveSwatchesToSlot(const std::set<int>& selected, int slot)
     if (!inside(i)) return;
     {
         const Palette& entry = palettes()[static_cast<std::size_t>(i)];
-        if (entry.isLocked && (entry.id == documentPaletteID || isBuiltInName(entry.name))) i = makeCustomCopy(i);
+        if (entry.isLocked && (entry.id == documentPaletteID || isBuiltInPalette(entry))) i = makeCustomCopy(i);
         if (!inside(i) || palettes()[static_cast<std::size_t>(i)].isLocked) return;
     }
     const Palette before = palettes()[static_cast<std::size_t>(i)];

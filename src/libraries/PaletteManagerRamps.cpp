@@ -107,7 +107,7 @@ std::optional<int> PaletteManager::rampHolderIndex()
     const Palette& entry = palettes()[static_cast<std::size_t>(i)];
     // A built-in palette is never written to a file: a ramp given to it would
     // be gone at the next start, so it goes to the custom copy instead.
-    if (entry.id == documentPaletteID || !isBuiltInName(entry.name)) return i;
+    if (entry.id == documentPaletteID || !isBuiltInPalette(entry)) return i;
     const std::vector<ColorRamp> ramps = entry.ramps;
     i = makeCustomCopy(i);
     Palette copy = palettes()[static_cast<std::size_t>(i)];

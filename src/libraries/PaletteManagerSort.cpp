@@ -17,9 +17,22 @@ std::function<void(const std::function<void(PaletteManager&)>&)> PaletteManager:
     };
 }
 
+namespace {
+
+bool sameColours(std::vector<PixelColor> a, std::vector<PixelColor> b)
+{
+    if (a.size() != b.size()) return false;
+    const auto packed = [](PixelColor c) { return c.packed(); };
+    std::ranges::sort(a, {}, packed);
+    std::ranges::sort(b, {}, packed);
+    return std::ranges::equal(a, b, {}, packed, packed);
+}
+
+} // namespace
+
 void PaletteManager::keepOrder(const Palette& palette)
 {
-    if (palette.id == documentPaletteID || isBuiltInName(palette.name))
+    if (palette.id == documentPaletteID || isBuiltInPalette(palette))
         saveBuiltInOrder(palette);
     else
         writePaletteFile(palette);
@@ -62,7 +75,7 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
     if (!inside(i)) return;
     const Palette before = palettes()[static_cast<std::size_t>(i)];
     const bool slot = before.id == documentPaletteID;
-    const bool builtIn = isBuiltInName(before.name);
+    const bool builtIn = isBuiltInPalette(before);
     // Built-ins and the document palette sort in place; a locked palette of
     // the user's does not sort.
     if (before.isLocked && !slot && !builtIn) return;
@@ -70,7 +83,11 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
     switch (order) {
     case PaletteSortOrder::index: {
         const auto& builtIns = Palette::builtInPalettes();
-        const auto it = slot || builtIn ? std::ranges::find(builtIns, before.name, &Palette::name) : builtIns.end();
+        auto it = slot || builtIn ? std::ranges::find(builtIns, before.name, &Palette::name) : builtIns.end();
+        // A palette only named like a built-in (an imported file, a rename)
+        // holds colours of its own: the built-in's order is its index order
+        // only when it holds the built-in's colours.
+        if (it != builtIns.end() && !sameColours(it->colors, before.colors)) it = builtIns.end();
         if (it != builtIns.end()) {
             after.colors = it->colors;
             after.isCustomColor.assign(after.colors.size(), false);

@@ -1563,6 +1563,13 @@ std::vector<FaultRow> mendedRows()
                 0x2b, 0x00, 0x00, 0x00, 0x00, 0xc8, 0x00, 0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x00, 0x68, 0x00,
                 0x00, 0x00, 0x00, 0x48, 0x5c, 0x00, 0xd6, 0x00}),
             4},
+        // A palette file carrying a built-in's name, imported and sorted by
+        // Index: it took the built-in's 32 colours for its own 12, and its
+        // undo left them in the document.
+        {"a palette named like a built-in, imported into an Indexed artwork and sorted by Index",
+            bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x65, 0x00, 0x00, 0x00, 0x00, 0x78, 0x57, 0x00, 0xc5,
+                0x00, 0x71, 0x1b, 0x00, 0x00, 0x00}),
+            1},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo

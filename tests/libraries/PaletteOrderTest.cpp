@@ -531,3 +531,34 @@ TEST(PaletteImport, GradientsOfTheActivePalette)
     lib->removeGradientFromActivePalette(0);
     EXPECT_EQ(lib.active(), locked);
 }
+
+TEST(PaletteSorting, AUserPaletteNamedLikeABuiltInSortsAsTheUsersOwn)
+{
+    // An imported file may carry a built-in's name; the palette is still the
+    // user's: its own colours, its own file, and the built-in's order untouched.
+    Library lib;
+    const Palette builtIn = lib->palettes()[1];
+    const Palette& mine = lib.user(builtIn.name, {C, A, B});
+    const Uuid id = mine.id;
+    lib->sortActivePalette(PaletteSortOrder::red);
+    EXPECT_EQ(colorsOf(lib), (std::vector {C, B, A}));
+    lib->sortActivePalette(PaletteSortOrder::index);
+    EXPECT_EQ(colorsOf(lib), (std::vector {C, A, B})) << "its own colours, not the built-in's";
+    EXPECT_TRUE(lib->builtInOrders().empty());
+    EXPECT_EQ(fileNames(lib.folder).size(), 1u) << "its order kept in its own file";
+    lib.history.undo();
+    lib.history.undo();
+    EXPECT_EQ(lib.active().id, id);
+    EXPECT_EQ(colorsOf(lib), (std::vector {C, A, B}));
+    EXPECT_EQ(lib.active().colors.size(), 3u);
+
+    // The document palette named like a built-in but holding other colours
+    // goes back to its own order, not to the built-in's swatches.
+    Palette slotted(builtIn.name, {C, A, B});
+    slotted.id = PaletteManager::documentPaletteID;
+    lib->insertPalette(slotted, 0);
+    lib->selectPalette(0);
+    lib->sortActivePalette(PaletteSortOrder::red);
+    lib->sortActivePalette(PaletteSortOrder::index);
+    EXPECT_EQ(colorsOf(lib), (std::vector {C, A, B}));
+}

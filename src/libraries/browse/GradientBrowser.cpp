@@ -126,7 +126,7 @@ ActivePaletteKind GradientBrowser::activePaletteKind() const
     const auto palette = activePalette();
     if (!palette) return ActivePaletteKind::none;
     if (palette->id == PaletteManager::documentPaletteID) return ActivePaletteKind::documentPalette;
-    if (PaletteManager::isBuiltInName(palette->name)) return ActivePaletteKind::predefined;
+    if (PaletteManager::isBuiltInPalette(*palette)) return ActivePaletteKind::predefined;
     if (palette->isLocked) return ActivePaletteKind::lockedUser;
     return ActivePaletteKind::editableUser;
 }

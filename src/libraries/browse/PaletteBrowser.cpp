@@ -11,7 +11,7 @@ bool PaletteBrowser::isFavorite(const Palette& palette) const { return manager_.
 
 bool PaletteBrowser::hidesEditButton(const Palette& palette) const
 {
-    return palette.id == PaletteManager::documentPaletteID || PaletteManager::isBuiltInName(palette.name);
+    return palette.id == PaletteManager::documentPaletteID || PaletteManager::isBuiltInPalette(palette);
 }
 
 bool PaletteBrowser::isCustomSaved(const Palette& palette) const

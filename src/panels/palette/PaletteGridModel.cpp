@@ -97,7 +97,7 @@ PaletteGridGeometry PaletteGridModel::geometry(const Frame& f) const
 
 bool PaletteGridModel::isForkOnEdit(const Palette& palette)
 {
-    return palette.id == PaletteManager::documentPaletteID || PaletteManager::isBuiltInName(palette.name);
+    return palette.id == PaletteManager::documentPaletteID || PaletteManager::isBuiltInPalette(palette);
 }
 
 bool PaletteGridModel::isLockedOwn(const Palette& palette)
