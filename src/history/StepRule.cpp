@@ -30,6 +30,12 @@ bool samePixels(const PixelBuffer& a, const PixelBuffer& b)
     return std::equal(x.begin(), x.end(), y.begin(), y.end());
 }
 
+bool samePlane(const PixelBuffer& a, const PixelBuffer& b)
+{
+    const auto same = [](const auto* x, const auto* y) { return x == y || (x && y && *x == *y); };
+    return same(a.pixelIndices(), b.pixelIndices()) && same(a.pixelIndicesWide(), b.pixelIndicesWide());
+}
+
 bool sameSelection(const std::optional<Selection>& a, const std::optional<Selection>& b)
 {
     if (a.has_value() != b.has_value()) return false;
@@ -117,6 +123,15 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
             // gained or lost one keeps it only by a payload of its record.
             const auto indexed = [](const PixelBuffer& p) { return p.pixelIndices() || p.pixelIndicesWide(); };
             if (indexed(a->image) != indexed(b->image)) {
+                replayable = false;
+                continue;
+            }
+            // Nor does a replay of pixels give a changed plane back: the
+            // plane is brought into step with the pixels by colour, which
+            // names one swatch of a colour the palette holds twice where the
+            // plane may name the other (a flip of dithered indices). A cel
+            // whose plane changed keeps it only by a payload of its record.
+            if (!samePlane(a->image, b->image)) {
                 replayable = false;
                 continue;
             }

@@ -370,7 +370,10 @@ TEST(PaletteEditsShortOfMemory, AnEditWhoseStepCannotBeStoredIsTakenBackWhole)
     const std::vector<Case> cases {
         {"Sort by Red", [](PaletteManager& m) { m.sortActivePalette(PaletteSortOrder::red); }},
         {"Move Swatch", [](PaletteManager& m) { m.moveSwatch(0, 3); }},
-        {"Move Swatches", [](PaletteManager& m) { m.moveSwatches({0, 1}, 4); }},
+        {"Move Swatches",
+            [](PaletteManager& m) {
+                m.moveSwatches({0, 1}, 4);
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
