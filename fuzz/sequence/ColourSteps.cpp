@@ -5,6 +5,12 @@
 
 namespace ferno::editsequence::detail {
 
+std::optional<Palette> colourTwiceOrNone(std::uint8_t b)
+{
+    if (b % 3 != 2) return std::nullopt;
+    return Palette("Twice", {colours[2], colours[0], colours[1], colours[2]});
+}
+
 // A swatch edit of the palette panel on a locked built-in palette (made
 // the active one first where another shows): the edit works on an
 // editable copy, which the document then holds. The copy and the edit
@@ -156,7 +162,7 @@ void Player::performColourStep(const Step& s, const Reading& r)
         return;
     }
     case Kind::colorModeDithered:
-        convertColorMode(session, ColorMode::indexed, std::nullopt, colorModeDithers[p[0] % 3]);
+        convertColorMode(session, ColorMode::indexed, colourTwiceOrNone(p[1]), colorModeDithers[p[0] % 3]);
         return;
     case Kind::indexShift: {
         session.run(command::applyIndexShift);

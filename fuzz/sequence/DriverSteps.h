@@ -38,8 +38,8 @@
 #include "commands/MergeCommands.h"
 #include "commands/OperationCards.h"
 #include "commands/PaletteCards.h"
-#include "commands/QuantizeCommands.h"
 #include "commands/PaletteReindexCommand.h"
+#include "commands/QuantizeCommands.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/ReplaceColor.h"
 #include "commands/SelectionCommands.h"
@@ -56,8 +56,8 @@
 #include "documents/SelectionClipboard.h"
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
-#include "editor/DialogCards.h"
 #include "editor/CommandRoutes.h"
+#include "editor/DialogCards.h"
 #include "editor/EditorSession.h"
 #include "editor/EffectPanelManager.h"
 #include "editor/SessionReceivers.h"
@@ -81,9 +81,9 @@
 #include "render/TilemapPicture.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
+#include "shell/FilePorts.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
-#include "shell/FilePorts.h"
 #include "shell/ShortcutManager.h"
 #include "support/tools/EffectRowOpening.h"
 #include "text/PixelFont.h"
@@ -289,6 +289,11 @@ constexpr std::array<PixelColor, 6> colours {PixelColor {220, 20, 20, 255}, Pixe
     PixelColor {120, 0, 160, 128}};
 
 Artwork startArtwork(const Header& h);
+
+// One dithered Indexed conversion in three goes to a palette that holds a
+// colour twice, where an index plane may name a swatch the colours of its
+// pixels do not find again.
+std::optional<Palette> colourTwiceOrNone(std::uint8_t b);
 
 constexpr std::array<AnchorPoint, 9> anchors {AnchorPoint::topLeft, AnchorPoint::top, AnchorPoint::topRight,
     AnchorPoint::left, AnchorPoint::center, AnchorPoint::right, AnchorPoint::bottomLeft, AnchorPoint::bottom,

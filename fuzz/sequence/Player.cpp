@@ -3,6 +3,8 @@
 
 #include "sequence/DriverPlayer.h"
 
+#include <set>
+
 namespace ferno::editsequence::detail {
 
 Player::Player(const Bytes& input, const Options& options)
@@ -195,6 +197,15 @@ std::vector<const char*> Player::conditionsMet(const Step& s, const Reading& r) 
     if (any([](const ArtworkLayer& l) { return !l.effects.empty(); })) met.push_back("effect");
     if (any([](const ArtworkLayer& l) { return l.isMask; })) met.push_back("mask");
     if (a.colorMode == ColorMode::indexed) met.push_back("Indexed");
+    if (const auto at = a.activePaletteIndex;
+        a.colorMode == ColorMode::indexed && at && *at >= 0 && std::size_t(*at) < a.palettes.size()) {
+        std::set<std::uint32_t> seen;
+        for (const PixelColor c : a.palettes[std::size_t(*at)].colors)
+            if (!seen.insert(c.packed()).second) {
+                met.push_back("Indexed over a palette holding a colour twice");
+                break;
+            }
+    }
     if (!a.slices.empty()) met.push_back("slice");
     // The layer the step names (a merge's upper layer), else the active one.
     const bool named = s.kind == Kind::mergeDown || s.kind == Kind::deleteLayer || s.kind == Kind::duplicateLayer
@@ -330,8 +341,8 @@ void Player::play(const Step& s)
     // A Move or Transform takes the cels of the frames selected in the
     // timeline along, and the layer's cels selected there (with a group
     // active, the tools work on a layer inside it).
-    if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied
-        || s.kind == Kind::transformEdgeDragged || s.kind == Kind::transformTurned) {
+    if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied || s.kind == Kind::transformEdgeDragged
+        || s.kind == Kind::transformTurned) {
         Artwork along = art();
         std::set<int> frames = art().selectedFrameIndices;
         const int tool = editor_.tools().activeLayerIndex();

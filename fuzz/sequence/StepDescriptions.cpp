@@ -74,7 +74,8 @@ std::string describeLaterStep(const Step& s, const Reading& r)
         return " to " + std::to_string(2 + p[0] % 15) + " colours, " + quantizeAlgorithmNames[p[1] % 4] + ", dither "
             + quantizeDitherNames[p[2] % 4];
     case Kind::colorModeDithered:
-        return std::string(" to indexed, ") + colorModeDitherNames[p[0] % 3];
+        return std::string(" to indexed, ") + colorModeDitherNames[p[0] % 3]
+            + (colourTwiceOrNone(p[1]) ? ", over a palette holding a colour twice" : "");
     case Kind::indexShift:
         return " by " + std::to_string(p[0] % 5 - 2) + ((p[1] & 1) ? ", as raster" : ", as an effect");
     case Kind::strokeWithSettings:
@@ -98,7 +99,8 @@ std::string describeLaterStep(const Step& s, const Reading& r)
         case 0:
             return std::string(": ") + paletteCommandNames[0];
         case 1:
-            return std::string(": ") + paletteCommandNames[1] + ((p[1] & 1) ? " named blank, cancelled" : " named Palette " + std::to_string(p[1]));
+            return std::string(": ") + paletteCommandNames[1]
+                + ((p[1] & 1) ? " named blank, cancelled" : " named Palette " + std::to_string(p[1]));
         default:
             return std::string(": sort by ")
                 + std::string(title(allPaletteSortOrders[p[2] % allPaletteSortOrders.size()]))
@@ -371,8 +373,7 @@ std::string describeStep(const Step& s, const Reading& r)
         const std::uint8_t q = p[1];
         d = std::string((p[0] & 1) ? "a Move of selected pixels" : "a Transform") + " by "
             + pt(q % 7 - 3, q / 7 % 7 - 3) + (q >= 128 ? " (by half the canvas where the file bound is lowered)" : "")
-            + " left pending, then "
-            + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
+            + " left pending, then " + panelRoutes[std::size_t(p[0] >> 1) % panelRoutes.size()].name;
         d += " (layer " + std::to_string(r.layer(p[2])) + ", frame " + std::to_string(r.frame(p[2])) + ", to "
             + std::to_string(p[3] % (r.frames + 1)) + ")";
         return d;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ferno::ColorModeConverter {
@@ -68,11 +69,18 @@ template <class Entry> bool ditherInto(PixelBuffer& work, const Palette& palette
     const int h = work.height();
     const std::size_t count = std::size_t(w) * std::size_t(h);
 
-    // Empty slots are never chosen, as in the plain conversion.
+    // Empty slots are never chosen, as in the plain conversion. A colour
+    // the palette holds twice is its first swatch, as everywhere an index
+    // is found from a colour: the dither goes between two colours, never
+    // between two names of one, which would leave the plane naming swatches
+    // no later step finds from the pixels again.
     std::vector<Swatch> swatches;
+    std::unordered_set<std::uint32_t> seen;
     for (std::size_t i = 0; i < palette.colors.size(); ++i) {
         const PixelColor c = palette.colors[i];
-        if (!Palette::isEmptySlot(c)) swatches.push_back({int(i), double(c.r), double(c.g), double(c.b)});
+        const std::uint32_t rgb = std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+        if (!Palette::isEmptySlot(c) && seen.insert(rgb).second)
+            swatches.push_back({int(i), double(c.r), double(c.g), double(c.b)});
     }
 
     std::vector<Entry> plane(count, 0);

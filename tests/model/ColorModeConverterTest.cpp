@@ -218,6 +218,22 @@ TEST(ColorModeConverter, DitherSkipsEmptySlotsAndSurvivesAnEmptyPalette)
     }
 }
 
+TEST(ColorModeConverter, DitherGoesBetweenTwoColoursAndNamesAColourHeldTwiceByItsFirstSwatch)
+{
+    // Dark blue twice: near it, the two nearest swatches were its two names,
+    // and the plane named both for one colour.
+    const PixelColor nearBlue {0, 0, 180, 255};
+    Artwork a = filledArtwork(4, 4, 1, nearBlue);
+    ASSERT_TRUE(cmc::convertToIndexedDithered(a, paletteOf({darkBlue, black, darkBlue}), 4));
+    const PixelBuffer& image = imageOf(a, 0);
+    EXPECT_EQ(image.pixelColor(0, 0), black) << "threshold 0 takes the second colour";
+    EXPECT_EQ(countOf(image, darkBlue), 15);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ((*image.pixelIndices())[std::size_t(y * 4 + x)], image.pixelColor(x, y) == black ? 2 : 1)
+                << x << ", " << y;
+}
+
 TEST(ColorModeConverter, PlaneWidthFollowsThePaletteSize)
 {
     for (const std::size_t size : {std::size_t(255), std::size_t(256)}) {
