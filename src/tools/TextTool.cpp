@@ -441,6 +441,7 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     layer.text = text;
 
     const HistoryManager::HistoryMark mark {context.historyManager ? markOf(*context.historyManager).index : 0};
+    const Artwork found = art;
     art.layers.insert(art.layers.begin() + index, layer);
     art.activeLayerIndex = index;
     context.updateArtwork(art);
@@ -449,21 +450,33 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     // this step leaves no empty layer behind; a cancel or an empty commit
     // drops it with the session's other steps.
     if (context.historyManager) {
-        const ToolContext kept = stepCallbacks(context);
-        context.historyManager->record(
-            "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
-            [kept, id = layer.id] {
-                Artwork a = kept.getArtwork();
-                eraseLayer(a, id);
-                kept.updateArtwork(std::move(a));
-            },
-            [kept, layer, index] {
-                Artwork a = kept.getArtwork();
-                if (indexOfLayer(a, layer.id) < 0)
-                    a.layers.insert(a.layers.begin() + std::clamp(index, 0, int(a.layers.size())), layer);
-                kept.updateArtwork(std::move(a));
-                if (kept.invalidateTextRaster) kept.invalidateTextRaster(layer.id);
+        try {
+            const ToolContext kept = stepCallbacks(context);
+            context.historyManager->record(
+                "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+                [kept, id = layer.id] {
+                    Artwork a = kept.getArtwork();
+                    eraseLayer(a, id);
+                    kept.updateArtwork(std::move(a));
+                },
+                [kept, layer, index] {
+                    Artwork a = kept.getArtwork();
+                    if (indexOfLayer(a, layer.id) < 0)
+                        a.layers.insert(a.layers.begin() + std::clamp(index, 0, int(a.layers.size())), layer);
+                    kept.updateArtwork(std::move(a));
+                    if (kept.invalidateTextRaster) kept.invalidateTextRaster(layer.id);
+                });
+        } catch (...) {
+            // A step that cannot be stored (memory ran out) takes the layer
+            // back, the active layer with it, before the failure goes on:
+            // no text is being edited and the key typed nothing, where the
+            // layer would otherwise stay with no step to undo it.
+            context.historyManager->takeBackUnrecorded([&] {
+                context.updateArtwork(found);
+                if (context.setActiveLayerIndex) context.setActiveLayerIndex(context.activeLayerIndex);
             });
+            throw;
+        }
     }
 
     isBrandNewLayer = true;

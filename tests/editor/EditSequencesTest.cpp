@@ -1594,6 +1594,15 @@ std::vector<FaultRow> mendedRows()
             bytes({0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x00, 0x1d, 0x00, 0x00,
                 0x00, 0x00, 0x28, 0x01, 0x00, 0x00, 0x00, 0x65, 0x00, 0x74, 0x00, 0x00, 0x61, 0x00, 0x00, 0x00, 0x00}),
             4},
+        // New from Clipboard, an undo limit of 5, saved and reopened, Paste
+        // in Place and a fill, then "A" typed with large allocations failing:
+        // the base snapshot of "Add Text Layer" found no memory, and the new
+        // text layer stayed with no step to undo it.
+        {"a new text layer without memory for its step",
+            bytes({0, 0, 1, 184, 0, 0, 0, 0, kind("newDocumentFromClipboard"), 0, 0, 0, 0, kind("historySettings"), 0,
+                0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("pasteInPlace"), 0, 0, 0, 0, kind("fillSelection"), 0,
+                0, 0, 0, 128 | kind("typeText"), 0, 0, 0, 0}),
+            7},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo

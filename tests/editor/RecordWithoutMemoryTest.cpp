@@ -293,15 +293,14 @@ struct Typing {
     void switchTool() { session->toolManager().setCurrentTool(session->toolManager().pencilTool); }
 };
 
-// Opened afresh (its pictures tiles), a step, then "Hi" typed in a new
-// text: the typing's step is the third since the opening, whose count calls
-// for a base snapshot.
-void typeHi(Reopened& r, Typing& t)
+// Opened afresh (its pictures tiles), `steps` steps, the Text tool chosen
+// and the canvas clicked where the text goes.
+void clickForText(Reopened& r, Typing& t, int steps)
 {
     t.state = r.open();
     t.session = EditorSession::make(t.state, r.env.services());
     r.env.focused = t.session->id();
-    toggleLayerVisibility(*t.session, 0);
+    for (int i = 0; i < steps; ++i) toggleLayerVisibility(*t.session, 0);
     ToolManager& tools = t.session->toolManager();
     tools.setCurrentTool(tools.textTool);
     t.canvas.emplace(r.env, *t.session);
@@ -311,11 +310,21 @@ void typeHi(Reopened& r, Typing& t)
         = [&t] { return std::optional<ToolContext>(t.canvas->input.makeToolContext({}, false, nullptr, false)); };
     t.canvas->input.mouseDown(pointerAt(1.5, 1.5));
     t.canvas->input.mouseUp(pointerAt(1.5, 1.5));
-    for (const char* c : {"H", "i"}) {
-        CanvasKeyEvent key;
-        key.characters = key.charactersIgnoringModifiers = c;
-        t.canvas->input.keyDown(key);
-    }
+}
+
+void typeKey(Typing& t, const char* c)
+{
+    CanvasKeyEvent key;
+    key.characters = key.charactersIgnoringModifiers = c;
+    t.canvas->input.keyDown(key);
+}
+
+// A step, then "Hi" typed in a new text: the typing's step is the third
+// since the opening, whose count calls for a base snapshot.
+void typeHi(Reopened& r, Typing& t)
+{
+    clickForText(r, t, 1);
+    for (const char* c : {"H", "i"}) typeKey(t, c);
 }
 
 TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdited)
@@ -364,6 +373,63 @@ TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdi
         EXPECT_EQ(t.layer(id).text->plainText(), "");
     }
     EXPECT_GT(refused, 0) << "no allocation of the commit refused it";
+}
+
+// The first key typed in a new text makes its layer and records "Add Text
+// Layer" (here the third step since the opening, whose count calls for a
+// base snapshot). A layer whose step finds no memory is taken back: the key
+// is refused with a warning, the document and its history as they were, and
+// the next key makes the layer where the click placed it. Without this the
+// layer stayed with no step to undo it.
+TEST(RecordWithoutMemory, ANewTextLayerWithoutMemoryForItsStepIsTakenBack)
+{
+    std::size_t allocations = 0;
+    {
+        Reopened r;
+        Typing t;
+        clickForText(r, t, 2);
+        const std::size_t from = allocationFaults::checkedCount();
+        typeKey(t, "H");
+        allocations = allocationFaults::checkedCount() - from;
+        ASSERT_TRUE(t.session->toolManager().textTool.isEditing());
+        ASSERT_EQ(t.history().entries().back().actionName, "Add Text Layer");
+    }
+    ASSERT_GT(allocations, 0u);
+    int refused = 0;
+    for (std::size_t k = 1; k <= allocations; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+        Reopened r;
+        Typing t;
+        clickForText(r, t, 2);
+        const Held before = heldBy(t.history());
+        const auto shown = [&t] { return t.canvas->input.makeToolContext({}, false, nullptr, false)->artwork; };
+        const std::size_t layers = shown().layers.size();
+        // Read from another opening: reading the pictures here would build
+        // them flat before the step does.
+        const std::string document = stored(r.open()->document().artwork);
+        const int activeLayer = t.session->toolManager().activeLayerIndex.get();
+        {
+            const allocationFaults::NthScope fails(k);
+            typeKey(t, "H");
+        }
+        if (heldBy(t.history()).recorded == before.recorded) {
+            ++refused;
+            EXPECT_FALSE(t.session->toolManager().textTool.isEditing());
+            EXPECT_EQ(shown().layers.size(), layers) << "a layer left with no step";
+            EXPECT_EQ(stored(shown()), document);
+            EXPECT_EQ(t.session->toolManager().activeLayerIndex.get(), activeLayer);
+            EXPECT_EQ(heldBy(t.history()), before);
+            EXPECT_EQ(t.canvas->host.warnings, std::vector<std::string> {std::string(editWithoutMemoryMessage)});
+            typeKey(t, "i");
+        }
+        t.switchTool();
+        EXPECT_EQ(shown().layers.size(), layers + 1);
+        EXPECT_EQ(t.lastTwoSteps(), (std::vector<std::string> {"Add Text Layer", "Type text"}));
+        t.history().undo();
+        t.history().undo();
+        EXPECT_EQ(shown().layers.size(), layers);
+    }
+    EXPECT_GT(refused, 0) << "no allocation of the key refused the layer";
 }
 
 } // namespace
