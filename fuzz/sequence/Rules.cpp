@@ -485,7 +485,16 @@ void Player::heldOverTheLandedEdit(const Step& s, const Reading& r, std::int64_t
     const std::int64_t to = index();
     const std::int64_t landed = landedAt(from, to);
     const std::string afterByPlace = celsByPlace(art());
-    const bool picture = keepsPicture(s.kind) && !changesCanvas(s.kind) && cameRound(s.kind, to - landed);
+    // Convert to Tilemap cuts the landed cel to its grid, the canvas's, as
+    // it does a cel landed before: what an effect drew from pixels past the
+    // canvas (a blur's edge from a transparent column the landing grew)
+    // goes with them, and so does the picture's likeness to the landed one.
+    // Asked after the step (a grid overhanging the canvas) and of the
+    // landed edit, as the rule asks over a landed edit.
+    const auto cutsWhatAnEffectDrew
+        = [&] { return s.kind == Kind::convertToTilemap && effectDrawsFromPixelsPastTheCanvas(); };
+    const bool picture
+        = keepsPicture(s.kind) && !changesCanvas(s.kind) && cameRound(s.kind, to - landed) && !cutsWhatAnEffectDrew();
     const Pictures picturesAfter = picture ? picturesOf(art()) : Pictures {};
     for (std::int64_t i = to; i > landed; --i) {
         if (!guarded([&] {
@@ -502,7 +511,7 @@ void Player::heldOverTheLandedEdit(const Step& s, const Reading& r, std::int64_t
         if (std::int64_t(states_.size()) <= landed) states_.resize(std::size_t(landed) + 1);
         states_[std::size_t(landed)] = heldState();
     }
-    if (picture)
+    if (picture && !cutsWhatAnEffectDrew())
         if (const std::string d = picturesDiffer(picturesAfter, picturesOf(art()), mergeSlack(s.kind), art().width);
             !d.empty())
             return fail(5, "over the pending edit, " + d);

@@ -1603,6 +1603,15 @@ std::vector<FaultRow> mendedRows()
                 0, 0, 0, kind("saveAndReopen"), 0, 0, 0, 0, kind("pasteInPlace"), 0, 0, 0, 0, kind("fillSelection"), 0,
                 0, 0, 0, 128 | kind("typeText"), 0, 0, 0, 0}),
             7},
+        // A Blur, a Transform left pending whose landing grows the cel a
+        // transparent column past the canvas, then Convert to Tilemap: the
+        // grid cuts the column and the blur's edge moves in with it. The
+        // driver held the picture over the pending edit to the landed one,
+        // as it does not over a landed edit.
+        {"Convert to Tilemap over a pending Transform of a blurred layer",
+            bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x27, 0x1a, 0x00, 0x00, 0x00, 0x00, 0x31, 0x00, 0x40, 0x00,
+                0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x3b, 0x00, 0x00, 0x00, 0x01}),
+            5},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo
