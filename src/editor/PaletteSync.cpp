@@ -73,8 +73,18 @@ void repaintIndexedCels(Artwork& artwork, const Palette& palette, const Palette&
             if (!isIndexedCel(cel.image)) continue;
             const auto key = contentKey(cel.image);
             auto at = done.find(key);
-            if (at == done.end())
-                at = done.emplace(key, showingPalette(cel.image, palette, drawnWith, artwork.palettes)).first;
+            if (at == done.end()) {
+                // In the step, a plane behind its pixels (a cel grown since
+                // its plane was made) is brought into step against the
+                // colours they were drawn with, and kept so: left behind, it
+                // would be read against whichever palette comes next, the
+                // file's at a save or the old one at an undo.
+                PixelBuffer settled = cel.image;
+                const bool synced = ColorModeConverter::syncStoredIndexPlane(settled, drawnWith, artwork.palettes);
+                std::optional<PixelBuffer> shown = showingPalette(settled, palette, drawnWith, artwork.palettes);
+                if (!shown && synced) shown = std::move(settled);
+                at = done.emplace(key, std::move(shown)).first;
+            }
             if (at->second) cel.image = *at->second;
         }
 }

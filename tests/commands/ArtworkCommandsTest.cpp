@@ -72,7 +72,8 @@ Artwork paintedArtwork(int w, int h, int colors)
     std::vector<PixelWrite> writes;
     for (int i = 0; i < w * h; ++i)
         art.setPixel(0, i % w, i / w,
-            PixelColor {std::uint8_t(i % colors * 7), std::uint8_t(i % colors / 37 * 50), std::uint8_t(i % colors), 255});
+            PixelColor {
+                std::uint8_t(i % colors * 7), std::uint8_t(i % colors / 37 * 50), std::uint8_t(i % colors), 255});
     return art;
 }
 
@@ -286,7 +287,8 @@ TEST(ArtworkCommands, ASnapshotStepCopiesNoPixelsAndIsNotSwallowedByTheNextStep)
     f.history().redo();
 
     // Another step after it: undoing that one leaves the flip in place.
-    f.history().record("Other", "", HistoryActionCategory::general, std::string("key"), std::nullopt, [] {}, [] {});
+    f.history().record(
+        "Other", "", HistoryActionCategory::general, std::string("key"), std::nullopt, [] {}, [] {});
     f.history().undo();
     EXPECT_EQ(f.lastStep(), "Other");
     EXPECT_EQ(f.history().entries().size(), 2u);
@@ -424,8 +426,7 @@ TEST(ArtworkCommands, CanvasScaleIsRefusedWithTheSizeWhenItsPicturesWouldNotFitI
     EXPECT_TRUE(f.history().entries().empty());
     EXPECT_TRUE(sameDocumentContent(f.art(), before));
     ASSERT_EQ(warnings.seen.size(), 1u);
-    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
-        canvasScaleMemoryMessage(needed, needed - 1));
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""), canvasScaleMemoryMessage(needed, needed - 1));
 
     // Within the budget it runs; the empty cel stays without pixels.
     ASSERT_TRUE(scaleCanvas(*f.session, 4096, 4096, ScalingAlgorithm::nearestNeighbor, needed));
@@ -496,8 +497,7 @@ TEST(ArtworkCommands, IndexedWithoutAPaletteUsesTheBuiltIn32AndConvertsEveryFram
     EXPECT_DOUBLE_EQ(operation->progress(), 1.0);
     EXPECT_EQ(f.art().colorMode, ColorMode::indexed);
     EXPECT_EQ(f.lastStep(), "Color Mode: Indexed");
-    for (const Frame& frame : f.art().frames)
-        EXPECT_TRUE(frame.trace(f.art().layers[0].id)->image.hasPixelIndices());
+    for (const Frame& frame : f.art().frames) EXPECT_TRUE(frame.trace(f.art().layers[0].id)->image.hasPixelIndices());
 
     f.history().undo();
     EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
@@ -644,7 +644,8 @@ TEST(ArtworkCommands, EveryChangeThatReplacesCelsGivesTheRowsAFreshThumbnail)
             }},
         {"tile stamped", true, true, edit(stampTile)},
         {"tile repainted", true, true, edit(repaintTile)},
-        {"tilemap scaled", true, true, [](Fixture& f) { scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::nearestNeighbor); }},
+        {"tilemap scaled", true, true,
+            [](Fixture& f) { scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::nearestNeighbor); }},
         {"tile edit undone", true, false,
             [edit, repaintTile](Fixture& f) {
                 const Artwork before = f.art();
@@ -692,8 +693,11 @@ TEST(ArtworkCommands, QuantizeRunsAtOnceUpTo65536PixelsAndAsAJobAbove)
         }
         EXPECT_EQ(f.lastStep(), "Quantize");
         std::set<std::uint32_t> colors;
-        f.art().frames[0].trace(f.art().layers[0].id)->image.forEachOpaquePixel(
-            [&](int, int, auto r, auto g, auto b, auto) { return colors.insert(r | g << 8 | b << 16), true; });
+        f.art()
+            .frames[0]
+            .trace(f.art().layers[0].id)
+            ->image.forEachOpaquePixel(
+                [&](int, int, auto r, auto g, auto b, auto) { return colors.insert(r | g << 8 | b << 16), true; });
         EXPECT_LE(colors.size(), 4u);
     }
 }
@@ -860,6 +864,43 @@ TEST(ArtworkCommands, PaletteStepsGiveTheDocumentBackItsOwnPalettes)
         EXPECT_EQ(countNamed(f.session->palettes().palettes(), "Kiln32 (Custom)"), 1);
         EXPECT_EQ(countNamed(f.session->palettes().palettes(), "Generated"), 1);
     }
+}
+
+// An Indexed cel whose plane is behind its pixels (grown since the plane was
+// made) is brought into step within Generate Palette's step, against the
+// palette its pixels were drawn with. Left behind, it was read against the
+// generated palette when the file was written and against the old one in
+// the live document, and the two named other swatches of a colour the old
+// palette holds twice.
+TEST(ArtworkCommands, GeneratePaletteBringsAPlaneBehindItsPixelsIntoStepWithinItsStep)
+{
+    const PixelColor green {20, 200, 40, 255}, red {220, 20, 20, 255}, blue {20, 20, 220, 255};
+    Artwork art = Artwork::make(3, 1);
+    art.colorMode = ColorMode::indexed;
+    art.palettes = {Palette("Twice", {green, red, blue, green})};
+    art.activePaletteIndex = 0;
+    Trace cel;
+    cel.image = PixelBuffer(3, 1);
+    cel.image.writePixel(0, 0, green);
+    cel.image.writePixel(1, 0, red);
+    cel.image.writePixel(2, 0, green);
+    cel.image.setPixelIndices(std::vector<std::uint8_t> {});
+    art.frames[0].traces.insert_or_assign(art.layers[0].id, cel);
+    Fixture f(art);
+    f.env.documents.scheduler.advance(0);
+    f.history().clear();
+    const PixelBuffer before = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    ASSERT_TRUE(generatePaletteFromCanvas(*f.session));
+    const PixelBuffer& made = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    ASSERT_TRUE(made.pixelIndices());
+    ASSERT_EQ(made.pixelIndices()->size(), 3u) << "the plane covers the picture";
+    EXPECT_EQ(*made.pixelIndices(), (std::vector<std::uint8_t> {1, 2, 1}))
+        << "named as drawn: each colour's first swatch";
+    f.history().undo();
+    const PixelBuffer& undone = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    EXPECT_EQ(undone.pixels()[0], before.pixels()[0]);
+    EXPECT_EQ(undone.pixelIndices() ? undone.pixelIndices()->size() : 99u,
+        before.pixelIndices() ? before.pixelIndices()->size() : 99u);
 }
 
 // The palette takes the colours the canvas shows, every visible layer as
