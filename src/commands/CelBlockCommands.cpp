@@ -5,6 +5,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "model/CelLinks.h"
+#include "model/ColorModeConverter.h"
 #include "model/DocumentLimits.h"
 
 #include <algorithm>
@@ -164,8 +165,9 @@ bool pasteCells(EditorSession& session, const TraceClipboard& clipboard, int lay
             continue;
         const TraceCoordinate cell {layer, int(target)};
         // Only a tilemap layer draws a grid; on any other it would be dead weight in the file.
-        putCel(after, cell.layerIndex, cell.frameIndex,
-            freshCelCopy(copied.trace, before.layers[std::size_t(layer)].isTilemap));
+        Trace pasted = freshCelCopy(copied.trace, before.layers[std::size_t(layer)].isTilemap);
+        ColorModeConverter::conformIndexPlane(before, pasted.image);
+        putCel(after, cell.layerIndex, cell.frameIndex, std::move(pasted));
         touched.insert(cell);
         ++placed;
     }

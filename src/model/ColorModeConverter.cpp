@@ -413,6 +413,19 @@ bool syncStoredIndexPlane(PixelBuffer& image, const Palette& palette, std::span<
     return syncPaletteIndices(image, palette, palettes);
 }
 
+void conformIndexPlane(const Artwork& artwork, PixelBuffer& image)
+{
+    if (!image.pixelIndices() && !image.pixelIndicesWide()) return;
+    if (artwork.colorMode != ColorMode::indexed) {
+        image.setPixelIndices(std::nullopt);
+        image.setPixelIndicesWide(std::nullopt);
+        return;
+    }
+    const auto active = artwork.activePaletteIndex;
+    if (active && *active >= 0 && std::size_t(*active) < artwork.palettes.size())
+        syncStoredIndexPlane(image, artwork.palettes[std::size_t(*active)], artwork.palettes);
+}
+
 void syncStoredIndexPlanes(Artwork& artwork)
 {
     const std::span<const Palette> all(artwork.palettes);

@@ -75,6 +75,11 @@ void syncStoredIndexPlanes(Artwork& artwork);
 // The rule above for one cel, against the palette its pixels were drawn
 // with and the artwork's palettes; true when an entry changed.
 bool syncStoredIndexPlane(PixelBuffer& image, const Palette& palette, std::span<const Palette> palettes);
+// A picture brought in from another colour mode (a cel copied while the
+// artwork was Indexed and pasted after it was not) as the artwork holds its
+// pictures: no plane outside Indexed; in Indexed, its plane brought into
+// step by the rule above against the active palette.
+void conformIndexPlane(const Artwork& artwork, PixelBuffer& image);
 
 // The threshold of the Bayer matrix at a pixel, M[y mod n][x mod n] / n².
 double ditherThreshold(int matrixSize, int x, int y);

@@ -358,6 +358,42 @@ TEST(TimelineCels, PasteChecksWhatTheClipboardHolds)
     }
 }
 
+// A cel copied while the artwork was Indexed keeps its index plane on the
+// clipboard; pasted after the artwork went back to RGBA it takes none, and
+// pasted into an Indexed artwork its plane names that artwork's swatches.
+TEST(TimelineCels, APastedCelTakesTheArtworksColourMode)
+{
+    const PixelColor red {220, 20, 20, 255}, blue {20, 20, 220, 255};
+    const auto copiedIndexed = [&] {
+        Trace cel;
+        cel.image = PixelBuffer(2, 1);
+        cel.image.writePixel(0, 0, red);
+        cel.image.writePixel(1, 0, blue);
+        cel.image.setPixelIndices(std::vector<std::uint8_t> {7, 9}); // swatches of another palette
+        return CopiedCel {0, 0, cel};
+    };
+    {
+        TimelineFixture f(2);
+        f.clipboard.store({copiedIndexed()}, 1, 1);
+        f.timeline->pasteCells(0, 1);
+        ASSERT_EQ(f.lastStep(), "Paste Cell");
+        EXPECT_FALSE(f.cel(0, 1)->image.pixelIndices()) << "an RGBA artwork's cels hold no plane";
+    }
+    {
+        TimelineFixture f(2);
+        f.edit([&](Artwork& a) {
+            a.colorMode = ColorMode::indexed;
+            a.palettes = {Palette("Mine", {blue, red})};
+            a.activePaletteIndex = 0;
+        });
+        f.clipboard.store({copiedIndexed()}, 1, 1);
+        f.timeline->pasteCells(0, 1);
+        ASSERT_EQ(f.lastStep(), "Paste Cell");
+        ASSERT_TRUE(f.cel(0, 1)->image.pixelIndices());
+        EXPECT_EQ(*f.cel(0, 1)->image.pixelIndices(), (std::vector<std::uint8_t> {2, 1}));
+    }
+}
+
 TEST(TimelineCels, BlockCommandsSkipLayersThatCannotTakeTheirCels)
 {
     struct Case {
