@@ -226,6 +226,8 @@ public:
     // What a stroke tool calls when its stroke ends: records no step for a
     // stroke that changed no pixel, else prepares the undo data in the
     // background from value copies and appends the step in stroke order.
+    // Without a worker the step is recorded at once: one that finds no
+    // memory throws with the history as it was.
     void recordStroke(std::string actionName, std::string iconName, std::vector<ChangedPixel> changedPixels,
         std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex, GetArtwork getArtwork,
         UpdateArtwork updateArtwork);

@@ -114,18 +114,31 @@ void HistoryManager::recordStroke(std::string actionName, std::string iconName, 
     stroke->updateArtwork = std::move(updateArtwork);
     stroke->handle = std::make_shared<StrokeRecording>();
     stroke->growth = std::exchange(heldGrowth_, std::nullopt);
-    pendingStrokes_.push_back(stroke);
+    if (!services_.worker) {
+        // Made and recorded here, in the tool's release, all or nothing as
+        // any other step: one that finds no memory leaves the history as it
+        // was, a held growth still held, and the failure goes on to the
+        // tool's caller, which takes the stroke back. Left queued, the
+        // stroke stayed shown with no step, and the next flush threw at
+        // whatever came next.
+        try {
+            flushPendingStrokes();
+            stroke->task->tryRun();
+            recordPrepared(*stroke);
+        } catch (...) {
+            heldGrowth_ = std::move(stroke->growth);
+            throw;
+        }
+    } else {
+        pendingStrokes_.push_back(stroke);
+    }
     ++editCount_;
 
     willChange(Property::pendingStrokeRecordTail);
     pendingStrokeRecordTail_ = stroke->handle;
     changed(Property::pendingStrokeRecordTail);
 
-    if (!services_.worker) {
-        stroke->task->tryRun();
-        drainReadyStrokes();
-        return;
-    }
+    if (!services_.worker) return;
     services_.worker->submit(
         [task = stroke->task, alive = std::weak_ptr<Alive>(alive_), scheduler = services_.scheduler] {
             task->tryRun();

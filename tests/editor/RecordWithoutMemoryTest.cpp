@@ -5,7 +5,7 @@
 // refused with the document and the history as they were, or recorded whole
 // (its counters, its snapshot, the oldest step pruned), and a save and reopen
 // undoes it as the live history does. Each allocation of the recording
-// fails in turn (of a lasso, those of its release).
+// fails in turn (of a lasso or a stroke, those of its release).
 
 #include "DocumentCanvasHost.h"
 #include "EditorTestSupport.h"
@@ -76,7 +76,9 @@ std::string filed(const Artwork& artwork)
 
 // A painted document with an Outline on its upper layer, saved with a full
 // history (the limit's worth of steps); opened again, as a person opens it,
-// for the step under test.
+// for the step under test. With its lower layer hidden, the canvas, which
+// reads flat only what it shows, leaves that layer's picture as tiles for
+// the step's snapshot to read.
 struct Reopened {
     EditorTestEnvironment env;
     fs::path path = env.documents.file("full.frn");
@@ -84,7 +86,7 @@ struct Reopened {
     std::shared_ptr<EditorSession> session;
     EffectPanelManager effects;
 
-    Reopened()
+    explicit Reopened(bool lowerLayerHidden = false)
     {
         AppSettings& settings = *env.documents.settings;
         settings.setPersistSessionHistory(true);
@@ -95,15 +97,17 @@ struct Reopened {
             auto first = open();
             auto s = EditorSession::make(first, env.services());
             EXPECT_TRUE(addLayerEffect(*s, LayerEffectType::outline, 1).added);
-            for (int i = 0; i < 4; ++i) toggleLayerVisibility(*s, 0);
+            for (int i = 0; i < (lowerLayerHidden ? 5 : 4); ++i) toggleLayerVisibility(*s, 0);
             first->write();
         }
         state = open();
         session = EditorSession::make(state, env.services());
         env.focused = session->id();
         // Two steps more, so that the one under test is the third since
-        // the opening: its count calls for a base snapshot.
-        for (int i = 0; i < 2; ++i) toggleLayerVisibility(*session, 0);
+        // the opening: its count calls for a base snapshot. They go to the
+        // upper layer when the lower is hidden: a step on a layer reads its
+        // pictures flat.
+        for (int i = 0; i < 2; ++i) toggleLayerVisibility(*session, lowerLayerHidden ? 1 : 0);
     }
     ~Reopened() { effects.close(); }
     std::shared_ptr<DocumentState> open()
@@ -156,6 +160,17 @@ struct Reopened {
         canvas->input.mouseUp(pointerAt(2.5, 8.5));
         settle();
     }
+    // A stroke of the tool on the upper layer, pressed and dragged across
+    // its dot; its release records the step.
+    void strokeDragged(Tool& tool)
+    {
+        session->toolManager().setCurrentTool(tool);
+        session->toolManager().activeLayerIndex.set(1);
+        canvas.emplace(env, *session);
+        canvas->input.mouseDown(pointerAt(1.5, 5.5));
+        canvas->input.mouseDragged(pointerAt(8.5, 5.5));
+    }
+    void strokeReleased() { canvas->input.mouseUp(pointerAt(8.5, 5.5)); }
 };
 
 struct Case {
@@ -163,6 +178,7 @@ struct Case {
     std::function<void(Reopened&)> edit;
     // What comes before the recording, with memory.
     std::function<void(Reopened&)> before = [](Reopened&) {};
+    bool lowerLayerHidden = false;
 };
 
 const std::vector<Case>& cases()
@@ -172,6 +188,12 @@ const std::vector<Case>& cases()
         {"Add Effect", [](Reopened& r) { addLayerEffect(*r.session, LayerEffectType::dropShadow, 1); }},
         {"a lasso", [](Reopened& r) { r.lassoReleased(); }, [](Reopened& r) { r.lassoDragged(); }},
         {"Add Label", [](Reopened& r) { addLabel(*r.session); }},
+        {"a pencil stroke", [](Reopened& r) { r.strokeReleased(); },
+            [](Reopened& r) { r.strokeDragged(r.session->toolManager().pencilTool); }, true},
+        {"a brush stroke", [](Reopened& r) { r.strokeReleased(); },
+            [](Reopened& r) { r.strokeDragged(r.session->toolManager().brushTool); }, true},
+        {"an eraser stroke", [](Reopened& r) { r.strokeReleased(); },
+            [](Reopened& r) { r.strokeDragged(r.session->toolManager().eraserTool); }, true},
     };
     return all;
 }
@@ -182,7 +204,7 @@ TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtA
         SCOPED_TRACE(c.name);
         std::size_t allocations = 0;
         {
-            Reopened r;
+            Reopened r(c.lowerLayerHidden);
             ASSERT_EQ(r.history().entryCount(), limit);
             c.before(r);
             const Held before = heldBy(r.history());
@@ -197,7 +219,7 @@ TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtA
         ASSERT_GT(allocations, 0u);
         for (std::size_t k = 1; k <= allocations; ++k) {
             SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
-            Reopened r;
+            Reopened r(c.lowerLayerHidden);
             c.before(r);
             const Held before = heldBy(r.history());
             // Read from another opening: reading the pictures here would
@@ -211,16 +233,26 @@ TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtA
                     ASSERT_TRUE(refuseEditWithoutMemory(std::current_exception())) << "only the memory error comes out";
                 }
             }
+            // Refused now or recorded now: a stroke left waiting for its
+            // step would stay shown without one, and land (or throw) at
+            // whatever flushes the history next.
+            EXPECT_EQ(r.history().pendingStrokeCount(), 0u);
+            const bool recordedNow = r.history().actionsRecordedTotal() != before.recorded;
             r.settle();
             const Held after = heldBy(r.history());
+            EXPECT_EQ(after.recorded != before.recorded, recordedNow) << "nothing lands after the edit";
             const std::string edited = stored(r.state->document().artwork);
             std::string names;
             for (const HistoryEntry& entry : r.history().entries()) names += entry.actionName + "; ";
             SCOPED_TRACE("history: " + names);
             if (after.recorded == before.recorded) {
-                // Refused: the document and its history as they were.
+                // Refused: the document and its history as they were, and
+                // the canvas of a gesture says why.
                 EXPECT_EQ(edited, document);
                 EXPECT_EQ(after, before);
+                if (r.canvas) {
+                    EXPECT_EQ(r.canvas->host.warnings, std::vector<std::string> {std::string(editWithoutMemoryMessage)});
+                }
             } else {
                 // Recorded whole: counted, the oldest step pruned, the
                 // snapshot the count calls for taken where the step ends.
