@@ -503,46 +503,81 @@ void TextTool::noteEdit(
     TextEditBatch::Kind kind, const std::optional<std::string>& character, const ToolContext& context)
 {
     const auto id = editingLayerId();
-    std::optional<TextContent> before = std::move(beforeEdit_);
+    const std::optional<EditFound> found = std::move(beforeEdit_);
     beforeEdit_.reset();
     if (!id) return;
-    const Artwork art = context.getArtwork();
-    const ArtworkLayer* layer = findLayer(art, *id);
+    Artwork art = context.getArtwork();
+    ArtworkLayer* layer = findLayer(art, *id);
     if (!layer || !layer->text) return;
     const TextContent& current = *layer->text;
     const double t = now();
-
-    if (pendingBatch_ && pendingBatch_->kind == kind && pendingBatch_->layerId == *id
-        && t - pendingBatch_->lastEditTime <= batchInterval) {
-        pendingBatch_->after = current;
-        pendingBatch_->lastEditTime = t;
-    } else {
-        // The text just before this edit: what the edit found, else the
-        // pending batch's end, else the session's start.
-        if (!before) before = pendingBatch_ ? pendingBatch_->after : editSessionSnapshot.value_or(current);
-        flushPendingBatch(context);
-        TextEditBatch batch;
-        batch.layerId = *id;
-        batch.kind = kind;
-        batch.before = *before;
-        batch.after = current;
-        batch.lastEditTime = t;
-        if (context.historyManager) batch.batchStartMark = markOf(*context.historyManager);
-        pendingBatch_ = std::move(batch);
+    // The text just before this edit: what the edit found, else the
+    // pending batch's end, else the session's start.
+    const TextContent before = found ? found->text
+        : pendingBatch_              ? pendingBatch_->after
+                                     : editSessionSnapshot.value_or(current);
+    const std::optional<TextEditBatch> batchFound = pendingBatch_;
+    const std::int64_t recorded = context.historyManager ? context.historyManager->actionsRecordedTotal() : 0;
+    try {
+        if (pendingBatch_ && pendingBatch_->kind == kind && pendingBatch_->layerId == *id
+            && t - pendingBatch_->lastEditTime <= batchInterval) {
+            pendingBatch_->after = current;
+            pendingBatch_->lastEditTime = t;
+        } else {
+            flushPendingBatch(context);
+            TextEditBatch batch;
+            batch.layerId = *id;
+            batch.kind = kind;
+            batch.before = before;
+            batch.after = current;
+            batch.lastEditTime = t;
+            if (context.historyManager) batch.batchStartMark = markOf(*context.historyManager);
+            pendingBatch_ = std::move(batch);
+        }
+        // A paste is a batch of its own, as a space or a mark ends one.
+        if (kind == TextEditBatch::Kind::paste
+            || (character && (textchars::isWhitespace(*character) || textchars::isPunctuation(*character))))
+            flushPendingBatch(context);
+    } catch (...) {
+        // A step of the typing that finds no memory takes the edit back
+        // whole before the failure goes on (the canvas refuses the key with
+        // its warning): the text, the caret and the typing still to be
+        // recorded are as the edit found them, and the next key types on.
+        // Without this the typing went with no step. A batch recorded
+        // before the failure stays recorded.
+        const bool nothingRecorded
+            = !context.historyManager || context.historyManager->actionsRecordedTotal() == recorded;
+        layer->text = before;
+        takeBackEdit(context, *id, art, nothingRecorded ? batchFound : std::nullopt);
+        if (found) {
+            caretIndex = found->caret;
+            selectionAnchor = found->anchor;
+            selectionExtent = found->extent;
+            forwardStyle = found->forwardStyle;
+        }
+        throw;
     }
-    if (character && (textchars::isWhitespace(*character) || textchars::isPunctuation(*character)))
-        flushPendingBatch(context);
 }
 
 void TextTool::flushPendingBatch(const ToolContext& context)
 {
     if (!pendingBatch_) return;
-    TextEditBatch batch = std::move(*pendingBatch_);
-    pendingBatch_.reset();
+    // Pending until its step is stored: a step that finds no memory leaves
+    // the typing for a later one to record.
+    const TextEditBatch batch = *pendingBatch_;
     beforeOwnStep(context);
     recordTextStep(context, batch.kind, batch.layerId, batch.before, batch.after);
+    pendingBatch_.reset();
     afterOwnStep(context);
     if (context.invalidateTextRaster) context.invalidateTextRaster(batch.layerId);
+}
+
+void TextTool::takeBackEdit(
+    const ToolContext& context, const Uuid& layerId, const Artwork& found, const std::optional<TextEditBatch>& batch)
+{
+    context.updateArtwork(found);
+    pendingBatch_ = batch;
+    if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
 }
 
 void TextTool::beforeOwnStep(const ToolContext& context)
@@ -601,11 +636,7 @@ void TextTool::commitEditing(const ToolContext& context)
     } catch (...) {
         const bool nothingRecorded
             = !context.historyManager || context.historyManager->actionsRecordedTotal() == recorded;
-        if (nothingRecorded && editingLayerId() == id) {
-            context.updateArtwork(found);
-            pendingBatch_ = batch;
-            if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
-        }
+        if (nothingRecorded && editingLayerId() == id) takeBackEdit(context, *id, found, batch);
         throw;
     }
 }
@@ -808,7 +839,8 @@ TextRun TextTool::insertionStyle(const Uuid& layerId, const ToolContext& context
 void TextTool::rememberTextBeforeEdit(const ToolContext& context)
 {
     Artwork art;
-    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+    if (const TextContent* text = editedText(context, art))
+        beforeEdit_ = EditFound {*text, caretIndex, selectionAnchor, selectionExtent, forwardStyle};
 }
 
 void TextTool::insertCharacter(const std::string& character, const ToolContext& context)
@@ -882,7 +914,6 @@ bool TextTool::pasteText(const ToolContext& context)
     forwardStyle.reset();
     preferredCaretX.reset();
     noteEdit(TextEditBatch::Kind::paste, std::nullopt, context);
-    flushPendingBatch(context);
     return true;
 }
 
@@ -1259,8 +1290,8 @@ bool TextTool::deleteCharacter(bool backward, const ToolContext& context)
 {
     const auto id = editingLayerId();
     if (!id) return false;
+    rememberTextBeforeEdit(context);
     Artwork art;
-    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
     if (selectionAnchor && selectionExtent && *selectionAnchor != *selectionExtent) {
         deleteSelection(*id, context);
     } else if (const TextContent* current = editedText(context, art)) {

@@ -251,10 +251,16 @@ private:
     void endSession();
     // The commit itself, which commitEditing takes back when it fails.
     void commitEditingOf(const Uuid& editedId, const ToolContext& context);
+    // Gives the document back as an edit of the text found it, with the
+    // typing then still to be recorded, when the edit's step found no
+    // memory: the failure goes on with nothing of the edit left.
+    void takeBackEdit(const ToolContext& context, const Uuid& layerId, const Artwork& found,
+        const std::optional<TextEditBatch>& batch);
     void postCaretBlink();
     TextLayout layoutOf(const TextContent& text) const;
     const TextContent* editedText(const ToolContext& context, Artwork& artwork) const;
-    // The text as an edit finds it: the "before" of the batch that edit starts.
+    // The text as an edit finds it: the "before" of the batch that edit
+    // starts, and with the caret what a key refused gives back.
     void rememberTextBeforeEdit(const ToolContext& context);
     void writeText(const Uuid& layerId, TextContent text, const ToolContext& context) const;
     bool replaceSelection(const ToolContext& context);
@@ -280,8 +286,16 @@ private:
     State state_;
     std::optional<PendingPlacement> pendingPlacement_;
     std::optional<TextEditBatch> pendingBatch_;
-    // The text as the edit under way found it, for the before of a new batch.
-    std::optional<TextContent> beforeEdit_;
+    // The text as the edit under way found it, for the before of a new
+    // batch, and the caret, the selection and the style waiting there.
+    struct EditFound {
+        TextContent text;
+        int caret = 0;
+        std::optional<int> anchor;
+        std::optional<int> extent;
+        std::optional<TextRun> forwardStyle;
+    };
+    std::optional<EditFound> beforeEdit_;
     bool suppressToolShortcuts_ = false;
     std::uint64_t blinkTask_ = 0;
     std::shared_ptr<TextTool*> self_;

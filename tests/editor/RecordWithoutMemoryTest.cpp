@@ -21,6 +21,7 @@
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryManager.h"
 #include "panels/effects/EffectEditSession.h"
+#include "tools/KeyCode.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,80 @@ TEST(RecordWithoutMemory, ANewTextLayerWithoutMemoryForItsStepIsTakenBack)
         EXPECT_EQ(shown().layers.size(), layers);
     }
     EXPECT_GT(refused, 0) << "no allocation of the key refused the layer";
+}
+
+// A key that ends the typing's batch records it: a punctuation mark its own
+// batch with it, a Backspace or an arrow the typing before it (here the
+// third step since the opening, whose count calls for a base snapshot). A key whose
+// step finds no memory is taken back whole: the text, the caret and the
+// typing still to be recorded are as the key found them, the key is refused
+// with a warning, and the next key types on; a commit then records all of
+// the typing. Without this the typing went with no step: undone, the text
+// kept it.
+TEST(RecordWithoutMemory, AKeyWhoseTypingStepFindsNoMemoryIsTakenBack)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t code;
+        const char* character;
+    };
+    for (const Case c : {Case {"a full stop", 0, "."}, Case {"a Backspace", keyCode::deleteBackward, ""},
+             Case {"a Left arrow", keyCode::leftArrow, ""}}) {
+        SCOPED_TRACE(c.name);
+        const auto press = [&c](Typing& t) {
+            CanvasKeyEvent key;
+            key.keyCode = c.code;
+            key.characters = key.charactersIgnoringModifiers = c.character;
+            t.canvas->input.keyDown(key);
+        };
+        std::size_t allocations = 0;
+        {
+            Reopened r;
+            Typing t;
+            typeHi(r, t);
+            const std::int64_t recorded = t.history().actionsRecordedTotal();
+            const std::size_t from = allocationFaults::checkedCount();
+            press(t);
+            allocations = allocationFaults::checkedCount() - from;
+            ASSERT_EQ(t.history().actionsRecordedTotal(), recorded + 1) << "the key recorded no step";
+        }
+        ASSERT_GT(allocations, 0u);
+        int refused = 0;
+        for (std::size_t k = 1; k <= allocations; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+            Reopened r;
+            Typing t;
+            typeHi(r, t);
+            TextTool& tool = t.session->toolManager().textTool;
+            const Uuid id = *tool.editingLayerId();
+            const Held before = heldBy(t.history());
+            {
+                const allocationFaults::NthScope fails(k);
+                press(t);
+            }
+            if (heldBy(t.history()).recorded == before.recorded) {
+                ++refused;
+                EXPECT_TRUE(tool.isEditing());
+                EXPECT_EQ(t.layer(id).text->plainText(), "Hi");
+                EXPECT_EQ(tool.caretIndex, 2);
+                EXPECT_EQ(heldBy(t.history()), before);
+                EXPECT_EQ(t.canvas->host.warnings, std::vector<std::string> {std::string(editWithoutMemoryMessage)});
+                EXPECT_EQ(tool.pendingBatch() ? tool.pendingBatch()->after.plainText() : "no typing", "Hi")
+                    << "the typing no longer to be recorded";
+                typeKey(t, "s");
+                EXPECT_EQ(t.layer(id).text->plainText(), "His");
+            }
+            t.switchTool();
+            EXPECT_FALSE(tool.isEditing());
+            // Each step of the typing undone, the text is as the layer's
+            // own step made it.
+            while (t.history().entries()[std::size_t(t.history().currentIndex() - 1)].actionName == "Type text")
+                t.history().undo();
+            EXPECT_EQ(t.history().entries()[std::size_t(t.history().currentIndex() - 1)].actionName, "Add Text Layer");
+            EXPECT_EQ(t.layer(id).text->plainText(), "") << "typing left with no step";
+        }
+        EXPECT_GT(refused, 0) << "no allocation of the key refused it";
+    }
 }
 
 } // namespace
