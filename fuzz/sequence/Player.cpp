@@ -433,6 +433,19 @@ void Player::play(const Step& s)
     if (recordedNothing) {
         // A lifted Transform shows its pixels before it records.
         if (pending || pendingBefore) return;
+        // So does a text whose commit was refused, typed in a layer the
+        // document had: the typing is still being edited, its step still to
+        // be recorded. The switch a person makes again records it, whose
+        // undo gives the document the step found; landed without a step,
+        // the document must be as the step found it.
+        if (faulted && editor_.tools().textTool.isEditing()) {
+            const Mark landing = mark();
+            if (!guarded([&] { editor_.switchTool(); })) return;
+            if (appendedSince(landing) > 0 && !allTakenBack(landing)) return followed(landing);
+            if (const std::string d = changedWithoutStep(snapshotOf(art()), before); !d.empty())
+                return fail(7, "a refused text commit, landed, changed the document without a step: " + d);
+            return;
+        }
         if (const std::string d = changedWithoutStep(after, before); !d.empty()) {
             return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
         }

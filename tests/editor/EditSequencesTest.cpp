@@ -1647,6 +1647,18 @@ std::vector<FaultRow> mendedRows()
                 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x31, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00,
                 0x00, 0x00, 0xbe, 0x00, 0x00, 0x30, 0x3f}),
             6},
+        // Canvas Size, an undo limit of 5, saved and reopened, a text typed
+        // (by the right-button stroke on a text layer), then "A" typed into
+        // it with large allocations failing: the switch's commit found no
+        // memory for the typing's step and left the text being edited, its
+        // typing still to be recorded, which the driver took for a change
+        // with no step. It now lands the text by the switch a person makes
+        // again, as it does when the step recorded something.
+        {"a text typed in a layer the document had, its commit without memory",
+            bytes({0, 0, 0, 0, 0, 0, 0, 0, kind("canvasSize"), 0x14, 0xdc, 0, 0, kind("historySettings"), 0, 0, 0, 0,
+                kind("saveAndReopen"), 0, 0, 0, 0, kind("rightStrokeOnTextLayer"), 0, 0, 0, 0,
+                128 | kind("typeText"), 0, 0, 0, 0}),
+            7},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo
