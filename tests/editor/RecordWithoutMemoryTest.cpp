@@ -252,7 +252,8 @@ TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtA
                 EXPECT_EQ(edited, document);
                 EXPECT_EQ(after, before);
                 if (r.canvas) {
-                    EXPECT_EQ(r.canvas->host.warnings, std::vector<std::string> {std::string(editWithoutMemoryMessage)});
+                    EXPECT_EQ(
+                        r.canvas->host.warnings, std::vector<std::string> {std::string(editWithoutMemoryMessage)});
                 }
             } else {
                 // Recorded whole: counted, the oldest step pruned, the
@@ -265,8 +266,8 @@ TEST(RecordWithoutMemory, AStepOnADocumentReadFromItsFileIsRecordedWholeOrNotAtA
                 EXPECT_EQ(std::vector<Uuid>(after.ids.begin(), after.ids.end() - 1),
                     std::vector<Uuid>(before.ids.begin() + 1, before.ids.end()));
                 if (after.counter % snapshotsEvery == 0) {
-                    EXPECT_NE(std::find(after.snapshots.begin(), after.snapshots.end(), after.index),
-                        after.snapshots.end());
+                    EXPECT_NE(
+                        std::find(after.snapshots.begin(), after.snapshots.end(), after.index), after.snapshots.end());
                 }
             }
             // Saved and opened again, the history undoes the last step as
@@ -360,37 +361,50 @@ void typeHi(Reopened& r, Typing& t)
     for (const char* c : {"H", "i"}) typeKey(t, c);
 }
 
-TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdited)
+// The allocations `act` makes, the k-th of them failing (none for k = 0).
+std::size_t allocationsOf(std::size_t k, const std::function<void()>& act)
 {
-    std::size_t allocations = 0;
-    {
-        Reopened r;
-        Typing t;
-        typeHi(r, t);
-        const std::size_t from = allocationFaults::checkedCount();
-        t.switchTool();
-        allocations = allocationFaults::checkedCount() - from;
-        ASSERT_EQ(t.lastTwoSteps(), (std::vector<std::string> {"Add Text Layer", "Type text"}));
+    const std::size_t from = allocationFaults::checkedCount();
+    if (k == 0) {
+        act();
+    } else {
+        const allocationFaults::NthScope fails(k);
+        act();
     }
+    return allocationFaults::checkedCount() - from;
+}
+
+// Plays `run(0)`, with no allocation failing, then `run(k)` with each
+// allocation that play's action made failing in turn. Each play builds its
+// own fixture and returns what `allocationsOf` gave for its action.
+void eachAllocationFailing(const std::function<std::size_t(std::size_t)>& run)
+{
+    const std::size_t allocations = run(0);
     ASSERT_GT(allocations, 0u);
-    int refused = 0;
     for (std::size_t k = 1; k <= allocations; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+        run(k);
+    }
+}
+
+TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdited)
+{
+    int refused = 0;
+    eachAllocationFailing([&](std::size_t k) {
         Reopened r;
         Typing t;
         typeHi(r, t);
         const Uuid id = *t.session->toolManager().textTool.editingLayerId();
         const std::int64_t recorded = t.history().actionsRecordedTotal();
         bool threw = false;
-        {
-            const allocationFaults::NthScope fails(k);
+        const std::size_t made = allocationsOf(k, [&] {
             try {
                 t.switchTool();
             } catch (...) {
-                ASSERT_TRUE(refuseEditWithoutMemory(std::current_exception()));
+                EXPECT_TRUE(refuseEditWithoutMemory(std::current_exception()));
                 threw = true;
             }
-        }
+        });
         if (threw && t.history().actionsRecordedTotal() == recorded) {
             ++refused;
             EXPECT_TRUE(t.session->toolManager().textTool.isEditing());
@@ -404,7 +418,8 @@ TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdi
         t.history().undo();
         EXPECT_EQ(t.layer(id).name, "Text");
         EXPECT_EQ(t.layer(id).text->plainText(), "");
-    }
+        return made;
+    });
     EXPECT_GT(refused, 0) << "no allocation of the commit refused it";
 }
 
@@ -416,21 +431,8 @@ TEST(RecordWithoutMemory, ATextCommitWithoutMemoryForItsStepKeepsTheTextBeingEdi
 // layer stayed with no step to undo it.
 TEST(RecordWithoutMemory, ANewTextLayerWithoutMemoryForItsStepIsTakenBack)
 {
-    std::size_t allocations = 0;
-    {
-        Reopened r;
-        Typing t;
-        clickForText(r, t, 2);
-        const std::size_t from = allocationFaults::checkedCount();
-        typeKey(t, "H");
-        allocations = allocationFaults::checkedCount() - from;
-        ASSERT_TRUE(t.session->toolManager().textTool.isEditing());
-        ASSERT_EQ(t.history().entries().back().actionName, "Add Text Layer");
-    }
-    ASSERT_GT(allocations, 0u);
     int refused = 0;
-    for (std::size_t k = 1; k <= allocations; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+    eachAllocationFailing([&](std::size_t k) {
         Reopened r;
         Typing t;
         clickForText(r, t, 2);
@@ -441,9 +443,10 @@ TEST(RecordWithoutMemory, ANewTextLayerWithoutMemoryForItsStepIsTakenBack)
         // them flat before the step does.
         const std::string document = stored(r.open()->document().artwork);
         const int activeLayer = t.session->toolManager().activeLayerIndex.get();
-        {
-            const allocationFaults::NthScope fails(k);
-            typeKey(t, "H");
+        const std::size_t made = allocationsOf(k, [&] { typeKey(t, "H"); });
+        if (k == 0) {
+            EXPECT_TRUE(t.session->toolManager().textTool.isEditing());
+            EXPECT_EQ(t.history().entries().back().actionName, "Add Text Layer");
         }
         if (heldBy(t.history()).recorded == before.recorded) {
             ++refused;
@@ -461,7 +464,8 @@ TEST(RecordWithoutMemory, ANewTextLayerWithoutMemoryForItsStepIsTakenBack)
         t.history().undo();
         t.history().undo();
         EXPECT_EQ(shown().layers.size(), layers);
-    }
+        return made;
+    });
     EXPECT_GT(refused, 0) << "no allocation of the key refused the layer";
 }
 
@@ -489,31 +493,16 @@ TEST(RecordWithoutMemory, AKeyWhoseTypingStepFindsNoMemoryIsTakenBack)
             key.characters = key.charactersIgnoringModifiers = c.character;
             t.canvas->input.keyDown(key);
         };
-        std::size_t allocations = 0;
-        {
-            Reopened r;
-            Typing t;
-            typeHi(r, t);
-            const std::int64_t recorded = t.history().actionsRecordedTotal();
-            const std::size_t from = allocationFaults::checkedCount();
-            press(t);
-            allocations = allocationFaults::checkedCount() - from;
-            ASSERT_EQ(t.history().actionsRecordedTotal(), recorded + 1) << "the key recorded no step";
-        }
-        ASSERT_GT(allocations, 0u);
         int refused = 0;
-        for (std::size_t k = 1; k <= allocations; ++k) {
-            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+        eachAllocationFailing([&](std::size_t k) {
             Reopened r;
             Typing t;
             typeHi(r, t);
             TextTool& tool = t.session->toolManager().textTool;
             const Uuid id = *tool.editingLayerId();
             const Held before = heldBy(t.history());
-            {
-                const allocationFaults::NthScope fails(k);
-                press(t);
-            }
+            const std::size_t made = allocationsOf(k, [&] { press(t); });
+            if (k == 0) EXPECT_EQ(heldBy(t.history()).recorded, before.recorded + 1) << "the key recorded no step";
             if (heldBy(t.history()).recorded == before.recorded) {
                 ++refused;
                 EXPECT_TRUE(tool.isEditing());
@@ -528,13 +517,16 @@ TEST(RecordWithoutMemory, AKeyWhoseTypingStepFindsNoMemoryIsTakenBack)
             }
             t.switchTool();
             EXPECT_FALSE(tool.isEditing());
-            // Each step of the typing undone, the text is as the layer's
-            // own step made it.
-            while (t.history().entries()[std::size_t(t.history().currentIndex() - 1)].actionName == "Type text")
-                t.history().undo();
-            EXPECT_EQ(t.history().entries()[std::size_t(t.history().currentIndex() - 1)].actionName, "Add Text Layer");
+            // Each step of the typing undone (a Backspace that went
+            // through is a step of its own), the text is as the layer's own
+            // step made it.
+            const auto last
+                = [&t] { return t.history().entries()[std::size_t(t.history().currentIndex() - 1)].actionName; };
+            while (last() == "Type text" || last() == "Delete text") t.history().undo();
+            EXPECT_EQ(last(), "Add Text Layer");
             EXPECT_EQ(t.layer(id).text->plainText(), "") << "typing left with no step";
-        }
+            return made;
+        });
         EXPECT_GT(refused, 0) << "no allocation of the key refused it";
     }
 }
