@@ -86,7 +86,9 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held = Held:
 // What changed of a state where no step was recorded: all it holds but the
 // drawing symmetry, a setting no step records (it may have changed since
 // the step that left `was`).
-std::string changedWithoutStep(Snapshot now, const Snapshot& was);
+// Held across undo against a state the history recorded (the one at its
+// position, which an undo may have reached).
+std::string changedWithoutStep(Snapshot now, const Snapshot& was, Held held = Held::exactly);
 
 // The first pair of cels of one layer that show one picture (one content
 // identity, or shared copies of a layer that links them) and hold different

@@ -237,10 +237,11 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
             }))
             return;
         // A piece put down where it was lifted records nothing: the
-        // document is the one before the lift.
+        // document is the one before the lift, the state at the history's
+        // position (held as across undo, which may have reached it).
         if (appendedSince(landing) == 0)
             if (const auto* lifted = stateAt(index()))
-                if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted); !d.empty())
+                if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted, Held::acrossUndo); !d.empty())
                     return fail(6, "the landing before Merge Down changed the document without a step: " + d);
         followedIfAppended(landing);
     }
@@ -261,8 +262,7 @@ void Player::mergeDownOverMode(const Step& s, const Reading& r)
         if (const std::string d = differs(snapshotOf(art()), was); !d.empty())
             fail(6,
                 "a refused merge " + std::string(upperInMode ? "of a layer" : "into a base") + " in "
-                    + std::string(blendModeNames[baseModeOf(s.p[1])])
-                    + " changed the document: " + d);
+                    + std::string(blendModeNames[baseModeOf(s.p[1])]) + " changed the document: " + d);
         return;
     }
     followed(marked);

@@ -291,10 +291,13 @@ void Player::play(const Step& s)
                 }))
                 return;
             // Landed without a step (put down where it was lifted), the
-            // document is the one before the lift.
+            // document is the one before the lift: the state at the
+            // history's position, which an undo may have reached (leaving
+            // a tileset no layer draws).
             if (appendedSince(landing) == 0 && !editor_.tools().transformTool.isActive())
                 if (const auto* lifted = stateAt(index()))
-                    if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted); !d.empty())
+                    if (const std::string d = changedWithoutStep(snapshotOf(art()), **lifted, Held::acrossUndo);
+                        !d.empty())
                         return fail(6, "the Transform landed for the save without a step: " + d);
             followedIfAppended(landing);
             if (fault_) return;

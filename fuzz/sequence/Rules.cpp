@@ -202,10 +202,10 @@ std::string differs(const Snapshot& got, const Snapshot& want, Held held)
     return {};
 }
 
-std::string changedWithoutStep(Snapshot now, const Snapshot& was)
+std::string changedWithoutStep(Snapshot now, const Snapshot& was, Held held)
 {
     now.symmetry = was.symmetry;
-    return differs(now, was);
+    return differs(now, was, held);
 }
 
 std::string linkedCelsDiffer(const Artwork& art)

@@ -1659,6 +1659,14 @@ std::vector<FaultRow> mendedRows()
                 kind("saveAndReopen"), 0, 0, 0, 0, kind("rightStrokeOnTextLayer"), 0, 0, 0, 0,
                 128 | kind("typeText"), 0, 0, 0, 0}),
             7},
+        // A tilemap layer added and undone (its tileset stays, for the
+        // redo), then a Transform left pending whose save lands nothing: the
+        // driver held the document to the state before the layer exactly,
+        // not as across undo.
+        {"a Transform that lands nothing for the save, after a tilemap layer undone",
+            bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1d, 0x0d, 0x5a, 0x01, 0x00, 0x00, 0x3a, 0x00, 0x12, 0x32,
+                0x00, 0x29, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x2b, 0x00, 0x00, 0x00, 0x00}),
+            6},
         // Indexed, dithered, then a Transform's edge dragged past the
         // piece, which reshapes the cel, applied; its undo gave the pixels
         // back without their index plane, and so did the same undo
