@@ -221,7 +221,12 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
         e.isMask = layer.isMask;
         e.maskLayerID = layer.maskLayerID;
         const auto effects = artwork.resolvedEffects(index, frameIndex);
-        if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask) {
+        if (layer.isMask && layer.isTilemap) {
+            // A mask is read by its pixels; a tilemap's are what its cells
+            // show, not the cel's own (which a canvas change leaves blank).
+            const std::optional<PixelBuffer> tiles = tilemapPicture(artwork, layer, *cel);
+            e.buffer = tiles ? *tiles : cel->image;
+        } else if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask) {
             e.buffer = cel->image; // effects of what is never composited are not baked
         } else if (const std::optional<PixelBuffer> tiles = tilemapPicture(artwork, layer, *cel)) {
             // A tilemap's effects work on what its cells show, in the room

@@ -494,6 +494,36 @@ TEST(CompositorTest, MaskAlphaScalesTheLayerAtEachCanvasPixel)
     EXPECT_EQ(pixelAt(compositeFrame(s.artwork, 0), 5, 4, 0), (Rgba {255, 255, 255, 255}));
 }
 
+TEST(CompositorTest, ATilemapMaskMasksByWhatItsCellsShow)
+{
+    // A tilemap converted from a mask, its cel's own pixels blank (as a
+    // canvas change leaves them): its one opaque tile reveals the layer over
+    // columns 0 and 1, and its empty cell hides it over 2 and 3.
+    Tileset tileset = Tileset::make("t", 2, 1);
+    tileset.tiles.push_back(PixelBuffer::filled(2, 1, PixelColor {255, 255, 255, 255}.packed()));
+    Scene s(4, 1);
+    s.addFilled({0, 0, 0, 255});
+    ArtworkLayer& mask = s.add(PixelBuffer(4, 1));
+    mask.isMask = true;
+    mask.isTilemap = true;
+    mask.tilesetID = tileset.id;
+    mask.tileWidth = 2;
+    mask.tileHeight = 1;
+    const Uuid maskId = mask.id;
+    s.artwork.tilesets.push_back(tileset);
+    Trace& cel = s.cel(1);
+    cel.tilemapGrid = std::vector<std::uint32_t> {1, 0};
+    cel.tilemapGridWidth = 2;
+    cel.tilemapGridHeight = 1;
+    ArtworkLayer& layer = s.addFilled({255, 0, 0, 255});
+    layer.maskLayerID = maskId;
+    const auto out = compositeFrame(s.artwork, 0);
+    EXPECT_EQ(pixelAt(out, 4, 0, 0), (Rgba {255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(out, 4, 1, 0), (Rgba {255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(out, 4, 2, 0), (Rgba {0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(out, 4, 3, 0), (Rgba {0, 0, 0, 255}));
+}
+
 TEST(CompositorTest, TilemapLayersDrawTheirGridWithFlips)
 {
     // A 2 x 2 tile: a b / c d. Cells: tile 1, tile 1 flipped across, empty,
